@@ -29,6 +29,10 @@ class FormStack {
   virtual bool text_input(const CharEvent& event) = 0;
   // The top form's key handling (after the application's emergency check).
   virtual bool key_event(const KeyEvent& event) = 0;
+  // The picture of the screen taken when the display opens over an empty
+  // stack; the first form shown can dim it as its background. The stack
+  // copies what it keeps.
+  virtual void take_screen_picture(const FrameTarget& /*picture*/) {}
 };
 
 // The stack with no form in it.

@@ -371,11 +371,22 @@ void GameBase::open_display(int orientation) {
   display_parameters_.width = 0;
   display_parameters_.height = 0;
   display_ = open_display_layer(main_window_, display_parameters_);
-  // With an empty form stack the picture of the screen as it was becomes the
-  // snapshot of the form stack once the toolkit's stack keeps one.
+  if (display_ && application_.form_stack().empty()) take_screen_picture();
   stop_frame_timer();
   close_game_input_unless_wanted();
   apply_layout();
+}
+
+// With an empty form stack the screen as it was (the shell, another
+// program) becomes the picture the first overlay dims.
+void GameBase::take_screen_picture() {
+  const int width = display_->width();
+  const int height = display_->height();
+  if (width <= 0 || height <= 0) return;
+  std::vector<uint16_t> picture(static_cast<size_t>(width) * static_cast<size_t>(height));
+  const size_t stride = static_cast<size_t>(width) * sizeof(uint16_t);
+  if (!platform::read_screen({0, 0, width, height}, picture.data(), stride)) return;
+  application_.form_stack().take_screen_picture({picture.data(), width, height, stride});
 }
 
 platform::Rect GameBase::client_rect() const {

@@ -75,6 +75,7 @@ class GameBase {
   void close_display();
   void start_frame_timer();
   void stop_frame_timer();
+  void take_screen_picture();
   void close_game_input_unless_wanted();
   void destroy_edit_windows();
   void sync_edit_window(bool edit_changed);

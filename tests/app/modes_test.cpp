@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/edit_overlay.h"
 #include "platform/clock.h"
+#include "platform/screen.h"
 #include "platform/shell_ui.h"
 #include "platform/window.h"
 #include "tests/testing/temp_device.h"
@@ -42,7 +43,7 @@ std::unique_ptr<DisplayLayer> open_fake(platform::WindowHandle, DisplayParameter
 class CountingStack final : public FormStack {
  public:
   explicit CountingStack(int& ticks, int& renders) : ticks_(ticks), renders_(renders) {}
-  bool empty() const override { return false; }
+  bool empty() const override { return empty_; }
   void tick(double seconds) override {
     EXPECT_GE(seconds, 0.001);
     EXPECT_LE(seconds, 0.1);
@@ -58,6 +59,12 @@ class CountingStack final : public FormStack {
   bool pointer_event(const PointerEvent&) override { return true; }
   bool text_input(const CharEvent&) override { return true; }
   bool key_event(const KeyEvent&) override { return true; }
+  void take_screen_picture(const FrameTarget& picture) override {
+    pictures.push_back(std::vector<uint16_t>(picture.pixels, picture.pixels + picture.width * picture.height));
+  }
+
+  std::vector<std::vector<uint16_t>> pictures;
+  bool empty_ = false;
 
  private:
   int& ticks_;
@@ -84,7 +91,9 @@ class ModesTest : public testing_support::DeviceTest {
     set_display_layer_opener(open_fake);
     display_log = {};
     app_ = std::make_unique<Application>(u"Lumivale");
-    app_->set_form_stack(std::make_unique<CountingStack>(ticks_, renders_));
+    auto stack = std::make_unique<CountingStack>(ticks_, renders_);
+    stack_ = stack.get();
+    app_->set_form_stack(std::move(stack));
   }
   ~ModesTest() override {
     app_.reset();
@@ -92,7 +101,29 @@ class ModesTest : public testing_support::DeviceTest {
   }
   int ticks_ = 0, renders_ = 0;
   std::unique_ptr<Application> app_;
+  CountingStack* stack_ = nullptr;
 };
+
+// Opening the display over an empty stack keeps the screen as it was, for
+// the first overlay to dim; over a form there is nothing to keep.
+TEST_F(ModesTest, TheDisplayOpensOverTheScreenAsItWas) {
+  platform::Screen& screen = platform::Screen::instance();
+  std::vector<uint16_t> shell(static_cast<size_t>(screen.width()) * screen.height(), 0x1234);
+  screen.copy_in(0, 0, shell.data(), screen.stride(), screen.width(), screen.height(),
+                 {0, 0, screen.width(), screen.height()});
+  screen.pixels()[5] = 0xABCD;
+
+  stack_->empty_ = true;
+  app_->open_display(0);
+  ASSERT_EQ(stack_->pictures.size(), 1u);
+  ASSERT_EQ(stack_->pictures[0].size(), 240u * 320u);
+  EXPECT_EQ(stack_->pictures[0][0], 0x1234);
+  EXPECT_EQ(stack_->pictures[0][5], 0xABCD);
+
+  stack_->empty_ = false;
+  app_->open_display(1);
+  EXPECT_EQ(stack_->pictures.size(), 1u);
+}
 
 TEST_F(ModesTest, TheTextEditSwitchesToWindowedDrawingAndBack) {
   GameBase& base = app_->game_base();
