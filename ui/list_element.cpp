@@ -24,7 +24,11 @@ double approach(double& value, double target, double step) {
 void ListItem::bind(ListElement&, bool) {}
 
 ListElement::ListElement() : highlight_op_(copy_op()) {}
-ListElement::~ListElement() { clear_items(); }
+ListElement::~ListElement() {
+  // No cancel for a pressed item: its listeners may be gone already.
+  pressed_ = nullptr;
+  live_.clear();
+}
 
 // ---- loading, provider, resets -------------------------------------------------
 

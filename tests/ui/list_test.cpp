@@ -352,6 +352,24 @@ TEST_F(ListTest, AProviderWithoutTheItemShortensTheListWhenItWouldBeShown) {
   EXPECT_EQ(list_->next(), 6);
 }
 
+TEST_F(ListTest, ResizingKeepsTheEndAtTheBottom) {
+  make(100);
+  list_->set_scroll(-1900);
+  list_->tick(0.0);
+  ASSERT_EQ(top_of(99), 80);
+  struct Case {
+    int height;
+    size_t live;
+  };
+  // Shorter (an input panel opens), taller again, taller than ever.
+  for (const Case& c : {Case{60, 3}, Case{100, 5}, Case{140, 7}}) {
+    layout_root(root_, 100, c.height);
+    list_->tick(0.0);
+    EXPECT_EQ(top_of(99), c.height - kRow) << c.height;
+    EXPECT_EQ(list_->live_count(), c.live) << c.height;
+  }
+}
+
 TEST_F(ListTest, ResetScrollToAndAListWithoutHeight) {
   make(100);
   list_->scroll_to(50);
