@@ -529,7 +529,7 @@ void ListElement::apply_friction_and_springs(double seconds) {
       approach(scroll_, border_top_, settle);
     } else if (end_shown() && gap > 0) {
       // Closing the gap, but a short list's start stays at its border.
-      double target = scroll_ + gap;
+      double target = viewport() - border_bottom_ - content_;  // whole pixels, exactly
       if (start_shown()) target = std::min(target, static_cast<double>(border_top_));
       approach(scroll_, target, settle);
     }

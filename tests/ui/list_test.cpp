@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -101,7 +102,7 @@ class ListTest : public ::testing::Test {
   int top_of(int index) const {
     double top = list_->y() + list_->scroll();
     for (size_t i = 0; i < list_->live_count(); ++i) {
-      if (list_->live_item(i).index() == index) return static_cast<int>(top);
+      if (list_->live_item(i).index() == index) return static_cast<int>(std::lround(top));
       top += static_cast<int>(list_->live_height(i));
     }
     return -1;
@@ -202,6 +203,52 @@ TEST_F(ListTest, AFlingStartsAtTheFingersSpeedClampedTo2000) {
     list_->tick(0.02);
     EXPECT_LT(std::abs(list_->velocity()), speed);
     EXPECT_EQ(top_of(watched) > top, c.velocity > 0);
+  }
+}
+
+TEST_F(ListTest, AFlingIntoAnEdgeOvershootsThenComesToRestOnIt) {
+  make(320);  // a phone's screen: the overshoot stays in view
+  struct Case {
+    double scroll;  // 100 pixels before the edge
+    double velocity;
+    int index;  // the item that ends at the edge
+    int top;
+  };
+  for (const Case& c : {Case{-1580, -2000, 99, 300}, Case{-100, 2000, 0, 0}}) {
+    list_->reset(100);
+    list_->set_scroll(c.scroll);
+    list_->tick(0.0);
+    list_->set_velocity(c.velocity);
+    int furthest = 0;
+    for (int i = 0; i < 300; ++i) {
+      list_->tick(0.016);
+      if (!list_->item_at_index(c.index)) continue;
+      furthest = std::max(furthest, c.velocity < 0 ? c.top - top_of(c.index) : top_of(c.index) - c.top);
+    }
+    EXPECT_GT(furthest, 20) << "the spring lets it overshoot";
+    EXPECT_LT(furthest, 300) << "but not out of sight";
+    EXPECT_EQ(list_->velocity(), 0.0);
+    EXPECT_EQ(top_of(c.index), c.top);
+  }
+}
+
+TEST_F(ListTest, ContentFlungOutOfAShortListComesBack) {
+  // 2000 pixels per second carry the content beyond a 100-pixel list's
+  // edge entirely; the window fills again from that edge.
+  make(100);
+  for (double velocity : {-2000.0, 2000.0}) {
+    list_->reset(100);
+    list_->set_scroll(velocity < 0 ? -1880 : -20);
+    list_->tick(0.0);
+    list_->set_velocity(velocity);
+    bool emptied = false;
+    for (int i = 0; i < 300; ++i) {
+      list_->tick(0.016);
+      emptied = emptied || list_->live_count() < 2;
+    }
+    EXPECT_TRUE(emptied) << velocity;
+    EXPECT_EQ(list_->live_count(), 5u) << velocity;
+    EXPECT_EQ(top_of(velocity < 0 ? 99 : 0), velocity < 0 ? 80 : 0) << velocity;
   }
 }
 
