@@ -13,7 +13,10 @@
 #include "skin/node_errors.h"
 #include "skin/properties.h"
 #include "tools/cli.h"
+#include "ui/alphabet_ruler.h"
 #include "ui/kinds.h"
+#include "ui/list_element.h"
+#include "ui/skin_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +35,10 @@ Options:
   --dpi N          the screen density (default 96; above 191 doubles the skin,
                    above 383 quadruples it)
   --language FILE  a language file (host path) for the node's texts
+  --rows ROW       fills every list ("vlist") in the node with 100 rows built
+                   from the skin node ROW, showing "Row 1", "Row 2", ...
+  --ruler CELL     binds an alphabet ruler (A-Z, cells from the skin node
+                   CELL) to the node's "ruler_table" and "ruler_button"
   -o OUT.png       write the drawn node
   --dump           print the laid-out tree: {id} position, size, design size
   --device DIR     the device to load installed skins from
@@ -70,6 +77,15 @@ std::optional<std::u16string> stage_skin(const std::string& skin) {
   return dir + u"\\" + platform::from_utf8(host.filename().string());
 }
 
+void lists_below(lv::Element& element, std::vector<lv::ListElement*>& out) {
+  if (auto* list = dynamic_cast<lv::ListElement*>(&element)) out.push_back(list);
+  for (const auto& child : element.children()) lists_below(*child, out);
+}
+
+struct NoLetters : lv::RulerOwner {
+  void on_letter(lv::AlphabetRuler&, const lv::LetterReport&) override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,7 +96,7 @@ int main(int argc, char** argv) {
   if (options.version) return std::puts(cli::version_line("lumivale-skinview").c_str()), 0;
 
   std::vector<std::string> positional;
-  std::string out, language;
+  std::string out, language, rows, ruler_cell;
   int width = 240, height = 320, dpi = 96;
   bool dump = false;
   for (size_t i = 0; i < options.rest.size(); ++i) {
@@ -105,6 +121,10 @@ int main(int argc, char** argv) {
       const auto v = value();
       if (!v) return fail("--language needs a file", 2);
       language = *v;
+    } else if (a == "--rows" || a == "--ruler") {
+      const auto v = value();
+      if (!v) return fail(a + " needs a skin node", 2);
+      (a == "--rows" ? rows : ruler_cell) = *v;
     } else if (a == "--dump") {
       dump = true;
     } else if (!a.empty() && a[0] == '-') {
@@ -136,6 +156,30 @@ int main(int argc, char** argv) {
   } catch (const quarde::NodeNotRegistered& e) {
     return fail("the node uses the element kind \"" + platform::to_utf8(e.type_name()) +
                 "\", which this build does not know");
+  }
+  lv::SkinRowProvider row_provider(properties, platform::from_utf8(rows), [](int index) {
+    return std::optional<std::u16string>(u"Row " + platform::from_utf8(std::to_string(index + 1)));
+  });
+  std::vector<lv::ListElement*> lists;
+  if (!rows.empty()) {
+    if (!properties.find_node(platform::from_utf8(rows))) return fail("the skin has no node " + rows);
+    lists_below(root, lists);
+    for (lv::ListElement* list : lists) {
+      list->set_provider(&row_provider);
+      list->reset(100);
+    }
+  }
+  NoLetters no_letters;
+  lv::AlphabetRuler ruler(no_letters, platform::from_utf8(ruler_cell));
+  if (!ruler_cell.empty()) {
+    try {
+      ruler.bind(properties, root);
+    } catch (const quarde::NodeNotFound& e) {
+      return fail("the node has no \"" + platform::to_utf8(e.id()) + "\" for the ruler");
+    }
+    std::vector<std::u16string> letters;
+    for (char16_t c = u'A'; c <= u'Z'; ++c) letters.emplace_back(1, c);
+    ruler.set_letters(std::move(letters));
   }
   lv::layout_root(root, width, height);
   if (dump) std::fputs(platform::to_utf8(lv::describe_tree(root)).c_str(), stdout);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the default skin's pictures (240x320 at 96 dpi): the wallpaper and
-the nine-patch button and panel frames."""
+"""Draws the default skin's pictures (240x320 at 96 dpi): the wallpaper, the
+nine-patch button and panel frames and the list's highlight."""
 
 import math
 import os
@@ -45,7 +45,16 @@ def panel():
     c.save(os.path.join(HERE, "panel.png"))
 
 
+def highlight():
+    # The list's keyboard cursor: a half-transparent light rounded bar with
+    # 6-pixel corners, drawn with "highlight_alpha" 128 over the rows.
+    c = Canvas(16, 16)
+    c.rounded_rect(0.5, 0.5, 15.5, 15.5, 5, vertical(hex_rgb("#8CC4F8"), hex_rgb("#4A90D9"), 0, 16), 0.5)
+    c.save(os.path.join(HERE, "highlight.png"))
+
+
 if __name__ == "__main__":
     wallpaper()
     button()
     panel()
+    highlight()
