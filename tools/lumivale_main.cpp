@@ -15,6 +15,7 @@
 #include "platform/screen.h"
 #include "platform/unicode.h"
 #include "tools/cli.h"
+#include "ui/element_form_stack.h"
 #include "ui/kinds.h"
 
 namespace {
@@ -131,5 +132,6 @@ int main(int argc, char** argv) {
   }
   const std::u16string command_line = rest.empty() ? std::u16string() : platform::from_utf8(rest.front());
   lv::Application::install_element_kinds({lv::register_toolkit_kinds, lv::unregister_toolkit_kinds});
+  lv::Application::install_form_stack(lv::make_element_form_stack);
   return lv::win_main(command_line);
 }
