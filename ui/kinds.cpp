@@ -5,6 +5,7 @@
 
 #include "skin/properties.h"
 #include "ui/button_element.h"
+#include "ui/list_element.h"
 #include "ui/multinode_element.h"
 #include "ui/text_element.h"
 
@@ -264,11 +265,13 @@ void register_toolkit_kinds() {
   ElementRegistry::register_kind(u"multinode", make<MultiNodeElement>);
   ElementRegistry::register_kind(u"progress", make<ProgressElement>);
   ElementRegistry::register_kind(u"clip", make<ClipElement>);
+  ElementRegistry::register_kind(u"vlist", make<ListElement>);
 }
 
 void unregister_toolkit_kinds() {
   for (const char16_t* name :
-       {u"node", u"text", u"color", u"image", u"htable", u"vtable", u"button", u"multinode", u"progress", u"clip"})
+       {u"node", u"text", u"color", u"image", u"htable", u"vtable", u"button", u"multinode", u"progress", u"clip",
+        u"vlist"})
     ElementRegistry::unregister_kind(name);
 }
 
