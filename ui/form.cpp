@@ -9,6 +9,19 @@ ScreenRoot::ScreenRoot(Form* form) : form_(form) { set_visible(false); }
 
 bool ScreenRoot::text_input(const CharEvent&) { return false; }
 
+bool ScreenRoot::pointer_event(const PointerEvent& event) {
+  const bool handled = Element::pointer_event(event);
+  if (form_) form_->after_input();
+  return handled;
+}
+
+bool ScreenRoot::key_event(const KeyEvent& event) {
+  if (form_ && form_->on_key(event)) return true;
+  const bool handled = Element::key_event(event);
+  if (form_) form_->after_input();
+  return handled;
+}
+
 Form::Form(Properties& properties, ElementFormStack& stack, std::u16string node_name, Node node)
     : ReloadListener(properties),
       properties_(properties),

@@ -25,6 +25,10 @@ class ScreenRoot : public Element {
   Form* form() const { return form_; }
   // A typed character for the form's edit field; false when nothing took it.
   virtual bool text_input(const CharEvent& event);
+  // The form sees keys before its tree, and runs what it deferred after each
+  // pointer or key event (work that would destroy the element handling it).
+  bool pointer_event(const PointerEvent& event) override;
+  bool key_event(const KeyEvent& event) override;
 
  private:
   Form* form_;
@@ -45,6 +49,11 @@ class Form : public ReloadListener {
 
   // Builds the form again from the new skin.
   void reload_skin(Properties& properties) final;
+
+  // A key before the form's tree gets it; true consumes it.
+  virtual bool on_key(const KeyEvent&) { return false; }
+  // After the tree handled a pointer or key event.
+  virtual void after_input() {}
 
  protected:
   enum class Node { required, optional };
