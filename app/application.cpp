@@ -20,7 +20,7 @@ Application::Application(std::u16string name) : name_(std::move(name)) {
   if (instance_) fatal_report(u"Application::Application", u"instance != 0");
   instance_ = this;
   if (element_kinds_.register_all) element_kinds_.register_all();
-  form_stack_ = std::make_unique<EmptyFormStack>();
+  set_form_stack(form_stack_maker_ ? form_stack_maker_(*this) : nullptr);
   game_base_ = std::make_unique<GameBase>(*this, name_);
   log() << u"Application::Application() this=" << reinterpret_cast<uintptr_t>(this) << u"\n";
   read_emergency_numbers();

@@ -31,6 +31,10 @@ class Application {
     void (*unregister_all)() = nullptr;  // in reverse order
   };
   static void install_element_kinds(const ElementKinds& kinds) { element_kinds_ = kinds; }
+  // The toolkit's form stack likewise: the application makes it with the
+  // installed maker at construction; without one the stack stays empty.
+  using FormStackMaker = std::unique_ptr<FormStack> (*)(Application& application);
+  static void install_form_stack(FormStackMaker maker) { form_stack_maker_ = maker; }
 
   explicit Application(std::u16string name);
   ~Application();
@@ -98,6 +102,7 @@ class Application {
   AppListener* listener_ = &default_listener_;
   std::unique_ptr<FormStack> form_stack_;
   static ElementKinds element_kinds_;
+  static inline FormStackMaker form_stack_maker_ = nullptr;
   std::u16string typed_digits_;
   std::vector<std::u16string> emergency_numbers_;
   std::unique_ptr<GameBase> game_base_;

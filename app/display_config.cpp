@@ -4,12 +4,6 @@
 
 namespace lv {
 
-int scale_shift_for_dpi(int dpi) {
-  if (dpi > 383) return 2;
-  if (dpi > 191) return 1;
-  return 0;
-}
-
 DisplayConfig current_display_config() {
   DisplayConfig config;
   config.screen_width = platform::screen_caps(platform::Caps::horizontal_resolution);

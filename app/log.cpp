@@ -80,6 +80,11 @@ LogSink& log() {
   return *current_sink;
 }
 
+bool logging_on() {
+  log();
+  return current_is_file;
+}
+
 LogSink& operator<<(LogSink& sink, std::u16string_view text) {
   sink.write(text);
   return sink;

@@ -22,6 +22,8 @@ class LogSink {
 
 // The current sink, replaced when the "Log" value changed since the last call.
 LogSink& log();
+// Whether the log goes to its file (the "Log" value is set); read like log().
+bool logging_on();
 // The log file's device path: "/Temp/" + the expansion of "%app_name%.txt".
 std::u16string log_file_path();
 

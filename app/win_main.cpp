@@ -10,6 +10,11 @@
 #include "platform/window.h"
 
 namespace lv {
+namespace {
+SessionMaker session_maker = nullptr;
+}  // namespace
+
+void install_session(SessionMaker maker) { session_maker = maker; }
 
 bool is_start_word(std::u16string_view command_line) {
   return command_line == u"run" || command_line == u"lock" || command_line == u"runsplash";
@@ -35,9 +40,11 @@ int win_main(std::u16string_view command_line_in) {
   if (is_start_word(command_line)) {
     // The starter takes the command line and the document slot here.
     log() << platform::tick_count() << u"WinMain 4\n";
-    if (application->game_base().main_window())
+    if (application->game_base().main_window()) {
+      auto session = session_maker ? session_maker(*application) : nullptr;
       application->run();
-    else
+      session.reset();
+    } else
       log() << u"WinMain no main window\n";
   } else {
     platform::message_box(0, u"Please run links\n", kApplicationName, platform::mb_ok);

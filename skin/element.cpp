@@ -237,8 +237,7 @@ void Element::set_visible_animated(bool visible) {
       while (root->parent_) root = root->parent_;
       layout_root(*root, root->width_, root->height_);
       if (cache_op_) animation_->set_op(cache_op_->clone());
-      refresh_cache();
-      animation_->start(nullptr, visible ? 1 : -1, &cache_surface_);
+      start_with_cache(*animation_, nullptr, visible ? 1 : -1);
     }
     mark_dirty();
   }
@@ -273,6 +272,11 @@ void Element::refresh_cache() {
   cache_surface_.recreate({std::max(0, width_), std::max(0, height_)});
   fill(cache_surface_, {0, 0, width_, height_}, 255, 0, 255);
   draw(cache_surface_, {0, 0});
+}
+
+void Element::start_with_cache(VisibilityAnimation& animation, RenderSurface* from, int direction) {
+  refresh_cache();
+  animation.start(from, direction, &cache_surface_);
 }
 
 void draw_element(Element& element, RenderSurface& surface, Point origin) {

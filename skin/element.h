@@ -150,6 +150,9 @@ class Element {
   void set_visibility_animation(std::unique_ptr<VisibilityAnimation> animation) { animation_ = std::move(animation); }
   // Redraws the cache surface when dirty (always when caching is off).
   void refresh_cache();
+  // Refreshes the cache and starts `animation` with it as the "to" picture;
+  // the animation takes the bitmap over, so the cache is empty afterwards.
+  void start_with_cache(VisibilityAnimation& animation, RenderSurface* from, int direction);
 
   // Elements alive in the process, for diagnostics.
   static int64_t live_count();

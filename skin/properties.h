@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/display_config.h"
 #include "gfx/geometry.h"
 #include "gfx/picture.h"
 #include "skin/color.h"
@@ -24,8 +25,6 @@
 
 namespace lv {
 
-// Skins are drawn for 96 dpi: 0; 1 above 191 dpi; 2 above 383 dpi.
-constexpr int scale_shift_for_dpi(int dpi) { return dpi > 383 ? 2 : dpi > 191 ? 1 : 0; }
 
 class Properties;
 

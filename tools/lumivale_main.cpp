@@ -15,6 +15,8 @@
 #include "platform/screen.h"
 #include "platform/unicode.h"
 #include "tools/cli.h"
+#include "tools/toolkit_demo.h"
+#include "ui/element_form_stack.h"
 #include "ui/kinds.h"
 
 namespace {
@@ -32,6 +34,8 @@ SIGTERM and SIGINT close the program as closing its window does.
 Options (before COMMAND_LINE; "--" ends them):
   --device DIR      the device root (default: $LUMIVALE_DEVICE, else
                     ~/.local/share/lumivale/devices/default); made on first use
+  --demo            show a demonstration of the toolkit (a list and a menu)
+                    instead of the program's screens
   --help            show this help
   --version         show the version
 )";
@@ -53,7 +57,7 @@ void handle_stop_signals() {
 }
 
 bool is_host_option(const std::string& arg) {
-  return arg == "--help" || arg == "-h" || arg == "--version" || arg == "--device" || arg == "--profile" ||
+  return arg == "--help" || arg == "-h" || arg == "--demo" || arg == "--version" || arg == "--device" || arg == "--profile" ||
          arg == "--zoom" || arg == "--headless" || arg.rfind("--device=", 0) == 0 ||
          arg.rfind("--profile=", 0) == 0 || arg.rfind("--zoom=", 0) == 0;
 }
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
   cli::CommonOptions options;
   std::vector<std::string> display_args;
   std::vector<std::string> rest;
+  bool demo = false;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -86,6 +91,8 @@ int main(int argc, char** argv) {
     }
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--demo") {
+      demo = true;
     } else if (arg == "--version") {
       options.version = true;
     } else if (arg == "--device") {
@@ -131,5 +138,7 @@ int main(int argc, char** argv) {
   }
   const std::u16string command_line = rest.empty() ? std::u16string() : platform::from_utf8(rest.front());
   lv::Application::install_element_kinds({lv::register_toolkit_kinds, lv::unregister_toolkit_kinds});
+  lv::Application::install_form_stack(lv::make_element_form_stack);
+  if (demo) lv::install_session(lv::make_toolkit_demo);
   return lv::win_main(command_line);
 }

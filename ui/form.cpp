@@ -1,0 +1,59 @@
+#include "ui/form.h"
+
+#include "skin/node_errors.h"
+#include "ui/element_form_stack.h"
+
+namespace lv {
+
+ScreenRoot::ScreenRoot(Form* form) : form_(form) { set_visible(false); }
+
+bool ScreenRoot::text_input(const CharEvent&) { return false; }
+
+bool ScreenRoot::pointer_event(const PointerEvent& event) {
+  const bool handled = Element::pointer_event(event);
+  if (form_) form_->after_input();
+  return handled;
+}
+
+bool ScreenRoot::key_event(const KeyEvent& event) {
+  if (form_ && form_->on_key(event)) return true;
+  const bool handled = Element::key_event(event);
+  if (form_) form_->after_input();
+  return handled;
+}
+
+Form::Form(Properties& properties, ElementFormStack& stack, std::u16string node_name, Node node)
+    : ReloadListener(properties),
+      properties_(properties),
+      stack_(stack),
+      node_name_(std::move(node_name)),
+      node_(node),
+      root_(this) {}
+
+Form::~Form() {
+  // The tree goes first, so that closing calls no listener of the derived
+  // form, which is already gone.
+  root_.clear_children();
+  stack_.close_form(root_, false);
+}
+
+void Form::build() {
+  // An animation the new skin does not name must not survive it.
+  root_.set_visibility_animation(nullptr);
+  if (!root_.load_from_skin(properties_, node_name_)) {
+    if (node_ == Node::required) throw quarde::NodeNotFoundInSkin(node_name_);
+    root_.clear_children();
+  }
+  bind_parts();
+  root_.mark_dirty();
+}
+
+void Form::reload_skin(Properties&) { build(); }
+
+void Form::show(bool overlay, bool animate) { stack_.show_form(root_, overlay, animate); }
+
+bool Form::close(bool animate) { return stack_.close_form(root_, animate); }
+
+bool Form::is_open() const { return stack_.contains(root_); }
+
+}  // namespace lv
