@@ -59,8 +59,7 @@ GameBase::GameBase(Application& application, std::u16string name)
   scheduler_ = std::make_unique<CActiveScheduler>(make_scheduler_window(class_name_));
   last_frame_tick_ = platform::tick_count();
   reg_read_bool(kFrameKey, u"SIPPreference", sip_preference_);
-  // Frame recording (a trigger picture in \Temp) needs the picture reader and
-  // the archive writer of the graphics subsystem; it stays off until then.
+  recorder_ = make_frame_recorder();
 
   log() << platform::tick_count() << u" GameBase 0\n";
   log() << platform::tick_count() << u" GameBase 1\n";
@@ -98,6 +97,7 @@ GameBase::~GameBase() {
   destroy_edit_windows();
   if (soft_key_bar_ && platform::is_window(soft_key_bar_)) platform::destroy_window(soft_key_bar_);
   soft_key_bar_ = 0;
+  recorder_.reset();  // writes the archive's directory
   hand_overs_.clear();
   back_buffer_.clear();
   close_display();
@@ -114,6 +114,9 @@ PointerEvent GameBase::pointer_at(int x, int y) const {
   event.x = x;
   event.y = y;
   event.time = platform::message_time();
+  // A recording runs at 25 frames a second whatever the real pace; the
+  // pointer's time stamps are slowed to match.
+  if (recorder_) event.time = static_cast<uint32_t>(event.time * 0.16);
   return event;
 }
 
@@ -184,7 +187,9 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
       break;
     case msg::pointer_move: {
       blocked_ = false;
-      application_.pointer_move(pointer_at(platform::pointer_x(lparam), platform::pointer_y(lparam)));
+      const PointerEvent event = pointer_at(platform::pointer_x(lparam), platform::pointer_y(lparam));
+      if (recorder_) recorder_->pointer_moved(event.x, event.y);
+      application_.pointer_move(event);
       break;
     }
     case msg::pointer_down: {
@@ -194,12 +199,14 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
       blocked_ = false;
       PointerEvent event = pointer_at(platform::pointer_x(lparam), platform::pointer_y(lparam));
       event.down = true;
+      if (recorder_) recorder_->pointer_pressed(event.x, event.y);
       application_.pointer_event(event);
       break;
     }
     case msg::pointer_up:
       last_up_x_ = platform::pointer_x(lparam);
       last_up_y_ = platform::pointer_y(lparam);
+      if (recorder_) recorder_->pointer_released(last_up_x_, last_up_y_);
       // The release reaches the forms from the capture-changed message.
       platform::release_capture();
       break;
@@ -315,10 +322,17 @@ void GameBase::pump() {
 void GameBase::frame(bool only_if_time_passed) {
   const uint32_t now = platform::tick_count();
   if (only_if_time_passed && now == last_frame_tick_) return;
-  application_.tick(take_elapsed(now));
+  double elapsed = take_elapsed(now);
+  if (recorder_) {
+    elapsed = 0.04;
+    // The frame as it was presented, with the indicator on it.
+    if (display_ && display_->begin_frame()) recorder_->record(display_->back_buffer());
+  }
+  application_.tick(elapsed);
   if (!application_.needs_redraw(true)) return;
   if (!display_ || !display_->begin_frame()) return;
   application_.render_frame(display_->back_buffer());
+  if (recorder_) application_.set_redraw();
   display_->present();
 }
 

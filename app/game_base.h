@@ -14,6 +14,7 @@
 #include "app/display_config.h"
 #include "app/display_layer.h"
 #include "app/events.h"
+#include "app/frame_recorder.h"
 #include "platform/window.h"
 
 namespace lv {
@@ -56,6 +57,7 @@ class GameBase {
   bool is_blocked() const { return blocked_; }
   bool is_inactive() const { return inactive_; }
   bool has_display() const { return display_ != nullptr; }
+  bool is_recording() const { return recorder_ != nullptr; }
 
   platform::WindowHandle main_window() const { return main_window_; }
   const DisplayConfig& screen() const { return screen_; }
@@ -115,6 +117,7 @@ class GameBase {
   std::deque<std::u16string> hand_overs_;
   DisplayConfig screen_;
   bool soft_key_bar_visible_ = true;
+  std::unique_ptr<FrameRecorder> recorder_;  // null: not recording
 };
 
 }  // namespace lv

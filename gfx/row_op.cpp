@@ -286,11 +286,13 @@ class BrightnessOp final : public InPlaceOp {
   std::unique_ptr<InPlaceOp> clone() const override { return std::make_unique<BrightnessOp>(); }
 };
 
+// One maker per k, picked by index: k is already clamped to 0..16.
 template <int... K>
 std::unique_ptr<InPlaceOp> make_brightness(int k, std::integer_sequence<int, K...>) {
-  std::unique_ptr<InPlaceOp> op;
-  ((k == K ? (op = std::make_unique<BrightnessOp<K>>(), true) : false) || ...);
-  return op;
+  using Maker = std::unique_ptr<InPlaceOp> (*)();
+  static constexpr Maker makers[] = {
+      []() -> std::unique_ptr<InPlaceOp> { return std::make_unique<BrightnessOp<K>>(); }...};
+  return makers[k]();
 }
 
 }  // namespace

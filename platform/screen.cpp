@@ -203,6 +203,30 @@ bool read_screen(const Rect& area, uint16_t* destination, size_t destination_str
   return true;
 }
 
+std::optional<DeviceContext> DeviceContext::of_screen() { return DeviceContext(0); }
+
+std::optional<DeviceContext> DeviceContext::of_window(WindowHandle window) {
+  if (!window || detail::process_of(window) != detail::this_process() || !is_window(window)) return std::nullopt;
+  return DeviceContext(window);
+}
+
+int DeviceContext::caps(Caps what) const { return screen_caps(what); }
+
+bool DeviceContext::blit_565(int x, int y, int width, int height, const uint16_t* pixels, size_t stride,
+                             int picture_width, int picture_height, int src_x, int src_y) const {
+  if (!pixels || width <= 0 || height <= 0 || src_x < 0 || src_y < 0 || src_x > picture_width - width ||
+      src_y > picture_height - height || stride < static_cast<size_t>(picture_width) * 2)
+    return false;
+  const uint16_t* first = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                            static_cast<size_t>(src_y) * stride) +
+                          src_x;
+  if (window_) return blit_to_window(window_, x, y, first, stride, width, height);
+  Screen& screen = Screen::instance();
+  screen.copy_in(x, y, first, stride, width, height, Rect{0, 0, screen.width(), screen.height()});
+  screen.present();
+  return true;
+}
+
 namespace detail {
 
 Reply screenshot_reply() {

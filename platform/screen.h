@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/profile.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -94,5 +96,27 @@ bool blit_to_window(WindowHandle window, int x, int y, const uint16_t* source, s
                     int height);
 // Reads a block of the screen (the display layer's picture of the screen).
 bool read_screen(const Rect& area, uint16_t* destination, size_t destination_stride);
+
+// What GDI drawing goes through. The screen's context answers the screen's
+// capabilities; a window's context copies blocks of 16-bit top-down
+// device-independent pictures into the window's client area and shows them.
+class DeviceContext {
+ public:
+  // The whole screen: there is one whenever the process has a screen.
+  static std::optional<DeviceContext> of_screen();
+  // A window of this process; nothing for another process's window or none.
+  static std::optional<DeviceContext> of_window(WindowHandle window);
+
+  int caps(Caps what) const;
+  // Copies the block (src_x, src_y, width, height) of the picture to (x, y)
+  // of the context, clipped to it, and presents the screen. False when the
+  // window is gone or the block lies outside the picture given.
+  bool blit_565(int x, int y, int width, int height, const uint16_t* pixels, size_t stride, int picture_width,
+                int picture_height, int src_x, int src_y) const;
+
+ private:
+  explicit DeviceContext(WindowHandle window) : window_(window) {}
+  WindowHandle window_ = 0;  // 0: the screen
+};
 
 }  // namespace platform

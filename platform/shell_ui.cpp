@@ -24,6 +24,7 @@ struct ShellUi {
   std::map<WindowHandle, Bar> bars;  // by owner
   bool taskbar = true;
   bool sip_button = true;
+  bool start_icon = true;
   bool panel = false;
   bool classes = false;
 };
@@ -123,7 +124,15 @@ bool set_full_screen(WindowHandle window, uint32_t flags) {
   if (flags & full_screen_show_taskbar) ui.taskbar = true;
   if (flags & full_screen_hide_sip_button) ui.sip_button = false;
   if (flags & full_screen_show_sip_button) ui.sip_button = true;
+  if (flags & full_screen_hide_start_icon) ui.start_icon = false;
+  if (flags & full_screen_show_start_icon) ui.start_icon = true;
   return true;
+}
+
+bool start_icon_shown() {
+  ShellUi& ui = shell_ui();
+  std::lock_guard lock(ui.mutex);
+  return ui.start_icon;
 }
 
 bool taskbar_shown() {
@@ -197,7 +206,7 @@ void reset_shell_ui() {
   ShellUi& ui = shell_ui();
   std::lock_guard lock(ui.mutex);
   ui.bars.clear();
-  ui.taskbar = ui.sip_button = true;
+  ui.taskbar = ui.sip_button = ui.start_icon = true;
   ui.panel = false;
 }
 

@@ -52,12 +52,15 @@ constexpr uint32_t full_screen_show_taskbar = 0x0001;
 constexpr uint32_t full_screen_hide_taskbar = 0x0002;
 constexpr uint32_t full_screen_show_sip_button = 0x0004;
 constexpr uint32_t full_screen_hide_sip_button = 0x0008;
+constexpr uint32_t full_screen_show_start_icon = 0x0010;
+constexpr uint32_t full_screen_hide_start_icon = 0x0020;
 
 // Shows or hides the taskbar and the input-panel button for `window`; false
 // for a window that does not exist.
 bool set_full_screen(WindowHandle window, uint32_t flags);
 bool taskbar_shown();
 bool sip_button_shown();
+bool start_icon_shown();
 
 // ---- input panel ------------------------------------------------------------
 

@@ -12,7 +12,13 @@
 #include <fstream>
 #include <thread>
 
+#include <unzip.h>
+
+#include <cmath>
+
 #include "app/registry.h"
+#include "gfx/bmp.h"
+#include "tests/gfx/bmp_builder.h"
 #include "tests/app/test_log_reader.h"
 #include "tests/testing/process.h"
 #include "tests/testing/temp_device.h"
@@ -132,6 +138,70 @@ TEST_F(ProgramTest, AKeyPressedWithLumivaleCtlReachesTheKeyHandling) {
   EXPECT_TRUE(wait_for_log("WM_KEYDOWN = 112(SOFT_LEFT) lParam=")) << log();
   EXPECT_TRUE(wait_for_log("WM_KEYUP = 112(SOFT_LEFT) lParam=")) << log();
   EXPECT_EQ(program.stop(), 0);
+}
+
+// The entries of an archive in order, read with the compression library's
+// own reader.
+std::vector<std::pair<std::string, std::string>> read_zip(const std::filesystem::path& file) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  unzFile z = unzOpen64(file.c_str());
+  if (!z) return entries;
+  for (int rc = unzGoToFirstFile(z); rc == UNZ_OK; rc = unzGoToNextFile(z)) {
+    unz_file_info64 info;
+    char name[256] = {};
+    unzGetCurrentFileInfo64(z, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+    std::string data(static_cast<size_t>(info.uncompressed_size), '\0');
+    if (unzOpenCurrentFile(z) != UNZ_OK) break;
+    const int read = unzReadCurrentFile(z, data.data(), static_cast<unsigned>(data.size()));
+    unzCloseCurrentFile(z);
+    if (read != static_cast<int>(data.size())) break;
+    entries.emplace_back(name, std::move(data));
+  }
+  unzClose(z);
+  return entries;
+}
+
+// With the trigger picture in \Temp every frame is recorded; a press shows
+// the picture under the pointer growing to 1.5 times its width and settling
+// at its width; the stop writes the archive's directory.
+TEST_F(ProgramTest, ARecordingHoldsEveryFrameWithThePointerIndicator) {
+  constexpr uint16_t kRed = 0xF820;  // opaque
+  const std::vector<std::vector<uint16_t>> rows(16, std::vector<uint16_t>(16, kRed));
+  {
+    std::ofstream trigger(device_.host(u"\\Temp\\NelmRecordPicture.bmp"), std::ios::binary);
+    trigger << gfx_test::make_bmp({.width = 16, .height = 16}, rows);
+  }
+  BackgroundProcess program(lumivale("run"), device_.root() / "program.out");
+  ASSERT_TRUE(wait_for_log("WinMain 4\n")) << log();
+  const auto drag = run_process(
+      {bin_path("lumivale-ctl"), "--device", device_.root().string(), "drag", "100", "150", "100", "150", "500"});
+  EXPECT_EQ(drag.exit_code, 0) << drag.err;
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(program.stop(), 0);
+
+  const auto archive = device_.host(u"\\Temp\\Lumivale.exe.zip");
+  const auto test = run_process({"/usr/bin/unzip", "-t", archive.string()});
+  EXPECT_EQ(test.exit_code, 0) << test.out << test.err;
+  const auto entries = read_zip(archive);
+  ASSERT_GT(entries.size(), 20u);
+  // The indicator's side in every frame, each run of equal sides once.
+  std::vector<int> sides;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    char expected_name[32];
+    std::snprintf(expected_name, sizeof expected_name, "%05zu.bmp", i);
+    ASSERT_EQ(entries[i].first, expected_name);
+    lv::MemorySource source(entries[i].second.data(), entries[i].second.size());
+    const auto frame = lv::read_bmp_565(source);
+    ASSERT_TRUE(frame) << entries[i].first << " is a 16-bit bitmap";
+    ASSERT_EQ(frame->size(), (lv::Size{240, 320}));
+    int red = 0;
+    for (int y = 0; y < 320; ++y)
+      for (int x = 0; x < 240; ++x) red += frame->at(x, y) == kRed;
+    const int side = static_cast<int>(std::lround(std::sqrt(red)));
+    EXPECT_EQ(side * side, red) << entries[i].first << ": the indicator is a square";
+    if (sides.empty() || sides.back() != side) sides.push_back(side);
+  }
+  EXPECT_EQ(sides, (std::vector<int>{0, 4, 8, 12, 16, 20, 24, 20, 16, 0}));
 }
 
 TEST(ProgramOptions, HelpListsTheDesktopKeysAndBadOptionsFail) {
