@@ -192,6 +192,14 @@ bool ElementFormStack::needs_redraw(bool count_previous) {
   return count_previous && previous_needed_;
 }
 
+void ElementFormStack::take_screen_picture(const FrameTarget& picture) {
+  if (!entries_.empty() || !picture.pixels || picture.width <= 0 || picture.height <= 0) return;
+  Bitmap source(picture.width, picture.height, static_cast<int>(picture.stride), picture.pixels);
+  RenderSurface from = RenderSurface::wrap(source);
+  snapshot_.recreate({picture.width, picture.height});
+  blit(from, snapshot_, {0, 0}, *copy_op());
+}
+
 void ElementFormStack::render_frame(const FrameTarget& target) {
   if (!target.pixels || target.width <= 0 || target.height <= 0) return;
   Bitmap bitmap(target.width, target.height, static_cast<int>(target.stride), target.pixels);

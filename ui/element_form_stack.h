@@ -63,6 +63,9 @@ class ElementFormStack final : public FormStack {
   bool pointer_event(const PointerEvent& event) override;
   bool text_input(const CharEvent& event) override;
   bool key_event(const KeyEvent& event) override;
+  // Kept as the snapshot while the stack is empty: the first overlay dims
+  // the screen as it was.
+  void take_screen_picture(const FrameTarget& picture) override;
 
   // ---- state, for the forms and their tests -------------------------------
   size_t size() const { return entries_.size(); }

@@ -135,6 +135,23 @@ TEST_F(FormStackTest, AnOverlayDimsTheScreenInEightFramesAndItBrightensBackInEig
   EXPECT_EQ(frame(), kRed);
 }
 
+// The display opened over an empty stack hands over the screen as it was
+// (another program's picture); the first overlay dims that, and a form on the
+// stack no longer takes such a picture.
+TEST_F(FormStackTest, AnOverlayOnAnEmptyStackDimsTheScreenAsItWas) {
+  std::vector<Pixel> shell(kSide * kSide, kBlue);
+  stack_.take_screen_picture({shell.data(), kSide, kSide, kSide * sizeof(Pixel)});
+  Screen menu(kGreen, true);
+  stack_.show_form(menu, true, true);
+  EXPECT_EQ(frame(), kBlue);
+  EXPECT_EQ(frame(), dimmed(kBlue, ElementFormStack::kFullBrightness - 16));
+  EXPECT_EQ(at(0, 0), kGreen);
+
+  std::vector<Pixel> other(kSide * kSide, kRed);
+  stack_.take_screen_picture({other.data(), kSide, kSide, kSide * sizeof(Pixel)});
+  EXPECT_EQ(snapshot_at(kSide - 1, kSide - 1), kBlue);
+}
+
 TEST_F(FormStackTest, ClosingAFormThatIsNotOnTopChangesNothingThatIsShown) {
   Screen main(kRed), middle(kGreen, false, u"right"), top(kBlue);
   stack_.show_form(main, false, false);
