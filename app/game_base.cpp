@@ -1,5 +1,7 @@
 #include "app/game_base.h"
 
+#include "app/frame_target.h"
+
 #include <algorithm>
 
 #include "app/application.h"
@@ -275,12 +277,12 @@ void GameBase::paint() {
   const platform::Rect client = platform::client_rect(main_window_);
   const int width = std::max(client.width(), 0);
   const int height = std::max(client.height(), 0);
+  const size_t stride = frame_stride(width);
   if (width != back_buffer_width_ || height != back_buffer_height_) {
-    back_buffer_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    back_buffer_.assign(stride / sizeof(uint16_t) * static_cast<size_t>(height), 0);
     back_buffer_width_ = width;
     back_buffer_height_ = height;
   }
-  const size_t stride = static_cast<size_t>(width) * sizeof(uint16_t);
   application_.render_frame(FrameTarget{back_buffer_.data(), width, height, stride});
   if (width > 0 && height > 0)
     platform::blit_to_window(main_window_, 0, 0, back_buffer_.data(), stride, width, height);
@@ -397,8 +399,8 @@ void GameBase::take_screen_picture() {
   const int width = display_->width();
   const int height = display_->height();
   if (width <= 0 || height <= 0) return;
-  std::vector<uint16_t> picture(static_cast<size_t>(width) * static_cast<size_t>(height));
-  const size_t stride = static_cast<size_t>(width) * sizeof(uint16_t);
+  const size_t stride = frame_stride(width);
+  std::vector<uint16_t> picture(stride / sizeof(uint16_t) * static_cast<size_t>(height));
   if (!platform::read_screen({0, 0, width, height}, picture.data(), stride)) return;
   application_.form_stack().take_screen_picture({picture.data(), width, height, stride});
 }

@@ -3,6 +3,8 @@
 // activation, and turned pictures with their pointer positions and keys.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <tuple>
 #include <vector>
 
 #include "app/application.h"
@@ -254,3 +256,89 @@ TEST_F(DisplayTest, AScreenWithSidesNotMultiplesOf16RefusesATurnedOrientation) {
 }
 
 }  // namespace
+
+// A framebuffer the program could draw into directly (buffer kind 0), so the
+// display puts a memory back buffer in front of it; counts its waits.
+class FramebufferDriver : public VideoDriver {
+ public:
+  explicit FramebufferDriver(BufferKind kind) : kind_(kind) {}
+  bool initialize(platform::WindowHandle, const DisplayParameters&, const VideoInfo&) override {
+    framebuffer = MemoryBitmap::create({240, 320});
+    for (int y = 0; y < 320; ++y)
+      for (int x = 0; x < 240; ++x) framebuffer->set(x, y, 0);
+    describe(240, 320, framebuffer->pitch(), 0, kind_);
+    return true;
+  }
+  Bitmap* lock() override { return framebuffer.get(); }
+  void unlock_and_present(int) override { ++presents; }
+  void wait() override { ++waits; }
+
+  std::unique_ptr<MemoryBitmap> framebuffer;
+  int presents = 0;
+  int waits = 0;
+
+ private:
+  BufferKind kind_;
+};
+
+TEST_F(DisplayTest, ADirectFramebufferGetsAMemoryBackBufferCopiedOnPresent) {
+  auto owned = std::make_unique<FramebufferDriver>(BufferKind::direct);
+  FramebufferDriver* driver = owned.get();
+  DisplayParameters parameters;  // swap effect 0: discard
+  std::unique_ptr<Display> display = Display::create_with(window, parameters, std::move(owned));
+  ASSERT_TRUE(display);
+  EXPECT_EQ(parameters.swap_effect, kSwapCopy) << "the memory back buffer keeps its content";
+  EXPECT_EQ(display->back_buffer(), nullptr) << "outside a frame";
+  ASSERT_TRUE(display->begin_frame());
+  Bitmap* back = display->back_buffer();
+  ASSERT_NE(back, nullptr);
+  EXPECT_NE(back, driver->framebuffer.get());
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 240; ++x) back->set(x, y, 0x1234);
+
+  // A small update rectangle: only its even-widened area is copied, after
+  // a wait for the hardware when asked.
+  display->set_update_rect({3, 3, 4, 4});
+  display->present(kPresentWait);
+  EXPECT_EQ(driver->waits, 1);
+  EXPECT_EQ(driver->presents, 1);
+  for (const auto& [x, y, expected] : std::vector<std::tuple<int, int, Pixel>>{
+           {2, 2, 0x1234}, {7, 7, 0x1234}, {1, 2, 0}, {8, 7, 0}, {2, 8, 0}, {100, 100, 0}})
+    EXPECT_EQ(driver->framebuffer->at(x, y), expected) << x << "," << y;
+
+  // The whole screen goes as one block of rows; no wait unless asked.
+  ASSERT_TRUE(display->begin_frame());
+  display->back_buffer()->set(239, 319, 0x0F0F);
+  display->set_update_rect_whole();
+  display->present();
+  EXPECT_EQ(driver->waits, 1);
+  EXPECT_EQ(driver->framebuffer->at(100, 100), 0x1234);
+  EXPECT_EQ(driver->framebuffer->at(239, 319), 0x0F0F);
+  display->present();
+  EXPECT_EQ(driver->presents, 2) << "a present outside a frame does nothing";
+}
+
+TEST_F(DisplayTest, AKeptBufferIsDrawnIntoDirectlyUnlessTheCallerAsksToKeepAFlippedOne) {
+  struct Case {
+    BufferKind kind;
+    int asked;
+    bool memory_back_buffer;
+    int swap_effect;
+  };
+  for (const Case& c : {Case{BufferKind::kept, kSwapDiscard, false, kSwapCopy},
+                        Case{BufferKind::kept, kSwapCopy, false, kSwapCopy},
+                        Case{BufferKind::flipped, kSwapDiscard, false, kSwapDiscard},
+                        Case{BufferKind::flipped, kSwapCopy, true, kSwapCopy}}) {
+    auto owned = std::make_unique<FramebufferDriver>(c.kind);
+    FramebufferDriver* driver = owned.get();
+    DisplayParameters parameters;
+    parameters.swap_effect = c.asked;
+    std::unique_ptr<Display> display = Display::create_with(window, parameters, std::move(owned));
+    ASSERT_TRUE(display);
+    EXPECT_EQ(parameters.swap_effect, c.swap_effect) << static_cast<int>(c.kind) << " " << c.asked;
+    ASSERT_TRUE(display->begin_frame());
+    EXPECT_EQ(display->back_buffer() != driver->framebuffer.get(), c.memory_back_buffer)
+        << static_cast<int>(c.kind) << " " << c.asked;
+    display->present();
+  }
+}

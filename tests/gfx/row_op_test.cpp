@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "gfx/render_surface.h"
 #include "tests/gfx/gfx_test_util.h"
@@ -112,9 +113,22 @@ struct Channels {
 };
 Channels channels(Pixel p) { return {p >> 11, (p >> 5) & 63, p & 31}; }
 
+// The brightness steps written out term by term: every channel scaled by
+// about k/16, each term masked per channel so that no carry crosses into
+// the next channel; U is one unit in each channel.
+Pixel brightness_step(int k, Pixel p) {
+  const auto sixteenth = [](Pixel v) { return static_cast<Pixel>((v >> 4) & 0x0861); };
+  const int u = 0x0861, s = sixteenth(p), e = eighth(p), q = quarter(p), h = half(p);
+  const int table[17] = {0,         s,         e,         q - s,     q,         q + s + u, h - e,     h - s, h,
+                         h + s + u, h + e + u, h + e + s + u, p - q, p - q + s, p - e,     p - s,     p};
+  return static_cast<Pixel>(table[k]);
+}
+
 TEST(Brightness, ScalesEveryChannelByKSixteenthsWithoutCarries) {
   const Pixel samples[] = {0xFFFF, 0x8410, 0xF800, 0x07E0, 0x001F, 0x1234, 0xABCD, 0x0861, 0x0000};
-  for (int level : {0, 7, 8, 23, 24, 120, 128, 135, 136, 200, 247, 248, 256, 10000, -100}) {
+  std::vector<int> levels = {7, 8, 23, 24, 120, 135, 136, 200, 247, 248, 10000, -100};
+  for (int k = 0; k <= 16; ++k) levels.push_back(k * 16);  // every step
+  for (int level : levels) {
     const int k = std::clamp((level + 8) / 16, 0, 16);
     for (int offset : {0, 1}) {  // an odd start runs the single-pixel edge first
       RenderSurface row({10, 1});
@@ -129,14 +143,9 @@ TEST(Brightness, ScalesEveryChannelByKSixteenthsWithoutCarries) {
         auto near = [&](int in, int got, int slack) { return std::abs(got - in * k / 16) <= slack; };
         EXPECT_TRUE(near(a.r, b.r, 2) && near(a.g, b.g, 4) && near(a.b, b.b, 2))
             << "level " << level << " pixel " << std::hex << p << " -> " << out;
-        if (k == 0) {
-          EXPECT_EQ(out, 0);
-        }
+        EXPECT_EQ(out, brightness_step(k, p)) << "level " << level << " pixel " << std::hex << p;
         if (k == 8) {
           EXPECT_EQ(out, half(p));
-        }
-        if (k == 16) {
-          EXPECT_EQ(out, p);
         }
       }
     }
