@@ -27,11 +27,18 @@ using namespace lv;
 constexpr int kWidth = 480;
 constexpr int kHeight = 640;
 
+// The nine-patch buttons: 40 of them, two to a row, every one inside the
+// surface at either height.
+constexpr int kButtons = 40;
+constexpr Point button_at(int i) { return {(i % 2) * 240, (i / 2) * 27}; }
+static_assert(button_at(kButtons - 1).y + 96 <= kHeight);
+
 // All pictures and surfaces the operations use, made once.
 struct Scene {
   RenderSurface dst{Size{kWidth, kHeight}};
   RenderSurface src{Size{kWidth, kHeight}};        // opaque and translucent pixels, keys at random
-  RenderSurface small{Size{kWidth / 2, kHeight / 2}};
+  RenderSurface small{Size{kWidth / 2, kHeight / 2}};  // magnified 2x
+  RenderSurface tiny{Size{kWidth / 4, kHeight / 4}};   // magnified 4x
   PictureView button;                              // 60 x 24, borders of 8 pixels
   PictureView button_level1;                       // the same drawn at level 1
   std::vector<uint32_t> argb;                      // premultiplied a8r8g8b8 source
@@ -39,6 +46,8 @@ struct Scene {
   pixman_image_t* p_dst = nullptr;
   pixman_image_t* p_src = nullptr;
   pixman_image_t* p_small = nullptr;
+  pixman_image_t* p_tiny = nullptr;
+  pixman_image_t* p_half_black = nullptr;  // solid black at half opacity
   pixman_image_t* p_argb = nullptr;
   pixman_image_t* p_button = nullptr;
   std::unique_ptr<RowOp> copy = copy_op(), key = key_op();
@@ -60,6 +69,8 @@ struct Scene {
       }
     for (int y = 0; y < kHeight / 2; ++y)
       for (int x = 0; x < kWidth / 2; ++x) small.target()->set(x, y, static_cast<Pixel>(rng()));
+    for (int y = 0; y < kHeight / 4; ++y)
+      for (int x = 0; x < kWidth / 4; ++x) tiny.target()->set(x, y, static_cast<Pixel>(rng()));
     auto picture = MemoryBitmap::create({60, 24});
     for (int y = 0; y < 24; ++y)
       for (int x = 0; x < 60; ++x) picture->set(x, y, random_pixel());
@@ -84,13 +95,22 @@ struct Scene {
     p_small = wrap_565(*small.target());
     p_button = wrap_565(*button.picture->bitmap());
     p_argb = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, argb.data(), kWidth * 4);
-    pixman_transform_t half;
-    pixman_transform_init_scale(&half, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
-    pixman_image_set_transform(p_small, &half);
-    pixman_image_set_filter(p_small, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    p_tiny = wrap_565(*tiny.target());
+    scale_nearest(p_small, 0.5);
+    scale_nearest(p_tiny, 0.25);
+    // OVER of black at half opacity leaves half of every destination
+    // channel: the same work as our brightness 128.
+    const pixman_color_t half_black{0, 0, 0, 0x8000};
+    p_half_black = pixman_image_create_solid_fill(&half_black);
   }
   ~Scene() {
-    for (auto* image : {p_dst, p_src, p_small, p_argb, p_button}) pixman_image_unref(image);
+    for (auto* image : {p_dst, p_src, p_small, p_tiny, p_argb, p_button, p_half_black}) pixman_image_unref(image);
+  }
+  static void scale_nearest(pixman_image_t* image, double factor) {
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(factor), pixman_double_to_fixed(factor));
+    pixman_image_set_transform(image, &scale);
+    pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
   }
   static pixman_image_t* wrap_565(Bitmap& b) {
     return pixman_image_create_bits(PIXMAN_r5g6b5, b.width(), b.height(), reinterpret_cast<uint32_t*>(b.pixels()),
@@ -99,6 +119,19 @@ struct Scene {
   static pixman_image_t* wrap_565(const Bitmap& b) { return wrap_565(const_cast<Bitmap&>(b)); }
   uint32_t* bits(RenderSurface& s) { return reinterpret_cast<uint32_t*>(s.target()->pixels()); }
   int stride32(RenderSurface& s) { return s.target()->pitch() / 4; }
+  void blt_button_areas(int height) {
+    for (int i = 0; i < kButtons; ++i) {
+      const Point at = button_at(i);
+      pixman_blt(bits(src), bits(dst), stride32(src), stride32(dst), 16, 16, 0, 0, at.x, at.y, 240, height);
+    }
+  }
+  void memcpy_button_areas(int height) {
+    for (int i = 0; i < kButtons; ++i) {
+      const Point at = button_at(i);
+      for (int y = 0; y < height; ++y)
+        std::memcpy(dst.target()->row(at.y + y) + at.x, src.target()->row(y), 240 * sizeof(Pixel));
+    }
+  }
 };
 
 Scene& scene() {
@@ -140,28 +173,36 @@ std::vector<Operation> operations() {
          pixman_image_composite32(PIXMAN_OP_OVER, s.p_argb, nullptr, s.p_dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
        }},
       {"lv/brightness128", [&s] { apply(s.dst, kAll, *s.dim); }},
+      {"pixman/over_half_black",
+       [&s] {
+         pixman_image_composite32(PIXMAN_OP_OVER, s.p_half_black, nullptr, s.p_dst, 0, 0, 0, 0, 0, 0, kWidth,
+                                  kHeight);
+       }},
       {"lv/scaled_2x", [&s] { blit_scaled(s.small, s.dst, kAll, {0, 0, kWidth / 2, kHeight / 2}, *s.copy); }},
       {"pixman/scaled_nearest_src",
        [&s] {
          pixman_image_composite32(PIXMAN_OP_SRC, s.p_small, nullptr, s.p_dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
        }},
+      {"lv/scaled_4x", [&s] { blit_scaled(s.tiny, s.dst, kAll, {0, 0, kWidth / 4, kHeight / 4}, *s.copy); }},
+      {"pixman/scaled_nearest_src_4x",
+       [&s] {
+         pixman_image_composite32(PIXMAN_OP_SRC, s.p_tiny, nullptr, s.p_dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+       }},
       // The button stretched to 240 x 48 (level 0) and to 240 x 96 from its
-      // doubled form (level 1), 40 times over the surface.
+      // doubled form (level 1), 40 times over the surface; the references
+      // copy the same areas.
       {"lv/ninepatch_level0",
        [&s] {
-         for (int i = 0; i < 40; ++i) s.button.draw(s.dst, {(i % 2) * 240, (i / 2) * 32}, {240, 48}, *s.key);
+         for (int i = 0; i < kButtons; ++i) s.button.draw(s.dst, button_at(i), {240, 48}, *s.key);
        }},
       {"lv/ninepatch_level1",
        [&s] {
-         for (int i = 0; i < 40; ++i)
-           s.button_level1.draw(s.dst, {(i % 2) * 240, (i / 2) * 32}, {240, 96}, *s.key);
+         for (int i = 0; i < kButtons; ++i) s.button_level1.draw(s.dst, button_at(i), {240, 96}, *s.key);
        }},
-      {"pixman/blt_button_area",
-       [&s] {
-         for (int i = 0; i < 40; ++i)
-           pixman_blt(s.bits(s.src), s.bits(s.dst), s.stride32(s.src), s.stride32(s.dst), 16, 16, 0, 0,
-                      (i % 2) * 240, (i / 2) * 32, 240, 48);
-       }},
+      {"pixman/blt_button_area", [&s] { s.blt_button_areas(48); }},
+      {"pixman/blt_button_area_96", [&s] { s.blt_button_areas(96); }},
+      {"memcpy/button_area", [&s] { s.memcpy_button_areas(48); }},
+      {"memcpy/button_area_96", [&s] { s.memcpy_button_areas(96); }},
   };
   return ops;
 }
@@ -181,12 +222,24 @@ const Comparison kComparisons[] = {
     {"lv/translucency3", "pixman/blt", 3.0},
     {"lv/translucency4", "pixman/blt", 0},
     {"lv/translucency2", "pixman/over_8888_0565", 0},
-    {"lv/brightness128", "memcpy", 0},
+    {"lv/brightness128", "pixman/over_half_black", 0},
     {"lv/scaled_2x", "pixman/scaled_nearest_src", 1.0},
+    {"lv/scaled_4x", "pixman/scaled_nearest_src_4x", 1.0},
     {"lv/ninepatch_level0", "pixman/blt_button_area", 0},
-    {"lv/ninepatch_level1", "pixman/blt_button_area", 0},
-    {"lv/copy", "memcpy", 0},
+    {"lv/ninepatch_level1", "pixman/blt_button_area_96", 0},
+    // Every operation beside memcpy of the same bytes.
     {"lv/fill", "memcpy", 0},
+    {"lv/copy", "memcpy", 0},
+    {"lv/key", "memcpy", 0},
+    {"lv/translucency1", "memcpy", 0},
+    {"lv/translucency2", "memcpy", 0},
+    {"lv/translucency3", "memcpy", 0},
+    {"lv/translucency4", "memcpy", 0},
+    {"lv/brightness128", "memcpy", 0},
+    {"lv/scaled_2x", "memcpy", 0},
+    {"lv/scaled_4x", "memcpy", 0},
+    {"lv/ninepatch_level0", "memcpy/button_area", 0},
+    {"lv/ninepatch_level1", "memcpy/button_area_96", 0},
 };
 
 // Keeps the median of every benchmark while the console shows the runs.
@@ -223,7 +276,8 @@ int main(int argc, char** argv) {
           "       gfx_bench --callgrind-op NAME [COUNT]   run one operation COUNT (default 10) times\n"
           "       gfx_bench --list-ops\n"
           "Measures the pixel operations on a 480 x 640 surface beside the reference library and\n"
-          "memcpy, 9 repetitions each, and prints the ratios of the medians.");
+          "memcpy, 9 repetitions each, and prints the ratios of the medians; exits with 1 when\n"
+          "a ratio misses its target.");
       return 0;
     }
     if (arg == "--list-ops") {
@@ -264,5 +318,6 @@ int main(int argc, char** argv) {
                 ratio, target, ok ? "" : "  MISSED");
   }
   benchmark::Shutdown();
-  return 0;
+  if (missed) std::printf("\n%d ratio(s) missed their target\n", missed);
+  return missed ? 1 : 0;
 }

@@ -466,7 +466,8 @@ bool ListElement::key_event(const KeyEvent& event) {
   }
   if (!event.down) cursor_speed_ = std::clamp(cursor_speed_, -kCursorStep, kCursorStep);
   if (event.code == key_enter && event.down && cursor_ >= 0 && cursor_ < count_) {
-    if (provider_) provider_->item_activated(*this, static_cast<int>(std::floor(cursor_ + 0.5)));
+    // A cursor gliding past the middle of the last row still means that row.
+    if (provider_) provider_->item_activated(*this, std::min(count_ - 1, static_cast<int>(std::floor(cursor_ + 0.5))));
     return true;
   }
   if (cursor_ >= 0)

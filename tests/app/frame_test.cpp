@@ -2,6 +2,7 @@
 // handling, the hand-over, the emergency-number check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,8 +169,10 @@ TEST_F(FrameTest, AHandOverIsQueuedAndActedOnAfterTheSendReturns) {
 }
 
 TEST_F(FrameTest, TheCallKeyDialsAnEmergencyNumberTheTypedDigitsEndWith) {
-  ASSERT_FALSE(app_->emergency_numbers().empty());
-  const std::u16string number = app_->emergency_numbers().front();
+  // The device's profile lists 112: typing 1, 1, 2 and the call key dials it.
+  const std::u16string number = u"112";
+  const auto& listed = app_->emergency_numbers();
+  ASSERT_NE(std::find(listed.begin(), listed.end(), number), listed.end());
   struct Case {
     std::vector<int> keys;
     bool dials;

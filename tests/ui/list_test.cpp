@@ -387,6 +387,17 @@ TEST_F(ListTest, AVanishingItemShrinksAwayAndTheOthersCloseUp) {
   EXPECT_EQ(list_->selected(), 22);
   for (int i = 0; i < 12; ++i) list_->tick(0.01);
   EXPECT_EQ(top_of(22), selected_top);
+
+  // At the start of the list the first rows are not pulled down past the
+  // top: a list scrolled by 5 pixels gives back only those 5.
+  list_->reset(100);
+  list_->tick(0.01);
+  list_->set_scroll(-5);
+  list_->set_selected(3);
+  list_->remove_index(0);
+  for (int i = 0; i < 12; ++i) list_->tick(0.01);
+  EXPECT_EQ(list_->scroll(), 0.0);
+  EXPECT_EQ(top_of(0), 0);
 }
 
 TEST_F(ListTest, AProviderWithoutTheItemShortensTheListWhenItWouldBeShown) {
