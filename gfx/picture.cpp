@@ -1,6 +1,7 @@
 #include "gfx/picture.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/log.h"
 #include "gfx/bmp.h"
@@ -93,6 +94,14 @@ AxisPlan plan_axis(int x0, int x1, int x2, int x3, int d, int length, int c0, in
   return p;
 }
 
+// Above this many pixels of composed rows a picture is drawn piece by piece.
+constexpr int64_t kMaxComposedPixels = int64_t{1} << 16;
+
+const RowOp& plain_copy() {
+  static const std::unique_ptr<RowOp> op = copy_op();
+  return *op;
+}
+
 // The points must lie in order inside the (magnified) bitmap.
 bool points_fit(int p0, int p1, int p2, int p3, int extent) {
   return 0 <= p0 && p0 <= p1 && p1 <= p2 && p2 <= p3 && p3 <= extent;
@@ -128,14 +137,47 @@ void PictureView::draw(RenderSurface& surface, Point position, Size size, const 
   const bool has_mid_x = p2.x > p1.x;
   const bool has_mid_y = p2.y > p1.y;
 
-  auto draw_row = [&](int dst_y, int src_y) {
-    const Pixel* src = source->row(src_y >> level);
-    Pixel* dst = target->row(dst_y) + px.dst;
-    if (px.lead > 0) op.magnified(dst, px.lead, src, px.lead_src, level);
+  // The leading part, the repeated middle and the trailing part of a
+  // source row, spelled out as the row's destination pixels.
+  auto split_row = [&](const RowOp& row_op, Pixel* dst, const Pixel* src) {
+    if (px.lead > 0) row_op.magnified(dst, px.lead, src, px.lead_src, level);
     dst += px.lead;
-    if (px.mid > 0 && has_mid_x) op.magnified_wrapped(dst, px.mid, src, px.mid_src, level, p1.x, p2.x);
+    if (px.mid > 0 && has_mid_x) row_op.magnified_wrapped(dst, px.mid, src, px.mid_src, level, p1.x, p2.x);
     dst += px.mid;
-    if (px.trail > 0) op.magnified(dst, px.trail, src, px.trail_src, level);
+    if (px.trail > 0) row_op.magnified(dst, px.trail, src, px.trail_src, level);
+  };
+
+  // Where rows or columns repeat, each source row is composed once into a
+  // row of plain source pixels and a per-pixel operator then runs once per
+  // destination row over it, as one long straight row. Other operators
+  // (the mask operator finds its mask row from the source row) draw piece
+  // by piece.
+  const int width = px.total();
+  const bool repeats = level > 0 || (has_mid_x && px.mid > p2.x - p1.x) || (has_mid_y && py.mid > p2.y - p1.y);
+  const bool composed = op.per_pixel() && repeats && (has_mid_x || px.mid == 0) &&
+                        static_cast<int64_t>(width) * source->height() <= kMaxComposedPixels;
+  // One UI thread draws; the rows are kept to spare an allocation per draw.
+  thread_local std::vector<Pixel> composed_rows;
+  thread_local std::vector<uint8_t> row_ready;
+  if (composed) {
+    composed_rows.resize(static_cast<size_t>(width) * static_cast<size_t>(source->height()));
+    row_ready.assign(static_cast<size_t>(source->height()), 0);
+  }
+
+  auto draw_row = [&](int dst_y, int src_y) {
+    const int row = src_y >> level;
+    const Pixel* src = source->row(row);
+    Pixel* dst = target->row(dst_y) + px.dst;
+    if (!composed) {
+      split_row(op, dst, src);
+      return;
+    }
+    Pixel* plain = composed_rows.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
+    if (!row_ready[static_cast<size_t>(row)]) {
+      split_row(plain_copy(), plain, src);
+      row_ready[static_cast<size_t>(row)] = 1;
+    }
+    op.straight(dst, width, plain, 0, row);
   };
 
   int y = py.dst;

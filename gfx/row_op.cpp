@@ -74,17 +74,76 @@ inline void run_straight(Pixel* dst, int count, const Pixel* src) {
   }
 }
 
-// Every source pixel from src[0] on is used `Rep` times in a row.
-template <class Rule, int Rep>
-inline void run_repeated(Pixel* dst, int count, const Pixel* src) {
-  const int whole = count / Rep;
-  for (int j = 0; j < whole; ++j) {
-    const Pixel s = src[j];
-    for (int k = 0; k < Rep; ++k) dst[j * Rep + k] = Rule::apply(s, dst[j * Rep + k]);
+// Magnified and wrapped rows are first spelled out as plain source pixels in
+// a small buffer (copies and repetitions only), then the rule runs once over
+// the buffer as a straight row: the vector loop sees long runs instead of a
+// call per repeated piece.
+constexpr int kComposeChunk = 512;
+
+// Every source pixel repeated 2 or 4 times.
+[[gnu::target_clones("avx2", "default")]] void expand2(Pixel* out, const Pixel* src, int n) {
+  for (int j = 0; j < n; ++j) {
+    const uint32_t p = src[j];
+    const uint32_t w = p | p << 16;  // shifts, not a multiply: vectors have no cheap one
+    std::memcpy(out + 2 * j, &w, sizeof w);
   }
-  if (count % Rep == 0) return;
-  const Pixel s = src[whole];
-  for (int k = whole * Rep; k < count; ++k) dst[k] = Rule::apply(s, dst[k]);
+}
+
+[[gnu::target_clones("avx2", "default")]] void expand4(Pixel* out, const Pixel* src, int n) {
+  for (int j = 0; j < n; ++j) {
+    const uint64_t p = src[j] | static_cast<uint32_t>(src[j]) << 16;
+    const uint64_t w = p | p << 32;
+    std::memcpy(out + 4 * j, &w, sizeof w);
+  }
+}
+
+// out[i] = src[(start + i) >> shift] for i < count.
+void compose_magnified(Pixel* out, int count, const Pixel* src, int start, int shift) {
+  if (count <= 0) return;
+  if (shift <= 0) {
+    std::memcpy(out, src + start, static_cast<size_t>(count) * sizeof(Pixel));
+    return;
+  }
+  const int rep = 1 << shift;
+  // The pixels before the first whole repetition.
+  const int lead = std::min(count, (rep - (start & (rep - 1))) & (rep - 1));
+  const Pixel first = src[start >> shift];
+  for (int i = 0; i < lead; ++i) out[i] = first;
+  out += lead;
+  count -= lead;
+  if (count <= 0) return;
+  const Pixel* from = src + ((start + lead) >> shift);
+  if (shift == 1 || shift == 2) {
+    const int whole = count >> shift;
+    (shift == 1 ? expand2 : expand4)(out, from, whole);
+    const Pixel last = from[whole];
+    if (count & (rep - 1))
+      for (int i = whole << shift; i < count; ++i) out[i] = last;
+  } else {
+    for (int i = 0; i < count; ++i) out[i] = from[i >> shift];
+  }
+}
+
+// Composes up to `count` pixels of a wrapped row into out and moves `start`
+// on. Returns how many; negative when an empty cycle ended the row there.
+int compose_wrapped(Pixel* out, int count, const Pixel* src, int& start, int shift, int wrap_start, int wrap_end) {
+  int done = 0;
+  while (done < count) {
+    if (start >= wrap_end) {  // beyond the cycle: the rest never wraps
+      compose_magnified(out + done, count - done, src, start, shift);
+      start += count - done;
+      return count;
+    }
+    const int n = std::min(count - done, wrap_end - start);
+    compose_magnified(out + done, n, src, start, shift);
+    done += n;
+    start += n;
+    if (start == wrap_end) {
+      start = wrap_start;
+      if (wrap_start >= wrap_end) return -done;  // an empty cycle has nothing to repeat
+    }
+  }
+  return done;
 }
 
 // Destination pixel i takes source pixel (start + i) >> shift.
@@ -95,21 +154,35 @@ inline void run_magnified(Pixel* dst, int count, const Pixel* src, int start, in
     run_straight<Rule>(dst, count, src + start);
     return;
   }
-  const int rep = 1 << shift;
-  // The pixels before the first whole repetition.
-  int lead = std::min(count, (rep - (start & (rep - 1))) & (rep - 1));
-  const Pixel first = src[start >> shift];
-  for (int i = 0; i < lead; ++i) dst[i] = Rule::apply(first, dst[i]);
-  dst += lead;
-  count -= lead;
-  if (count <= 0) return;
-  const Pixel* from = src + ((start + lead) >> shift);
-  if (shift == 1) {
-    run_repeated<Rule, 2>(dst, count, from);
-  } else if (shift == 2) {
-    run_repeated<Rule, 4>(dst, count, from);
+  if constexpr (std::is_same_v<Rule, CopyRule>) {
+    compose_magnified(dst, count, src, start, shift);
   } else {
-    for (int i = 0; i < count; ++i) dst[i] = Rule::apply(from[i >> shift], dst[i]);
+    alignas(32) Pixel buffer[kComposeChunk];
+    while (count > 0) {
+      const int n = std::min(count, kComposeChunk);
+      compose_magnified(buffer, n, src, start, shift);
+      run_straight<Rule>(dst, n, buffer);
+      dst += n;
+      start += n;
+      count -= n;
+    }
+  }
+}
+
+// Destination pixel i takes source pixel start >> shift; start wraps from
+// wrap_end back to wrap_start.
+template <class Rule>
+inline void run_magnified_wrapped(Pixel* dst, int count, const Pixel* src, int start, int shift, int wrap_start,
+                                  int wrap_end) {
+  alignas(32) Pixel buffer[kComposeChunk];
+  while (count > 0) {
+    Pixel* out = std::is_same_v<Rule, CopyRule> ? dst : buffer;
+    const int composed = compose_wrapped(out, std::min(count, kComposeChunk), src, start, shift, wrap_start, wrap_end);
+    const int n = composed < 0 ? -composed : composed;
+    if constexpr (!std::is_same_v<Rule, CopyRule>) run_straight<Rule>(dst, n, buffer);
+    if (composed <= 0) return;
+    dst += n;
+    count -= n;
   }
 }
 
@@ -144,18 +217,11 @@ class RuleOp final : public RowOp {
 
   void magnified_wrapped(Pixel* dst, int count, const Pixel* src, int start, int shift, int wrap_start,
                          int wrap_end) const override {
-    // Runs from start to the wrap end, then whole cycles from the wrap start.
-    while (count > 0) {
-      const int n = start < wrap_end ? std::min(count, wrap_end - start) : count;
-      run_magnified<Rule>(dst, n, src, start, shift);
-      dst += n;
-      count -= n;
-      start = wrap_start;
-      if (wrap_start >= wrap_end) break;  // an empty cycle has nothing to repeat
-    }
+    run_magnified_wrapped<Rule>(dst, count, src, start, shift, wrap_start, wrap_end);
   }
 
   std::unique_ptr<RowOp> clone() const override { return std::make_unique<RuleOp>(); }
+  bool per_pixel() const override { return true; }
 };
 
 // The five shared translucency operators, by level / 64.
@@ -186,6 +252,7 @@ class TranslucencyOp final : public RowOp {
     target_.magnified_wrapped(dst, count, src, start, shift, wrap_start, wrap_end);
   }
   std::unique_ptr<RowOp> clone() const override { return std::make_unique<TranslucencyOp>(index_); }
+  bool per_pixel() const override { return true; }
 
  private:
   int index_;

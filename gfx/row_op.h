@@ -28,6 +28,10 @@ class RowOp {
   virtual void magnified_wrapped(Pixel* dst, int count, const Pixel* src, int start, int shift,
                                  int wrap_start, int wrap_end) const = 0;
   virtual std::unique_ptr<RowOp> clone() const = 0;
+  // True when each destination pixel depends only on its own source and
+  // destination pixels, not on where the source row lies: such an operator
+  // may be run over a composed copy of the source pixels.
+  virtual bool per_pixel() const { return false; }
 };
 
 // Changes a destination row in place (fills, brightness).

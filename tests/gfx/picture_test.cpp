@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
+
 #include "tests/gfx/gfx_test_util.h"
 
 namespace {
@@ -123,6 +126,72 @@ TEST(NinePatch, RefusesViewsOutsideTheirPictureAndDrawsNothingEmpty) {
   PictureView unordered = row_view(3, 2, 1);
   unordered.draw(s, {0, 0}, {4, 1}, *copy_op());
   for (int y = 0; y < 4; ++y) EXPECT_EQ(row_of(s, y), std::vector<Pixel>(4, 9));
+}
+
+// The same operator, drawn piece by piece: it does not say that it is a
+// per-pixel rule, so the picture cannot compose its rows first.
+class PiecewiseOp final : public RowOp {
+ public:
+  explicit PiecewiseOp(const RowOp& op) : op_(op) {}
+  void straight(Pixel* dst, int count, const Pixel* src, int x, int y) const override {
+    op_.straight(dst, count, src, x, y);
+  }
+  void stretched(Pixel* dst, int count, const Pixel* src, int fx, int step) const override {
+    op_.stretched(dst, count, src, fx, step);
+  }
+  void magnified(Pixel* dst, int count, const Pixel* src, int start, int shift) const override {
+    op_.magnified(dst, count, src, start, shift);
+  }
+  void magnified_wrapped(Pixel* dst, int count, const Pixel* src, int start, int shift, int wrap_start,
+                         int wrap_end) const override {
+    op_.magnified_wrapped(dst, count, src, start, shift, wrap_start, wrap_end);
+  }
+  std::unique_ptr<RowOp> clone() const override { return std::make_unique<PiecewiseOp>(op_); }
+
+ private:
+  const RowOp& op_;
+};
+
+// Nine-patches whose rows or columns repeat are drawn from composed rows;
+// the pixels are those of drawing every piece on its own, whatever the
+// level, the phase, the clip and the operator.
+TEST(NinePatch, ComposedRowsDrawWhatThePiecesDraw) {
+  std::mt19937 rng(11);
+  auto picture = MemoryBitmap::create({9, 7});
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) picture->set(x, y, rng() % 4 == 0 ? kKeyColor : static_cast<Pixel>(rng()));
+  const PictureRef shared = std::make_shared<const Picture>(std::move(picture), u"test");
+  std::unique_ptr<RowOp> ops[] = {copy_op(), key_op(), translucency_op(128), translucency_op(300)};
+  for (int level : {0, 1, 2})
+    for (int trial = 0; trial < 40; ++trial) {
+      PictureView v = PictureView::of(shared);
+      v.level = level;
+      const int w = 9 << level, h = 7 << level;
+      v.p1 = {static_cast<int>(rng() % 4), static_cast<int>(rng() % 3)};
+      v.p2 = {w - static_cast<int>(rng() % 4), h - static_cast<int>(rng() % 3)};
+      v.p3 = {w, h};
+      const Point at{static_cast<int>(rng() % 20) - 8, static_cast<int>(rng() % 20) - 8};
+      const Size size{1 + static_cast<int>(rng() % 60), 1 + static_cast<int>(rng() % 50)};
+      for (const auto& op : ops) {
+        RenderSurface composed({40, 40}), pieces({40, 40});
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 40; ++x) {
+            const Pixel d = static_cast<Pixel>(x * 977 + y * 131);
+            composed.target()->set(x, y, d);
+            pieces.target()->set(x, y, d);
+          }
+        {
+          ClipScope clip(composed, {3, 2}, {33, 35});
+          v.draw(composed, at, size, *op);
+        }
+        {
+          ClipScope clip(pieces, {3, 2}, {33, 35});
+          v.draw(pieces, at, size, PiecewiseOp(*op));
+        }
+        for (int y = 0; y < 40; ++y)
+          ASSERT_EQ(row_of(composed, y), row_of(pieces, y)) << "level " << level << " trial " << trial << " row " << y;
+      }
+    }
 }
 
 TEST(PictureView, EqualityIgnoresTheFlag) {

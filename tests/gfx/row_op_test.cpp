@@ -56,13 +56,14 @@ TEST(PixelOperators, FollowTheKeyAndOpacityRules) {
 // write the key colour.
 TEST(PixelOperators, EveryRowFunctionAgreesWithThePixelRule) {
   std::mt19937 rng(7);
-  std::vector<Pixel> src(64), dst0(64);
+  std::vector<Pixel> src(2048), dst0(2048);
   for (auto& p : src) p = rng() % 3 == 0 ? kKeyColor : static_cast<Pixel>(rng());
   for (auto& p : dst0) p = static_cast<Pixel>(rng());
   std::unique_ptr<RowOp> ops[] = {copy_op(), key_op(), translucency_op(64), translucency_op(128),
                                   translucency_op(192), translucency_op(256)};
   for (const auto& op : ops) {
-    for (int count : {1, 2, 3, 7, 8, 17, 33}) {
+    // Long runs cross the chunks that magnified rows are composed in.
+    for (int count : {1, 2, 3, 7, 8, 17, 33, 600, 1100}) {
       auto reference = [&](auto index_of) {
         std::vector<Pixel> d = dst0;
         for (int i = 0; i < count; ++i) d[i] = combine(*op, src[index_of(i)], d[i]);
@@ -80,18 +81,20 @@ TEST(PixelOperators, EveryRowFunctionAgreesWithThePixelRule) {
           op->stretched(d.data(), count, src.data(), fx, step);
           EXPECT_EQ(d, reference([&](int i) { return (fx + i * step) >> 10; })) << count << " " << step << " " << fx;
         }
-      for (int shift : {0, 1, 2}) {
-        // Middle from device pixel 5 to 11 (exclusive), starting at 8.
-        std::vector<Pixel> d = dst0;
-        op->magnified_wrapped(d.data(), count, src.data(), 8, shift, 5, 11);
-        int start = 8;
-        EXPECT_EQ(d, reference([&](int) {
-                    const int index = start >> shift;
-                    start = start + 1 == 11 ? 5 : start + 1;
-                    return index;
-                  }))
-            << count << " " << shift;
-      }
+      // Middle from device pixel 5 to 11 (exclusive), starting inside it,
+      // before it, and beyond it (never wrapping).
+      for (int shift : {0, 1, 2})
+        for (int first : {8, 2, 12}) {
+          std::vector<Pixel> d = dst0;
+          op->magnified_wrapped(d.data(), count, src.data(), first, shift, 5, 11);
+          int start = first;
+          EXPECT_EQ(d, reference([&](int) {
+                      const int index = start >> shift;
+                      start = start + 1 == 11 ? 5 : start + 1;
+                      return index;
+                    }))
+              << count << " " << shift << " " << first;
+        }
       std::vector<Pixel> d = dst0;
       op->straight(d.data(), count, src.data() + 3, 3, 0);
       EXPECT_EQ(d, reference([](int i) { return i + 3; }));
