@@ -207,8 +207,9 @@ Bitmap* Display::back_buffer() {
 void Display::set_update_rect(const Rect& rect) {
   int left = std::max(rect.x, 0);
   int top = std::max(rect.y, 0);
-  int right = std::min(rect.x + rect.width, width_);
-  int bottom = std::min(rect.y + rect.height, height_);
+  // Edges in 64 bits: a caller's rectangle may reach past the int range.
+  int right = static_cast<int>(std::min<int64_t>(int64_t{rect.x} + rect.width, width_));
+  int bottom = static_cast<int>(std::min<int64_t>(int64_t{rect.y} + rect.height, height_));
   if (right <= left || bottom <= top) {
     update_ = {};
   } else {

@@ -3,6 +3,7 @@
 // activation, and turned pictures with their pointer positions and keys.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -305,6 +306,12 @@ TEST_F(DisplayTest, ADirectFramebufferGetsAMemoryBackBufferCopiedOnPresent) {
   for (const auto& [x, y, expected] : std::vector<std::tuple<int, int, Pixel>>{
            {2, 2, 0x1234}, {7, 7, 0x1234}, {1, 2, 0}, {8, 7, 0}, {2, 8, 0}, {100, 100, 0}})
     EXPECT_EQ(driver->framebuffer->at(x, y), expected) << x << "," << y;
+
+  // Rectangles reaching past the screen (or the int range) are clamped.
+  display->set_update_rect({-5, 300, INT_MAX, INT_MAX});
+  EXPECT_EQ(display->update_rect(), (Rect{0, 300, 240, 20}));
+  display->set_update_rect({250, 0, 10, 10});
+  EXPECT_EQ(display->update_rect(), Rect{});
 
   // The whole screen goes as one block of rows; no wait unless asked.
   ASSERT_TRUE(display->begin_frame());
