@@ -141,8 +141,9 @@ struct TextColor {
 // Draws one line of `text` into `box` of `target`, aligned as `style` says;
 // nothing outside `clip`, `box` or the buffer is touched. Pixels the glyphs
 // do not cover keep their value; edge pixels are blended over them. A null
-// font draws with the stock font.
-void draw_text(const PixelBuffer& target, const PixelRect& clip, const Font* font, std::u16string_view text,
-               const PixelRect& box, const TextStyle& style, TextColor color);
+// font draws with the stock font. Returns the rectangle that holds every
+// pixel written (empty when none was).
+PixelRect draw_text(const PixelBuffer& target, const PixelRect& clip, const Font* font, std::u16string_view text,
+                    const PixelRect& box, const TextStyle& style, TextColor color);
 
 }  // namespace platform

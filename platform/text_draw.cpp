@@ -88,11 +88,22 @@ int apply_ellipsis(Font::Impl& font, std::vector<Placed>& line, int max_width, b
   return pen;
 }
 
+// The smallest rectangle holding both (an empty one holds nothing).
+void grow(PixelRect& r, int left, int top, int right, int bottom) {
+  if (left >= right || top >= bottom) return;
+  if (r.left >= r.right || r.top >= r.bottom) {
+    r = {left, top, right, bottom};
+    return;
+  }
+  r = {std::min(r.left, left), std::min(r.top, top), std::max(r.right, right), std::max(r.bottom, bottom)};
+}
+
 void blit_glyph(const PixelBuffer& target, const PixelRect& area, const Glyph& g, int gx, int gy, Rgb8 color,
-                uint16_t solid) {
+                uint16_t solid, PixelRect& touched) {
   const int x0 = std::max(gx, area.left), x1 = std::min(gx + g.width, area.right);
   const int y0 = std::max(gy, area.top), y1 = std::min(gy + g.height, area.bottom);
   if (x0 >= x1 || y0 >= y1) return;
+  grow(touched, x0, y0, x1, y1);
   const size_t row_bytes = static_cast<size_t>(g.width) * g.channels;
   for (int y = y0; y < y1; ++y) {
     auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target.pixels) + target.stride * y);
@@ -125,12 +136,13 @@ void blit_glyph(const PixelBuffer& target, const PixelRect& area, const Glyph& g
 
 }  // namespace
 
-void draw_text(const PixelBuffer& target, const PixelRect& clip, const Font* font, std::u16string_view text,
-               const PixelRect& box, const TextStyle& style, TextColor color) {
+PixelRect draw_text(const PixelBuffer& target, const PixelRect& clip, const Font* font, std::u16string_view text,
+                    const PixelRect& box, const TextStyle& style, TextColor color) {
+  PixelRect touched{};
   if (!font) font = stock_font();
-  if (!font || !target.pixels || text.empty()) return;
+  if (!font || !target.pixels || text.empty()) return touched;
   const PixelRect area = intersect(intersect(clip, box), {0, 0, target.width, target.height});
-  if (area.left >= area.right || area.top >= area.bottom) return;
+  if (area.left >= area.right || area.top >= area.bottom) return touched;
 
   Font::Impl& impl = font->impl();
   static std::vector<Placed> line;  // reused: drawing happens on the user-interface thread
@@ -152,7 +164,7 @@ void draw_text(const PixelBuffer& target, const PixelRect& clip, const Font* fon
   const uint16_t solid = pack(color.red, color.green, color.blue);
   for (const Placed& p : line) {
     const Glyph& g = *p.glyph;
-    if (g.height > 0) blit_glyph(target, area, g, x + p.x + g.left, baseline - g.top, rgb, solid);
+    if (g.height > 0) blit_glyph(target, area, g, x + p.x + g.left, baseline - g.top, rgb, solid, touched);
   }
   if (impl.logical.underline) {
     const int top = std::max(baseline + impl.underline_offset, area.top);
@@ -162,7 +174,9 @@ void draw_text(const PixelBuffer& target, const PixelRect& clip, const Font* fon
       auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target.pixels) + target.stride * row_y);
       std::fill(row + left, row + std::max(left, right), solid);
     }
+    grow(touched, left, top, right, bottom);
   }
+  return touched;
 }
 
 }  // namespace platform

@@ -95,13 +95,16 @@ void draw_text(const FontRep* font, RenderSurface& surface, uint8_t red, uint8_t
   style.valign = device_valign(valign);
   style.end_ellipsis = ellipsis;
   style.word_ellipsis = ellipsis;
-  platform::draw_text(buffer, {0, 0, width, height}, font_of(font), text, box, style, {red, green, blue});
+  const platform::PixelRect drawn =
+      platform::draw_text(buffer, {0, 0, width, height}, font_of(font), text, box, style, {red, green, blue});
 
   // Touched pixels carry the marker bit, so text never equals the key colour.
-  for (int y = 0; y < height; ++y) {
+  // Only the glyphs' rectangle can differ from what was copied out.
+  const int left = std::max(drawn.left, 0), right = std::min(drawn.right, width);
+  for (int y = std::max(drawn.top, 0); y < std::min(drawn.bottom, height); ++y) {
     Pixel* dst = target->row(y0 + y) + x0;
     const Pixel* src = work.row(y);
-    for (int x = 0; x < width; ++x)
+    for (int x = left; x < right; ++x)
       if (src[x] != dst[x]) dst[x] = src[x] | kOpaqueBit;
   }
 }

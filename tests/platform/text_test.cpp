@@ -39,9 +39,9 @@ struct Canvas {
   std::vector<uint16_t> px;
   Canvas(int w, int h, uint16_t fill = 0xFFFF) : width(w), height(h), px(static_cast<size_t>(w) * h, fill) {}
   platform::PixelBuffer buffer() { return {px.data(), static_cast<size_t>(width) * 2, width, height}; }
-  void draw(const Font* font, std::u16string_view text, PixelRect box, TextStyle style = {},
-            platform::TextColor color = {0, 0, 0}) {
-    platform::draw_text(buffer(), {0, 0, width, height}, font, text, box, style, color);
+  PixelRect draw(const Font* font, std::u16string_view text, PixelRect box, TextStyle style = {},
+                 platform::TextColor color = {0, 0, 0}) {
+    return platform::draw_text(buffer(), {0, 0, width, height}, font, text, box, style, color);
   }
   uint16_t at(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
   // The bounding box of pixels that differ from `background`.
@@ -195,16 +195,29 @@ TEST(TextDrawing, TouchesNothingOutsideClipAndBox) {
   Canvas canvas(120, 60, 0x1234);
   const PixelRect clip{10, 5, 100, 50};
   const PixelRect box{-20, -8, 90, 40};
-  platform::draw_text(canvas.buffer(), clip, font.get(), u"Wide text Щ", box, {}, {255, 255, 255});
+  const PixelRect drawn =
+      platform::draw_text(canvas.buffer(), clip, font.get(), u"Wide text Щ", box, {}, {255, 255, 255});
   const PixelRect ink = canvas.ink(0x1234);
   EXPECT_GE(ink.left, 10);
   EXPECT_GE(ink.top, 5);
   EXPECT_LE(ink.right, 90);
   EXPECT_LE(ink.bottom, 40);
   EXPECT_LT(ink.left, ink.right) << "something was drawn";
+  // The rectangle reported as drawn holds every changed pixel and stays
+  // inside the clip and the box.
+  EXPECT_LE(drawn.left, ink.left);
+  EXPECT_LE(drawn.top, ink.top);
+  EXPECT_GE(drawn.right, ink.right);
+  EXPECT_GE(drawn.bottom, ink.bottom);
+  EXPECT_GE(drawn.left, 10);
+  EXPECT_GE(drawn.top, 5);
+  EXPECT_LE(drawn.right, 90);
+  EXPECT_LE(drawn.bottom, 40);
   // Empty boxes, empty text and a missing buffer draw nothing.
   Canvas untouched(40, 40);
-  untouched.draw(font.get(), u"x", {10, 10, 10, 30});
+  const PixelRect none = platform::draw_text(untouched.buffer(), {0, 0, 40, 40}, font.get(), u"x", {10, 10, 10, 30},
+                                             {}, {0, 0, 0});
+  EXPECT_TRUE(none.left >= none.right || none.top >= none.bottom);
   untouched.draw(font.get(), u"", {0, 0, 40, 40});
   platform::draw_text({}, {0, 0, 40, 40}, font.get(), u"x", {0, 0, 40, 40}, {}, {});
   EXPECT_EQ(untouched.px, Canvas(40, 40).px);
@@ -244,7 +257,10 @@ TEST(TextDrawing, BlendsOverTheBackgroundAndUnderlines) {
   const auto underlined = Font::create(lf);
   Canvas plain(100, 30), under(100, 30);
   plain.draw(font.get(), u"ab", {0, 0, 100, 30});
-  under.draw(underlined.get(), u"ab", {0, 0, 100, 30});
+  const PixelRect drawn = under.draw(underlined.get(), u"ab", {0, 0, 100, 30});
+  EXPECT_LE(drawn.top, under.ink().top);
+  EXPECT_GE(drawn.bottom, under.ink().bottom) << "the underline is inside the reported rectangle";
+  EXPECT_GE(drawn.right, under.ink().right);
   const int baseline = font->metrics().ascent;
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 100; ++x)
