@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
 #include "gfx/picture.h"
 #include "gfx/render_surface.h"
 
@@ -242,19 +243,6 @@ const Comparison kComparisons[] = {
     {"lv/ninepatch_level1", "memcpy/button_area_96", 0},
 };
 
-// Keeps the median of every benchmark while the console shows the runs.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  // CPU time, ns per operation: the build machine is shared, and wall time
-  // counts the other processes too.
-  std::map<std::string, double> medians;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 int run_one(const std::string& name, long count) {
   for (const Operation& op : operations())
     if (op.name == name) {
@@ -302,7 +290,7 @@ int main(int argc, char** argv) {
     })->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
-  MedianReporter reporter;
+  bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%-22s %-28s %10s %10s %8s %8s\n", "ours", "reference", "ours us", "ref us", "ratio", "target");
   int missed = 0;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
+#include "bench/wallpaper.h"
 #include "gfx/bitmap.h"
 #include "gfx/picture.h"
 #include "platform/device.h"
@@ -32,14 +34,6 @@ using namespace lv;
 constexpr Size kScreen{480, 640};
 constexpr double kFrame = 0.016;
 constexpr int kScaleShift = 1;  // 480 x 640 phones run at 192 dpi
-
-PictureView wallpaper() {
-  auto bitmap = MemoryBitmap::create(kScreen);
-  for (int y = 0; y < kScreen.height; ++y)
-    for (int x = 0; x < kScreen.width; ++x)
-      bitmap->set(x, y, static_cast<Pixel>(((x / 8 + y / 8) & 31) | ((y & 63) << 5) | kOpaqueBit));
-  return PictureView::of(std::make_shared<Picture>(std::move(bitmap), u"wallpaper"));
-}
 
 // A menu of eight items with a check mark, a disabled item and the button
 // row, as the home screen's menu looks.
@@ -95,7 +89,7 @@ void BM_MenuOverDimmedSnapshot(benchmark::State& state) {
   stack.set_screen_size(kScreen);
   ScreenRoot main;
   auto* background = static_cast<ImageElement*>(main.add_child(std::make_unique<ImageElement>()));
-  background->set_picture(wallpaper());
+  background->set_picture(bench::wallpaper(kScreen));
   stack.show_form(main, false, false);
   Provider provider;
   MenuForm menu(provider, 0, properties, stack, u"Menu", u"MenuElement");
@@ -121,7 +115,7 @@ void BM_MenuOverDimmedSnapshot(benchmark::State& state) {
 // The reference: the snapshot copied to the screen and dimmed, nothing drawn
 // over it.
 void BM_ReferenceCopyAndDim(benchmark::State& state) {
-  const PictureView picture = wallpaper();
+  const PictureView picture = bench::wallpaper(kScreen);
   RenderSurface screen(kScreen);
   const auto copy = copy_op();
   const auto dim = brightness_op(ElementFormStack::kOverlayDim);
@@ -136,17 +130,6 @@ void BM_ReferenceCopyAndDim(benchmark::State& state) {
 BENCHMARK(BM_MenuOverDimmedSnapshot)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceCopyAndDim)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
-// Keeps the median CPU time of every benchmark while the console shows them.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> medians;  // CPU time in each benchmark's unit (us)
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,7 +137,7 @@ int main(int argc, char** argv) {
   if (!device.ok()) return 1;
   register_toolkit_kinds();
   benchmark::Initialize(&argc, argv);
-  MedianReporter reporter;
+  bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   unregister_toolkit_kinds();
   const auto reference = reporter.medians.find("BM_ReferenceCopyAndDim");

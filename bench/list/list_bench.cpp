@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "bench/median_reporter.h"
+#include "bench/wallpaper.h"
 #include "gfx/bitmap.h"
 #include "gfx/picture.h"
 #include "skin/font.h"
@@ -23,14 +25,6 @@ using namespace lv;
 
 constexpr Size kScreen{480, 640};
 constexpr double kFrame = 0.016;
-
-PictureView wallpaper() {
-  auto bitmap = MemoryBitmap::create(kScreen);
-  for (int y = 0; y < kScreen.height; ++y)
-    for (int x = 0; x < kScreen.width; ++x)
-      bitmap->set(x, y, static_cast<Pixel>(((x / 8 + y / 8) & 31) | ((y & 63) << 5) | kOpaqueBit));
-  return PictureView::of(std::make_shared<Picture>(std::move(bitmap), u"wallpaper"));
-}
 
 // Rows as the default skin makes them at 192 dpi: a 60-pixel line of text
 // over a divider.
@@ -63,7 +57,7 @@ class TextRows : public ListProvider {
 void scrolling_frame(benchmark::State& state, bool with_text) {
   Element root;
   auto* background = static_cast<ImageElement*>(root.add_child(std::make_unique<ImageElement>()));
-  background->set_picture(wallpaper());
+  background->set_picture(bench::wallpaper(kScreen));
   auto* list = static_cast<ListElement*>(root.add_child(std::make_unique<ListElement>()));
   TextRows rows(with_text);
   list->set_provider(&rows);
@@ -88,7 +82,7 @@ void BM_ListScrollingFrameWithoutText(benchmark::State& state) { scrolling_frame
 // The reference: a frame that only clears the screen and copies a picture of
 // the same size onto it.
 void BM_ReferenceFillAndBlit(benchmark::State& state) {
-  const PictureView picture = wallpaper();
+  const PictureView picture = bench::wallpaper(kScreen);
   RenderSurface screen(kScreen);
   const auto copy = copy_op();
   for (auto _ : state) {
@@ -103,22 +97,11 @@ BENCHMARK(BM_ListScrollingFrame)->Repetitions(9)->ReportAggregatesOnly(true)->Un
 BENCHMARK(BM_ListScrollingFrameWithoutText)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceFillAndBlit)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
-// Keeps the median CPU time of every benchmark while the console shows them.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> medians;  // CPU time in each benchmark's unit (us)
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  MedianReporter reporter;
+  bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto reference = reporter.medians.find("BM_ReferenceFillAndBlit");
   if (reference == reporter.medians.end() || reference->second <= 0) return 0;

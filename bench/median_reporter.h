@@ -1,0 +1,30 @@
+// The console reporter the benchmarks print through: it also keeps the
+// median CPU time of every benchmark (in the benchmark's own unit), so that
+// a benchmark can print its ratio against the reference it runs beside.
+// CPU time, not wall time: the build machine is shared.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lv::bench {
+
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> medians;  // by benchmark function name
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // The median of one benchmark, or 0 when it did not run.
+  double median(const std::string& name) const {
+    const auto it = medians.find(name);
+    return it == medians.end() ? 0 : it->second;
+  }
+};
+
+}  // namespace lv::bench
