@@ -355,6 +355,20 @@ TEST_F(ListTest, TwoQuickDownPressesGlideAt400ThenTheReleaseBrakesOntoTheNextSto
   EXPECT_EQ(rows_.activated, std::vector<int>{1});
 }
 
+// Held down keys push the cursor past the middle of the last row before it
+// brakes back; Enter there means the last row, not one beyond the list.
+TEST_F(ListTest, EnterWhileTheCursorOvershootsTheLastRowActivatesIt) {
+  make(200, 5);
+  for (int i = 0; i < 8; ++i) root_.key_event(key(key_down, true));
+  for (int i = 0; i < 400 && list_->cursor() <= 4.5; ++i) {
+    list_->tick(0.005);
+    if (i % 3 == 0) root_.key_event(key(key_down, true));
+  }
+  ASSERT_GT(list_->cursor(), 4.5);
+  EXPECT_TRUE(root_.key_event(key(key_enter, true)));
+  EXPECT_EQ(rows_.activated, std::vector<int>{4});
+}
+
 TEST_F(ListTest, TheContentScrollsAlongWithTheCursor) {
   make(100);
   root_.key_event(key(key_down, true));
