@@ -1,12 +1,11 @@
 #include "app/game_base.h"
 
-#include "app/frame_target.h"
-
 #include <algorithm>
 
 #include "app/application.h"
 #include "app/edit_overlay.h"
 #include "app/fatal.h"
+#include "app/frame_target.h"
 #include "app/log.h"
 #include "app/registry.h"
 #include "app/scheduler_window.h"

@@ -124,11 +124,13 @@ void compose_magnified(Pixel* out, int count, const Pixel* src, int start, int s
   }
 }
 
-// Composes up to `count` pixels of a wrapped row into out and moves `start`
-// on. Returns how many; negative when an empty cycle ended the row there.
-int compose_wrapped(Pixel* out, int count, const Pixel* src, int& start, int shift, int wrap_start, int wrap_end) {
+// Composes `count` pixels of a wrapped row into out and moves `start` on.
+// Returns how many were written: fewer, with `ended` set, where an empty
+// cycle ends the row.
+int compose_wrapped(Pixel* out, int count, const Pixel* src, int& start, int shift, int wrap_start, int wrap_end,
+                    bool& ended) {
   int done = 0;
-  while (done < count) {
+  while (done < count && !ended) {
     if (start >= wrap_end) {  // beyond the cycle: the rest never wraps
       compose_magnified(out + done, count - done, src, start, shift);
       start += count - done;
@@ -140,10 +142,30 @@ int compose_wrapped(Pixel* out, int count, const Pixel* src, int& start, int shi
     start += n;
     if (start == wrap_end) {
       start = wrap_start;
-      if (wrap_start >= wrap_end) return -done;  // an empty cycle has nothing to repeat
+      ended = wrap_start >= wrap_end;  // an empty cycle has nothing to repeat
     }
   }
   return done;
+}
+
+// Runs the rule over the source pixels that compose(out, n) spells out, a
+// chunk at a time; compose writes n pixels, or fewer where the row ends.
+// Copies are composed straight into the destination.
+template <class Rule, class Compose>
+inline void run_composed(Pixel* dst, int count, Compose compose) {
+  if constexpr (std::is_same_v<Rule, CopyRule>) {
+    compose(dst, count);
+  } else {
+    alignas(32) Pixel buffer[kComposeChunk];
+    while (count > 0) {
+      const int asked = std::min(count, kComposeChunk);
+      const int n = compose(buffer, asked);
+      run_straight<Rule>(dst, n, buffer);
+      if (n < asked) return;
+      dst += n;
+      count -= n;
+    }
+  }
 }
 
 // Destination pixel i takes source pixel (start + i) >> shift.
@@ -154,19 +176,11 @@ inline void run_magnified(Pixel* dst, int count, const Pixel* src, int start, in
     run_straight<Rule>(dst, count, src + start);
     return;
   }
-  if constexpr (std::is_same_v<Rule, CopyRule>) {
-    compose_magnified(dst, count, src, start, shift);
-  } else {
-    alignas(32) Pixel buffer[kComposeChunk];
-    while (count > 0) {
-      const int n = std::min(count, kComposeChunk);
-      compose_magnified(buffer, n, src, start, shift);
-      run_straight<Rule>(dst, n, buffer);
-      dst += n;
-      start += n;
-      count -= n;
-    }
-  }
+  run_composed<Rule>(dst, count, [&](Pixel* out, int n) {
+    compose_magnified(out, n, src, start, shift);
+    start += n;
+    return n;
+  });
 }
 
 // Destination pixel i takes source pixel start >> shift; start wraps from
@@ -174,16 +188,10 @@ inline void run_magnified(Pixel* dst, int count, const Pixel* src, int start, in
 template <class Rule>
 inline void run_magnified_wrapped(Pixel* dst, int count, const Pixel* src, int start, int shift, int wrap_start,
                                   int wrap_end) {
-  alignas(32) Pixel buffer[kComposeChunk];
-  while (count > 0) {
-    Pixel* out = std::is_same_v<Rule, CopyRule> ? dst : buffer;
-    const int composed = compose_wrapped(out, std::min(count, kComposeChunk), src, start, shift, wrap_start, wrap_end);
-    const int n = composed < 0 ? -composed : composed;
-    if constexpr (!std::is_same_v<Rule, CopyRule>) run_straight<Rule>(dst, n, buffer);
-    if (composed <= 0) return;
-    dst += n;
-    count -= n;
-  }
+  bool ended = false;
+  run_composed<Rule>(dst, count, [&](Pixel* out, int n) {
+    return compose_wrapped(out, n, src, start, shift, wrap_start, wrap_end, ended);
+  });
 }
 
 template <class Rule>

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "gfx/render_surface.h"
@@ -95,6 +97,16 @@ TEST(PixelOperators, EveryRowFunctionAgreesWithThePixelRule) {
                     }))
               << count << " " << shift << " " << first;
         }
+      // An empty cycle ends the row where the run into it ends (at 5, and
+      // at 512 exactly where a composed chunk ends); the rest is untouched.
+      for (const auto& [first, end] : {std::pair{2, 5}, std::pair{0, 512}}) {
+        std::vector<Pixel> d = dst0;
+        op->magnified_wrapped(d.data(), count, src.data(), first, 0, end, end);
+        std::vector<Pixel> expected = reference([first = first](int i) { return i + first; });
+        const int drawn = std::min(count, end - first);
+        std::copy(dst0.begin() + drawn, dst0.end(), expected.begin() + drawn);
+        EXPECT_EQ(d, expected) << count << " " << end;
+      }
       std::vector<Pixel> d = dst0;
       op->straight(d.data(), count, src.data() + 3, 3, 0);
       EXPECT_EQ(d, reference([](int i) { return i + 3; }));
