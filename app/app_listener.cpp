@@ -1,7 +1,7 @@
 #include "app/app_listener.h"
 
 #include "app/game_base.h"
-#include "app/log.h"
+#include "base/log.h"
 
 namespace lv {
 

@@ -6,21 +6,18 @@
 
 #include <string>
 
-#include "app/events.h"
+#include "base/events.h"
+#include "ui/form_stack.h"
 
 namespace lv {
 
-class Form;
-
-class AppListener {
+class AppListener : public FormStackListener {
  public:
   virtual ~AppListener() = default;
   // A command line handed over by another start (message 0x0422).
   virtual void on_other_instance_started(const std::u16string& command_line);
   // Closing was requested; true lets the window be destroyed.
   virtual bool can_close() { return true; }
-  virtual void on_form_pushed(Form* /*form*/) {}
-  virtual void on_form_removed(Form* /*form*/, bool /*animated*/) {}
   virtual void on_resolution_changed() {}
   virtual void on_help() {}
   virtual void on_deactivate() {}

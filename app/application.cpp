@@ -3,24 +3,24 @@
 #include <array>
 #include <cstdint>
 
-#include "app/fatal.h"
-#include "app/log.h"
+#include "base/fatal.h"
+#include "base/log.h"
 #include "platform/device.h"
 #include "platform/library.h"
 #include "platform/phone.h"
 #include "platform/profile.h"
 #include "platform/shell.h"
 #include "platform/unicode.h"
+#include "ui/element_form_stack.h"
+#include "ui/kinds.h"
 
 namespace lv {
-
-Application::ElementKinds Application::element_kinds_;
 
 Application::Application(std::u16string name) : name_(std::move(name)) {
   if (instance_) fatal_report(u"Application::Application", u"instance != 0");
   instance_ = this;
-  if (element_kinds_.register_all) element_kinds_.register_all();
-  set_form_stack(form_stack_maker_ ? form_stack_maker_(*this) : nullptr);
+  register_toolkit_kinds();
+  set_form_stack(nullptr);
   game_base_ = std::make_unique<GameBase>(*this, name_);
   log() << u"Application::Application() this=" << reinterpret_cast<uintptr_t>(this) << u"\n";
   read_emergency_numbers();
@@ -32,12 +32,18 @@ Application::~Application() {
   emergency_numbers_.clear();
   game_base_.reset();
   form_stack_.reset();
-  if (element_kinds_.unregister_all) element_kinds_.unregister_all();
+  unregister_toolkit_kinds();
   instance_ = nullptr;
 }
 
 void Application::set_form_stack(std::unique_ptr<FormStack> stack) {
-  form_stack_ = stack ? std::move(stack) : std::make_unique<EmptyFormStack>();
+  form_stack_ = stack ? std::move(stack) : std::make_unique<ElementFormStack>(this);
+}
+
+Size Application::client_size() const {
+  if (!game_base_) return {};
+  const platform::Rect client = client_rect();
+  return {client.width(), client.height()};
 }
 
 std::vector<std::u16string> parse_emergency_list(const char16_t* list, size_t max_chars) {

@@ -9,33 +9,16 @@
 #include <vector>
 
 #include "app/app_listener.h"
-#include "app/events.h"
-#include "app/form_stack.h"
 #include "app/game_base.h"
+#include "base/events.h"
+#include "ui/form_stack.h"
 
 namespace lv {
 
-class Application {
+// Registers the toolkit's element kinds for its lifetime and makes the
+// toolkit's form stack (ElementFormStack) at construction.
+class Application final : public FormStackHost {
  public:
-  // The element kinds of the toolkit, registered in this order at
-  // construction and unregistered in reverse order at destruction.
-  static constexpr std::u16string_view kElementKinds[] = {
-      u"node",   u"text",  u"color",    u"image",      u"edit", u"htable", u"vtable",
-      u"button", u"vlist", u"multinode", u"progress", u"label_edit", u"clip", u"richtext"};
-
-  // The element kinds come from the toolkit, above this layer: the program
-  // installs the registration before it makes the application. Without it
-  // (the frame's own tests) no kinds are registered.
-  struct ElementKinds {
-    void (*register_all)() = nullptr;    // registers kElementKinds in order
-    void (*unregister_all)() = nullptr;  // in reverse order
-  };
-  static void install_element_kinds(const ElementKinds& kinds) { element_kinds_ = kinds; }
-  // The toolkit's form stack likewise: the application makes it with the
-  // installed maker at construction; without one the stack stays empty.
-  using FormStackMaker = std::unique_ptr<FormStack> (*)(Application& application);
-  static void install_form_stack(FormStackMaker maker) { form_stack_maker_ = maker; }
-
   explicit Application(std::u16string name);
   ~Application();
   Application(const Application&) = delete;
@@ -49,7 +32,8 @@ class Application {
   // Null restores the default listener.
   void set_listener(AppListener* listener) { listener_ = listener ? listener : &default_listener_; }
   AppListener& listener() { return *listener_; }
-  // The toolkit installs its form stack here; null restores the empty one.
+  // Replaces the form stack (the frame's tests record what reaches it);
+  // null restores a new ElementFormStack.
   void set_form_stack(std::unique_ptr<FormStack> stack);
   FormStack& form_stack() { return *form_stack_; }
 
@@ -92,6 +76,10 @@ class Application {
   bool open_url(std::u16string_view text);
   static bool is_smartphone();
 
+  // ---- FormStackHost ----------------------------------------------------------
+  FormStackListener& form_stack_listener() override { return *listener_; }
+  Size client_size() const override;
+
  private:
   void read_emergency_numbers();
 
@@ -101,8 +89,6 @@ class Application {
   AppListener default_listener_;
   AppListener* listener_ = &default_listener_;
   std::unique_ptr<FormStack> form_stack_;
-  static ElementKinds element_kinds_;
-  static inline FormStackMaker form_stack_maker_ = nullptr;
   std::u16string typed_digits_;
   std::vector<std::u16string> emergency_numbers_;
   std::unique_ptr<GameBase> game_base_;

@@ -3,17 +3,19 @@
 #include <algorithm>
 
 #include "app/application.h"
-#include "app/edit_overlay.h"
-#include "app/fatal.h"
-#include "app/frame_target.h"
-#include "app/log.h"
-#include "app/registry.h"
-#include "app/scheduler_window.h"
+#include "ui/edit_overlay.h"
+#include "base/fatal.h"
+#include "base/frame_target.h"
+#include "base/log.h"
+#include "base/registry.h"
+#include "base/scheduler_window.h"
+#include "gfx/drivers/frame_recording.h"
+#include "gfx/drivers/screen_display_layer.h"
 #include "app/single_instance.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
-#include "platform/screen.h"
-#include "platform/shell_ui.h"
+#include "platform/screen/screen.h"
+#include "platform/window/shell_ui.h"
 
 namespace lv {
 namespace {
@@ -52,7 +54,7 @@ std::u16string with_crlf(const std::u16string& text) {
 }  // namespace
 
 GameBase::GameBase(Application& application, std::u16string name)
-    : application_(application), name_(std::move(name)) {
+    : application_(application), name_(std::move(name)), display_opener_(&open_screen_display_layer) {
   if (instance_) fatal_report(u"Application::Application", u"instance != 0");
   instance_ = this;
   // The device has no COM library to initialise.
@@ -60,7 +62,7 @@ GameBase::GameBase(Application& application, std::u16string name)
   scheduler_ = std::make_unique<CActiveScheduler>(make_scheduler_window(class_name_));
   last_frame_tick_ = platform::tick_count();
   reg_read_bool(kFrameKey, u"SIPPreference", sip_preference_);
-  recorder_ = make_frame_recorder();
+  recorder_ = start_program_recording();
 
   log() << platform::tick_count() << u" GameBase 0\n";
   log() << platform::tick_count() << u" GameBase 1\n";
@@ -385,11 +387,15 @@ void GameBase::open_display(int orientation) {
   application_.set_redraw();
   display_parameters_.width = 0;
   display_parameters_.height = 0;
-  display_ = open_display_layer(main_window_, display_parameters_);
+  display_ = open_display_layer();
   if (display_ && application_.form_stack().empty()) take_screen_picture();
   stop_frame_timer();
   close_game_input_unless_wanted();
   apply_layout();
+}
+
+std::unique_ptr<DisplayLayer> GameBase::open_display_layer() {
+  return display_opener_ ? display_opener_(main_window_, display_parameters_) : nullptr;
 }
 
 // With an empty form stack the screen as it was (the shell, another
@@ -515,7 +521,7 @@ void GameBase::set_active_edit(OverlayEdit* edit, bool create_window) {
   } else if (previous && !edit) {
     destroy_edit_windows();
     if (!windowed_) {
-      display_ = open_display_layer(main_window_, display_parameters_);
+      display_ = open_display_layer();
       stop_frame_timer();
       close_game_input_unless_wanted();
     }

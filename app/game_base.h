@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/active.h"
-#include "app/display_config.h"
-#include "app/display_layer.h"
-#include "app/events.h"
-#include "app/frame_recorder.h"
-#include "platform/window.h"
+#include "base/active.h"
+#include "base/display_config.h"
+#include "base/events.h"
+#include "gfx/drivers/display_layer.h"
+#include "gfx/drivers/frame_recorder.h"
+#include "platform/window/window.h"
 
 namespace lv {
 
@@ -57,6 +57,9 @@ class GameBase {
   bool is_blocked() const { return blocked_; }
   bool is_inactive() const { return inactive_; }
   bool has_display() const { return display_ != nullptr; }
+  // The display layer comes from the device's video drivers; tests open a
+  // fake one, or none (null: frames are only drawn in windowed mode).
+  void set_display_layer_opener(DisplayLayerOpener opener) { display_opener_ = opener; }
   bool is_recording() const { return recorder_ != nullptr; }
 
   platform::WindowHandle main_window() const { return main_window_; }
@@ -75,6 +78,7 @@ class GameBase {
   void on_hand_over();
   void on_key_message(uint32_t message, platform::WParam wparam, platform::LParam lparam);
   void close_display();
+  std::unique_ptr<DisplayLayer> open_display_layer();
   void start_frame_timer();
   void stop_frame_timer();
   void take_screen_picture();
@@ -106,6 +110,7 @@ class GameBase {
   platform::WindowHandle soft_key_bar_ = 0;
   int soft_key_bar_height_ = 0;  // 0: the device gave no soft-key bar
   uint32_t last_frame_tick_ = 0;
+  DisplayLayerOpener display_opener_;
   std::unique_ptr<DisplayLayer> display_;
   bool windowed_ = true;
   bool taskbar_shown_ = true;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/clock.h"
 #include "platform/mutex.h"
 

@@ -4,23 +4,18 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/single_instance.h"
 #include "platform/clock.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace lv {
-namespace {
-SessionMaker session_maker = nullptr;
-}  // namespace
-
-void install_session(SessionMaker maker) { session_maker = maker; }
 
 bool is_start_word(std::u16string_view command_line) {
   return command_line == u"run" || command_line == u"lock" || command_line == u"runsplash";
 }
 
-int win_main(std::u16string_view command_line_in) {
+int win_main(std::u16string_view command_line_in, SessionMaker session_maker) {
   log() << platform::tick_count() << u"WinMain 0\n";
   const std::u16string command_line(command_line_in);
   log() << platform::tick_count() << u"WinMain 1\n";

@@ -8,20 +8,20 @@ namespace lv {
 
 class Application;
 
-// What a host tool shows while the starter does not run the program yet:
-// made once the application exists, destroyed before it.
+// What runs in the application while the main loop runs (the toolkit's
+// demonstration): made once the application exists, destroyed before it.
 class Session {
  public:
   virtual ~Session() = default;
 };
 using SessionMaker = std::unique_ptr<Session> (*)(Application& application);
-void install_session(SessionMaker maker);
 
 // The start words a first start accepts; compared exactly, in full.
 bool is_start_word(std::u16string_view command_line);
 
 // Runs the program for one command line: hands it to a running instance, or
-// refuses it, or starts and runs the main loop. Returns the exit code (0).
-int win_main(std::u16string_view command_line);
+// refuses it, or starts and runs the main loop with `session` (none: an
+// empty screen). Returns the exit code (0).
+int win_main(std::u16string_view command_line, SessionMaker session = nullptr);
 
 }  // namespace lv

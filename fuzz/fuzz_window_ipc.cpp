@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/window_ipc.h"
+#include "platform/window/window_ipc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

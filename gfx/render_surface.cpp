@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/fatal.h"
+#include "base/fatal.h"
 
 namespace lv {
 

@@ -11,7 +11,7 @@
 
 #include "platform/diag.h"
 #include "platform/unicode.h"
-#include "platform/window_ipc.h"
+#include "platform/window/window_ipc.h"
 
 namespace platform {
 

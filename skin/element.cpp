@@ -3,7 +3,7 @@
 #include <atomic>
 #include <map>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "skin/node_errors.h"
 #include "skin/properties.h"
 
@@ -347,5 +347,13 @@ ElementPtr ElementRegistry::create_kind(std::u16string_view name) {
 }
 
 bool ElementRegistry::is_registered(std::u16string_view name) { return registry().find(name) != registry().end(); }
+
+void register_kinds(std::span<const ElementKind> kinds) {
+  for (const ElementKind& kind : kinds) ElementRegistry::register_kind(std::u16string(kind.name), kind.make);
+}
+
+void unregister_kinds(std::span<const ElementKind> kinds) {
+  for (auto it = kinds.rbegin(); it != kinds.rend(); ++it) ElementRegistry::unregister_kind(it->name);
+}
 
 }  // namespace lv

@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/events.h"
+#include "base/events.h"
 #include "gfx/geometry.h"
 #include "gfx/render_surface.h"
 #include "gfx/row_op.h"
@@ -224,5 +225,19 @@ class ElementRegistry {
   static ElementPtr create_kind(std::u16string_view name);
   static bool is_registered(std::u16string_view name);
 };
+
+// One row of a table of element kinds: the node kind's name and its maker.
+// Each layer keeps one table (the toolkit's in ui/kinds.h, the home
+// screen's in home/); registering and unregistering both walk it, so the
+// two cannot disagree.
+struct ElementKind {
+  std::u16string_view name;
+  ElementPtr (*make)();
+};
+// Registers the rows in order; throws quarde::NodeAlreadyRegistered on a
+// taken name, with the rows before it registered.
+void register_kinds(std::span<const ElementKind> kinds);
+// Unregisters the rows in reverse order.
+void unregister_kinds(std::span<const ElementKind> kinds);
 
 }  // namespace lv

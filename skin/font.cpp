@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/log.h"
-#include "platform/text.h"
+#include "base/log.h"
+#include "platform/text/text.h"
 
 namespace lv {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/file.h"
-#include "app/log.h"
-#include "app/paths.h"
-#include "app/registry.h"
+#include "base/file.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/registry.h"
 #include "platform/files.h"
 #include "platform/clock.h"
 #include "platform/unicode.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/display_config.h"
+#include "base/display_config.h"
 #include "gfx/geometry.h"
 #include "gfx/picture.h"
 #include "skin/color.h"

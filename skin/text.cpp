@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "gfx/render_surface.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace lv {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/device_input.h"
+#include "platform/screen/device_input.h"
 #include "platform/keys.h"
 #include "platform/png.h"
 #include "platform/profile.h"
 #include "platform/unicode.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "tools/ctl.h"
 
 namespace ctl {

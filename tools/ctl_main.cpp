@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/shell.h"
 #include "platform/unicode.h"
 #include "tools/cli.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/registry.h"
+#include "base/registry.h"
 #include "platform/device.h"
 #include "platform/registry.h"
 #include "platform/unicode.h"

@@ -9,17 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/application.h"
 #include "app/single_instance.h"
 #include "app/win_main.h"
-#include "gfx/drivers/frame_recording.h"
-#include "gfx/drivers/screen_display_layer.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 #include "platform/unicode.h"
 #include "tools/cli.h"
 #include "tools/toolkit_demo.h"
-#include "ui/element_form_stack.h"
-#include "ui/kinds.h"
 
 namespace {
 
@@ -139,10 +134,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::u16string command_line = rest.empty() ? std::u16string() : platform::from_utf8(rest.front());
-  lv::Application::install_element_kinds({lv::register_toolkit_kinds, lv::unregister_toolkit_kinds});
-  lv::Application::install_form_stack(lv::make_element_form_stack);
-  lv::install_screen_display_layer();
-  lv::install_frame_recording();
-  if (demo) lv::install_session(lv::make_toolkit_demo);
-  return lv::win_main(command_line);
+  return lv::win_main(command_line, demo ? lv::make_toolkit_demo : nullptr);
 }

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "gfx/png_writer.h"
 #include "platform/files.h"
 #include "platform/unicode.h"

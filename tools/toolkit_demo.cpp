@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "app/active.h"
+#include "base/active.h"
 #include "app/application.h"
-#include "app/log.h"
-#include "platform/window.h"
-#include "skin/choice_menus.h"
+#include "base/log.h"
+#include "platform/window/window.h"
+#include "ui/choice_menus.h"
 #include "skin/properties.h"
 #include "ui/element_form_stack.h"
 #include "ui/form.h"

@@ -1,6 +1,6 @@
 #include "ui/button_element.h"
 
-#include "app/keys.h"
+#include "base/keys.h"
 #include "skin/properties.h"
 
 namespace lv {

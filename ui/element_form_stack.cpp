@@ -4,8 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/application.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/clock.h"
 #include "skin/text.h"
 #include "ui/form.h"
@@ -31,23 +30,18 @@ std::u16string ascii(const std::string& text) { return std::u16string(text.begin
 
 }  // namespace
 
-std::unique_ptr<FormStack> make_element_form_stack(Application& application) {
-  return std::make_unique<ElementFormStack>(&application);
-}
-
-ElementFormStack::ElementFormStack(Application* application)
-    : application_(application), overlay_font_(get_font(FontDesc{10, 1, false, false, false, u"Tahoma"})) {}
+ElementFormStack::ElementFormStack(FormStackHost* host)
+    : host_(host), overlay_font_(get_font(FontDesc{10, 1, false, false, false, u"Tahoma"})) {}
 
 ElementFormStack::~ElementFormStack() = default;
 
-AppListener* ElementFormStack::listener() const {
-  return application_ ? &application_->listener() : listener_;
+FormStackListener* ElementFormStack::listener() const {
+  return host_ ? &host_->form_stack_listener() : listener_;
 }
 
 Size ElementFormStack::screen_size() const {
-  if ((screen_.width > 0 && screen_.height > 0) || !application_) return screen_;
-  const platform::Rect client = application_->client_rect();
-  return {client.width(), client.height()};
+  if ((screen_.width > 0 && screen_.height > 0) || !host_) return screen_;
+  return host_->client_size();
 }
 
 void ElementFormStack::lay_out(ScreenRoot& root) {
@@ -125,14 +119,14 @@ void ElementFormStack::show_form(ScreenRoot& root, bool overlay, bool animate) {
     }
   }
   entries_.push_back({&root, overlay});
-  if (AppListener* l = listener()) l->on_form_pushed(root.form());
+  if (FormStackListener* l = listener()) l->on_form_pushed(root.form());
 }
 
 bool ElementFormStack::close_form(ScreenRoot& root, bool animate) {
   const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.root == &root; });
   if (it == entries_.end()) return false;
   redraw_ = true;
-  if (AppListener* l = listener()) l->on_form_removed(root.form(), animate);
+  if (FormStackListener* l = listener()) l->on_form_removed(root.form(), animate);
   if (it + 1 != entries_.end()) {
     root.set_visible(false);
     entries_.erase(it);

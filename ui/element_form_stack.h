@@ -4,7 +4,7 @@
 // full-screen forms can play a transition made from the form's visibility
 // animation.
 //
-//   ElementFormStack stack(&application);
+//   ElementFormStack stack(&host);
 //   stack.show_form(menu.root(), /*overlay=*/true, /*animate=*/true);
 #pragma once
 
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/form_stack.h"
+#include "ui/form_stack.h"
 #include "gfx/render_surface.h"
 #include "gfx/visibility_animation.h"
 #include "skin/color.h"
@@ -21,8 +21,6 @@
 
 namespace lv {
 
-class AppListener;
-class Application;
 class ScreenRoot;
 
 class ElementFormStack final : public FormStack {
@@ -32,13 +30,13 @@ class ElementFormStack final : public FormStack {
   static constexpr int kOverlayDim = 128;
   static constexpr int kDimStep = 16;
 
-  // The application's listener hears of every form shown and closed, and
-  // its client area is the screen size until the first frame tells the
-  // real one. Without an application (tests, tools) set them here.
-  explicit ElementFormStack(Application* application = nullptr);
+  // The host's listener hears of every form shown and closed, and its client
+  // area is the screen size until the first frame tells the real one.
+  // Without a host (tests, tools) set them here.
+  explicit ElementFormStack(FormStackHost* host = nullptr);
   ~ElementFormStack() override;
 
-  void set_listener(AppListener* listener) { listener_ = listener; }
+  void set_listener(FormStackListener* listener) { listener_ = listener; }
   void set_screen_size(Size size) { screen_ = size; }
   Size screen_size() const;
 
@@ -81,7 +79,7 @@ class ElementFormStack final : public FormStack {
     bool overlay;
   };
 
-  AppListener* listener() const;
+  FormStackListener* listener() const;
   void lay_out(ScreenRoot& root);
   // The form's picture as it stands, over the background colour, even while
   // the form itself is hidden (covered by another).
@@ -90,8 +88,8 @@ class ElementFormStack final : public FormStack {
                         int direction, ScreenRoot& picture_of);
   void draw_frame_time(RenderSurface& surface, bool frame_needed);
 
-  Application* application_;
-  AppListener* listener_ = nullptr;
+  FormStackHost* host_;
+  FormStackListener* listener_ = nullptr;
   Size screen_;
   std::vector<Entry> entries_;
   RenderSurface snapshot_;
@@ -102,10 +100,6 @@ class ElementFormStack final : public FormStack {
   std::deque<uint32_t> frame_ticks_;  // the last 20 rendered frames
   FontRef overlay_font_;
 };
-
-// The maker the program installs in the application
-// (Application::install_form_stack).
-std::unique_ptr<FormStack> make_element_form_stack(Application& application);
 
 // The frame-time text: the average interval of the recorded frames as
 // "16.6 ms" (in brackets when this frame was not needed) and the thousands

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/events.h"
+#include "base/events.h"
 #include "skin/element.h"
 #include "skin/properties.h"
 

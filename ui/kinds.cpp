@@ -248,31 +248,31 @@ void TableElement::layout_axis() {
 // ---- registration -------------------------------------------------------------
 
 namespace {
+
 template <class T>
 ElementPtr make() {
   return std::make_unique<T>();
 }
+
+// "edit", "label_edit" and "richtext" join this table when they exist.
+constexpr ElementKind kToolkitKinds[] = {
+    {u"node", make<Element>},
+    {u"text", make<TextElement>},
+    {u"color", make<ColorElement>},
+    {u"image", make<ImageElement>},
+    {u"htable", []() -> ElementPtr { return std::make_unique<TableElement>(true); }},
+    {u"vtable", []() -> ElementPtr { return std::make_unique<TableElement>(false); }},
+    {u"button", make<ButtonElement>},
+    {u"multinode", make<MultiNodeElement>},
+    {u"progress", make<ProgressElement>},
+    {u"clip", make<ClipElement>},
+    {u"vlist", make<ListElement>},
+};
+
 }  // namespace
 
-void register_toolkit_kinds() {
-  ElementRegistry::register_kind(u"node", make<Element>);
-  ElementRegistry::register_kind(u"text", make<TextElement>);
-  ElementRegistry::register_kind(u"color", make<ColorElement>);
-  ElementRegistry::register_kind(u"image", make<ImageElement>);
-  ElementRegistry::register_kind(u"htable", [] { return std::make_unique<TableElement>(true); });
-  ElementRegistry::register_kind(u"vtable", [] { return std::make_unique<TableElement>(false); });
-  ElementRegistry::register_kind(u"button", make<ButtonElement>);
-  ElementRegistry::register_kind(u"multinode", make<MultiNodeElement>);
-  ElementRegistry::register_kind(u"progress", make<ProgressElement>);
-  ElementRegistry::register_kind(u"clip", make<ClipElement>);
-  ElementRegistry::register_kind(u"vlist", make<ListElement>);
-}
-
-void unregister_toolkit_kinds() {
-  for (const char16_t* name :
-       {u"node", u"text", u"color", u"image", u"htable", u"vtable", u"button", u"multinode", u"progress", u"clip",
-        u"vlist"})
-    ElementRegistry::unregister_kind(name);
-}
+std::span<const ElementKind> toolkit_kinds() { return kToolkitKinds; }
+void register_toolkit_kinds() { register_kinds(kToolkitKinds); }
+void unregister_toolkit_kinds() { unregister_kinds(kToolkitKinds); }
 
 }  // namespace lv

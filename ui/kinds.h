@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "gfx/picture.h"
@@ -99,6 +100,8 @@ class TableElement : public Element {
   std::vector<int32_t> ratios_;  // parallel to the children
 };
 
+// The toolkit's element kinds, in registration order.
+std::span<const ElementKind> toolkit_kinds();
 // Registers the kinds of the toolkit in the element registry, and removes them.
 void register_toolkit_kinds();
 void unregister_toolkit_kinds();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/keys.h"
+#include "base/keys.h"
 #include "skin/properties.h"
 
 namespace lv {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "app/events.h"
+#include "base/events.h"
 #include "gfx/geometry.h"
 
 namespace lv {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/render_surface.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "skin/text.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "gfx/drivers/rotation_driver.h"
 #include "gfx/drivers/video_detect.h"
 #include "platform/keys.h"
 #include "platform/profile.h"
-#include "platform/shell_ui.h"
+#include "platform/window/shell_ui.h"
 
 namespace lv {
 namespace {

@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "app/display_layer.h"
+#include "gfx/drivers/display_layer.h"
 #include "gfx/bitmap.h"
 #include "gfx/drivers/video_driver.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace lv {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "gfx/bmp.h"
 #include "gfx/render_surface.h"
 
@@ -74,7 +74,5 @@ void FrameRecording::record(const FrameTarget& frame) {
 std::unique_ptr<FrameRecorder> start_program_recording() {
   return FrameRecording::start(kRecordTriggerPicture, u"/Temp/" + expand_path(u"%app_name%.zip"));
 }
-
-void install_frame_recording() { set_frame_recorder_maker(&start_program_recording); }
 
 }  // namespace lv

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/frame_recorder.h"
+#include "gfx/drivers/frame_recorder.h"
 #include "gfx/bitmap.h"
 #include "gfx/row_op.h"
 #include "gfx/zip_writer.h"
@@ -51,7 +51,7 @@ class FrameRecording final : public FrameRecorder {
 
 // The program's recording: the trigger picture above and the archive
 // "/Temp/" + the program file's name + ".zip".
+// Null when the trigger picture is missing.
 std::unique_ptr<FrameRecorder> start_program_recording();
-void install_frame_recording();
 
 }  // namespace lv

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "gfx/drivers/video_driver.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 
 namespace lv {
 

@@ -36,6 +36,4 @@ std::unique_ptr<DisplayLayer> open_screen_display_layer(platform::WindowHandle w
   return std::make_unique<ScreenDisplayLayer>(std::move(display));
 }
 
-void install_screen_display_layer() { set_display_layer_opener(&open_screen_display_layer); }
-
 }  // namespace lv

@@ -6,7 +6,7 @@
 
 #include "gfx/drivers/gdi_driver.h"
 #include "platform/profile.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 
 namespace lv {
 

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "app/display_layer.h"
+#include "gfx/drivers/display_layer.h"
 #include "gfx/bitmap.h"
 #include "gfx/geometry.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace lv {
 

@@ -11,8 +11,10 @@
 #include "app/win_main.h"
 #include "platform/device.h"
 #include "platform/shell.h"
-#include "platform/window.h"
+#include "platform/unicode.h"
+#include "platform/window/window.h"
 #include "tests/testing/temp_device.h"
+#include "ui/kinds.h"
 
 namespace {
 
@@ -66,6 +68,7 @@ class FrameTest : public testing_support::DeviceTest {
  protected:
   FrameTest() {
     app_ = std::make_unique<Application>(u"Lumivale");
+    app_->game_base().set_display_layer_opener(nullptr);  // frames only in windowed mode
     app_->set_form_stack(std::make_unique<RecordingStack>(forms_));
     app_->set_listener(&listener_);
     window_ = app_->game_base().main_window();
@@ -263,18 +266,17 @@ TEST(StartWords, AreComparedExactlyAndInFull) {
 
 namespace {
 
-std::vector<std::string> kind_calls;
 using ElementKindsTest = testing_support::DeviceTest;
 
 TEST_F(ElementKindsTest, TheElementKindsLiveAsLongAsTheApplication) {
-  lv::Application::install_element_kinds({[] { kind_calls.push_back("register"); },
-                                          [] { kind_calls.push_back("unregister"); }});
+  for (const lv::ElementKind& kind : lv::toolkit_kinds()) ASSERT_FALSE(lv::ElementRegistry::is_registered(kind.name));
   {
     lv::Application application(u"Lumivale");
-    EXPECT_EQ(kind_calls, std::vector<std::string>{"register"});
+    for (const lv::ElementKind& kind : lv::toolkit_kinds())
+      EXPECT_TRUE(lv::ElementRegistry::is_registered(kind.name)) << platform::to_utf8(kind.name);
   }
-  EXPECT_EQ(kind_calls, (std::vector<std::string>{"register", "unregister"}));
-  lv::Application::install_element_kinds({});
+  for (const lv::ElementKind& kind : lv::toolkit_kinds())
+    EXPECT_FALSE(lv::ElementRegistry::is_registered(kind.name)) << platform::to_utf8(kind.name);
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/edit_overlay.h"
+#include "ui/edit_overlay.h"
 #include "platform/clock.h"
-#include "platform/screen.h"
-#include "platform/shell_ui.h"
-#include "platform/window.h"
+#include "platform/screen/screen.h"
+#include "platform/window/shell_ui.h"
+#include "platform/window/window.h"
 #include "tests/testing/temp_device.h"
 
 namespace {
@@ -88,16 +88,15 @@ class ModesTest : public testing_support::DeviceTest {
  protected:
   ModesTest() {
     platform::detail::reset_shell_ui();
-    set_display_layer_opener(open_fake);
     display_log = {};
     app_ = std::make_unique<Application>(u"Lumivale");
+    app_->game_base().set_display_layer_opener(open_fake);
     auto stack = std::make_unique<CountingStack>(ticks_, renders_);
     stack_ = stack.get();
     app_->set_form_stack(std::move(stack));
   }
   ~ModesTest() override {
     app_.reset();
-    set_display_layer_opener(nullptr);
   }
   int ticks_ = 0, renders_ = 0;
   std::unique_ptr<Application> app_;

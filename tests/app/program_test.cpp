@@ -16,10 +16,10 @@
 
 #include <cmath>
 
-#include "app/registry.h"
+#include "base/registry.h"
 #include "gfx/bmp.h"
 #include "tests/gfx/bmp_builder.h"
-#include "tests/app/test_log_reader.h"
+#include "tests/base/test_log_reader.h"
 #include "tests/testing/process.h"
 #include "tests/testing/temp_device.h"
 

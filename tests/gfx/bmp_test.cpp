@@ -4,10 +4,10 @@
 
 #include <fstream>
 
-#include "app/log.h"
-#include "app/registry.h"
+#include "base/log.h"
+#include "base/registry.h"
 #include "gfx/picture.h"
-#include "tests/app/test_log_reader.h"
+#include "tests/base/test_log_reader.h"
 #include "tests/gfx/bmp_builder.h"
 #include "tests/testing/temp_device.h"
 

@@ -4,10 +4,10 @@
 
 #include <limits>
 
-#include "app/log.h"
-#include "app/registry.h"
-#include "platform/text.h"
-#include "tests/app/test_log_reader.h"
+#include "base/log.h"
+#include "base/registry.h"
+#include "platform/text/text.h"
+#include "tests/base/test_log_reader.h"
 #include "tests/testing/temp_device.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <fstream>
 
-#include "app/registry.h"
+#include "base/registry.h"
 #include "gfx/row_op.h"
-#include "tests/app/test_log_reader.h"
-#include "tests/skin/skin_fixture.h"
+#include "tests/base/test_log_reader.h"
+#include "tests/testing/skin_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "tests/skin/skin_fixture.h"
+#include "tests/testing/skin_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "gfx/render_surface.h"
 #include "platform/png.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "platform/unicode.h"
 #include "tests/testing/temp_device.h"
 

@@ -1,7 +1,7 @@
 // lumivale-ctl as a user runs it: a real process on a temporary device.
 #include <gtest/gtest.h>
 
-#include "tests/app/test_log_reader.h"
+#include "tests/base/test_log_reader.h"
 #include "tests/testing/process.h"
 #include "tests/testing/temp_device.h"
 

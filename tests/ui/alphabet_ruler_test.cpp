@@ -6,7 +6,7 @@
 
 #include "skin/node_errors.h"
 #include "skin/properties.h"
-#include "tests/skin/skin_fixture.h"
+#include "tests/testing/skin_fixture.h"
 #include "ui/kinds.h"
 #include "ui/text_element.h"
 

@@ -2,9 +2,9 @@
 // and borders as a picture, and a list that grows with its content.
 #include <gtest/gtest.h>
 
-#include "app/keys.h"
+#include "base/keys.h"
 #include "skin/properties.h"
-#include "tests/skin/skin_fixture.h"
+#include "tests/testing/skin_fixture.h"
 #include "tests/testing/golden.h"
 #include "ui/kinds.h"
 #include "ui/list_element.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "app/keys.h"
+#include "base/keys.h"
 
 namespace {
 
