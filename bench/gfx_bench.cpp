@@ -51,10 +51,10 @@ struct Scene {
   pixman_image_t* p_half_black = nullptr;  // solid black at half opacity
   pixman_image_t* p_argb = nullptr;
   pixman_image_t* p_button = nullptr;
-  std::unique_ptr<RowOp> copy = copy_op(), key = key_op();
-  std::unique_ptr<RowOp> level[4] = {translucency_op(0), translucency_op(64), translucency_op(128),
-                                     translucency_op(192)};
-  std::unique_ptr<InPlaceOp> dim = brightness_op(128);
+  const RowOp* copy = &copy_op();
+  const RowOp* key = &key_op();
+  const RowOp* level[4] = {&translucency_op(0), &translucency_op(64), &translucency_op(128), &translucency_op(192)};
+  const InPlaceOp* dim = &brightness_op(128);
 
   Scene() {
     std::mt19937 rng(42);
@@ -168,7 +168,7 @@ std::vector<Operation> operations() {
       {"lv/translucency1", [&s] { blit(s.src, s.dst, {0, 0}, *s.level[1]); }},
       {"lv/translucency2", [&s] { blit(s.src, s.dst, {0, 0}, *s.level[2]); }},
       {"lv/translucency3", [&s] { blit(s.src, s.dst, {0, 0}, *s.level[3]); }},
-      {"lv/translucency4", [&s] { blit(s.src, s.dst, {0, 0}, *translucency_op(256)); }},
+      {"lv/translucency4", [&s] { blit(s.src, s.dst, {0, 0}, translucency_op(256)); }},
       {"pixman/over_8888_0565",
        [&s] {
          pixman_image_composite32(PIXMAN_OP_OVER, s.p_argb, nullptr, s.p_dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);

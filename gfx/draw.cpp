@@ -38,7 +38,7 @@ void apply(RenderSurface& surface, const Rect& rect, const InPlaceOp& op) {
 }
 
 void fill(RenderSurface& surface, const Rect& rect, uint8_t r, uint8_t g, uint8_t b) {
-  apply(surface, rect, *fill_op(rgb565(r, g, b)));
+  apply(surface, rect, FillOp(rgb565(r, g, b)));
 }
 
 void blit(const Bitmap& source, Point src_origin, Size size, RenderSurface& destination, Point position,

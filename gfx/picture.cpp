@@ -98,8 +98,7 @@ AxisPlan plan_axis(int x0, int x1, int x2, int x3, int d, int length, int c0, in
 constexpr int64_t kMaxComposedPixels = int64_t{1} << 16;
 
 const RowOp& plain_copy() {
-  static const std::unique_ptr<RowOp> op = copy_op();
-  return *op;
+  return copy_op();
 }
 
 // The points must lie in order inside the (magnified) bitmap.

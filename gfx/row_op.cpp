@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 namespace lv {
 
@@ -228,7 +230,6 @@ class RuleOp final : public RowOp {
     run_magnified_wrapped<Rule>(dst, count, src, start, shift, wrap_start, wrap_end);
   }
 
-  std::unique_ptr<RowOp> clone() const override { return std::make_unique<RuleOp>(); }
   bool per_pixel() const override { return true; }
 };
 
@@ -242,30 +243,6 @@ const RowOp& translucency_instance(int index) {
   static const std::array<const RowOp*, 5> all{&level0, &level1, &level2, &level3, &level4};
   return *all[static_cast<size_t>(index)];
 }
-
-class TranslucencyOp final : public RowOp {
- public:
-  explicit TranslucencyOp(int index) : index_(index), target_(translucency_instance(index)) {}
-  void straight(Pixel* dst, int count, const Pixel* src, int src_x, int src_y) const override {
-    target_.straight(dst, count, src, src_x, src_y);
-  }
-  void stretched(Pixel* dst, int count, const Pixel* src, int fx, int step) const override {
-    target_.stretched(dst, count, src, fx, step);
-  }
-  void magnified(Pixel* dst, int count, const Pixel* src, int start, int shift) const override {
-    target_.magnified(dst, count, src, start, shift);
-  }
-  void magnified_wrapped(Pixel* dst, int count, const Pixel* src, int start, int shift, int wrap_start,
-                         int wrap_end) const override {
-    target_.magnified_wrapped(dst, count, src, start, shift, wrap_start, wrap_end);
-  }
-  std::unique_ptr<RowOp> clone() const override { return std::make_unique<TranslucencyOp>(index_); }
-  bool per_pixel() const override { return true; }
-
- private:
-  int index_;
-  const RowOp& target_;
-};
 
 // In place: an odd first pixel alone, then two pixels per 32-bit word, then
 // an odd last pixel alone.
@@ -289,30 +266,6 @@ inline void run_in_place(Pixel* dst, int count, const Step step) {
   for (int i = 0; i < count; ++i) words[i] = value;
 }
 
-struct FillStep {
-  Pixel colour;
-  Word doubled;
-  Pixel one(Pixel) const { return colour; }
-  Word two(Word) const { return doubled; }
-};
-
-class FillOp final : public InPlaceOp {
- public:
-  explicit FillOp(Pixel colour) : step_{colour, static_cast<Word>(colour) * 0x10001u} {}
-  void row(Pixel* dst, int count) const override {
-    if (count <= 0) return;
-    if (reinterpret_cast<uintptr_t>(dst) & 2) {
-      *dst++ = step_.colour;
-      --count;
-    }
-    fill_words(reinterpret_cast<Word*>(dst), count / 2, step_.doubled);
-    if (count & 1) dst[count - 1] = step_.colour;
-  }
-  std::unique_ptr<InPlaceOp> clone() const override { return std::make_unique<FillOp>(step_.colour); }
-
- private:
-  FillStep step_;
-};
 
 // Every channel scaled by K / 16, each term masked per channel so that no
 // carry crosses into the next channel. T is one pixel (16 bits) or two (32).
@@ -358,35 +311,45 @@ class BrightnessOp final : public InPlaceOp {
   void row(Pixel* dst, int count) const override {
     if constexpr (K < 16) run_in_place(dst, count, BrightnessStep<K>{});
   }
-  std::unique_ptr<InPlaceOp> clone() const override { return std::make_unique<BrightnessOp>(); }
 };
 
-// One maker per k, picked by index: k is already clamped to 0..16.
+// One shared operator per k, picked by index: k is already clamped to 0..16.
 template <int... K>
-std::unique_ptr<InPlaceOp> make_brightness(int k, std::integer_sequence<int, K...>) {
-  using Maker = std::unique_ptr<InPlaceOp> (*)();
-  static constexpr Maker makers[] = {
-      []() -> std::unique_ptr<InPlaceOp> { return std::make_unique<BrightnessOp<K>>(); }...};
-  return makers[k]();
+const InPlaceOp& brightness_instance(int k, std::integer_sequence<int, K...>) {
+  static const std::tuple<BrightnessOp<K>...> instances;
+  static const std::array<const InPlaceOp*, sizeof...(K)> all{&std::get<K>(instances)...};
+  return *all[static_cast<size_t>(k)];
 }
 
 }  // namespace
 
-std::unique_ptr<RowOp> copy_op() { return std::make_unique<RuleOp<CopyRule>>(); }
-
-std::unique_ptr<RowOp> key_op() { return std::make_unique<RuleOp<KeyRule>>(); }
-
-std::unique_ptr<RowOp> translucency_op(int level) {
-  const int index = level < 0 ? 0 : level > 255 ? 4 : level / 64;
-  return std::make_unique<TranslucencyOp>(index);
+const RowOp& copy_op() {
+  static const RuleOp<CopyRule> op;
+  return op;
 }
 
-std::unique_ptr<InPlaceOp> brightness_op(int level) {
+const RowOp& key_op() { return translucency_instance(0); }
+
+const RowOp& translucency_op(int level) {
+  return translucency_instance(level < 0 ? 0 : level > 255 ? 4 : level / 64);
+}
+
+const InPlaceOp& brightness_op(int level) {
   // 64-bit: a level near the int limit must not overflow the rounding.
   const int k = static_cast<int>(std::clamp<int64_t>((static_cast<int64_t>(level) + 8) / 16, 0, 16));
-  return make_brightness(k, std::make_integer_sequence<int, 17>{});
+  return brightness_instance(k, std::make_integer_sequence<int, 17>{});
 }
 
-std::unique_ptr<InPlaceOp> fill_op(Pixel colour) { return std::make_unique<FillOp>(colour); }
+FillOp::FillOp(Pixel colour) : colour_(colour), doubled_(static_cast<Word>(colour) * 0x10001u) {}
+
+void FillOp::row(Pixel* dst, int count) const {
+  if (count <= 0) return;
+  if (reinterpret_cast<uintptr_t>(dst) & 2) {
+    *dst++ = colour_;
+    --count;
+  }
+  fill_words(reinterpret_cast<Word*>(dst), count / 2, doubled_);
+  if (count & 1) dst[count - 1] = colour_;
+}
 
 }  // namespace lv

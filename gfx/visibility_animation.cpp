@@ -6,7 +6,7 @@
 
 namespace lv {
 
-VisibilityAnimation::VisibilityAnimation(double speed) : speed_(speed), op_(translucency_op(0)) {}
+VisibilityAnimation::VisibilityAnimation(double speed) : speed_(speed), op_(&translucency_op(0)) {}
 
 VisibilityAnimation::~VisibilityAnimation() = default;
 
@@ -40,7 +40,7 @@ class ScaleAnimation final : public VisibilityAnimation {
   std::unique_ptr<VisibilityAnimation> clone() const override { return std::make_unique<ScaleAnimation>(pop_); }
 
   void draw(RenderSurface& surface, Point position) override {
-    blit(from_, surface, position, *copy_op());
+    blit(from_, surface, position, copy_op());
     const Size size = to_.size();
     if (size.width == 0 || size.height == 0) return;
     const double t = progress();
@@ -96,7 +96,7 @@ class SlideAnimation final : public VisibilityAnimation {
         break;
       }
     }
-    blit(from_, surface, from_at, *copy_op());
+    blit(from_, surface, from_at, copy_op());
     blit(to_, surface, to_at, op());
   }
 

@@ -36,7 +36,8 @@ class VisibilityAnimation {
   // The operator the moving picture is drawn with; the key operator unless
   // replaced (an element's own cache blend).
   const RowOp& op() const { return *op_; }
-  void set_op(std::unique_ptr<RowOp> op) { op_ = std::move(op); }
+  // A shared operator (row_op.h).
+  void set_op(const RowOp& op) { op_ = &op; }
 
  protected:
   explicit VisibilityAnimation(double speed);
@@ -48,7 +49,7 @@ class VisibilityAnimation {
   int direction_ = 0;
   double progress_ = 0.0;
   double speed_;
-  std::unique_ptr<RowOp> op_;
+  const RowOp* op_;
 };
 
 // "scale", "pop", "right", "bottom", "left", "top", "flip"; null for any

@@ -121,7 +121,7 @@ void Element::load(Properties& properties, NodeRecord record) {
   }
   if (record.attribute_count(AttrType::integer) + record.attribute_count(AttrType::font) > 0) {
     cache_ = properties.get_integer(record, u"cache", 0) != 0;
-    cache_op_ = cache_ ? cache_operator_for(properties.get_integer(record, u"cache_alpha", -1)) : nullptr;
+    cache_op_ = cache_ ? &cache_operator_for(properties.get_integer(record, u"cache_alpha", -1)) : nullptr;
   }
   const size_t count = record.child_count();
   children_.reserve(children_.size() + count);
@@ -236,7 +236,7 @@ void Element::set_visible_animated(bool visible) {
       Element* root = this;
       while (root->parent_) root = root->parent_;
       layout_root(*root, root->width_, root->height_);
-      if (cache_op_) animation_->set_op(cache_op_->clone());
+      if (cache_op_) animation_->set_op(*cache_op_);
       start_with_cache(*animation_, nullptr, visible ? 1 : -1);
     }
     mark_dirty();
@@ -260,9 +260,9 @@ void Element::draw(RenderSurface& surface, Point origin) {
     draw_element(*child, surface, {origin.x + child->x_ - x_, origin.y + child->y_ - y_});
 }
 
-void Element::set_cache(bool on, std::unique_ptr<RowOp> op) {
+void Element::set_cache(bool on, const RowOp* op) {
   cache_ = on;
-  cache_op_ = on ? (op ? std::move(op) : copy_op()) : nullptr;
+  cache_op_ = on ? (op ? op : &copy_op()) : nullptr;
   if (!on) cache_surface_.release();
   mark_dirty();
 }
@@ -294,7 +294,7 @@ void draw_element(Element& element, RenderSurface& surface, Point origin) {
   element.dirty_ = false;
 }
 
-std::unique_ptr<RowOp> cache_operator_for(int32_t cache_alpha) {
+const RowOp& cache_operator_for(int32_t cache_alpha) {
   return cache_alpha == -1 ? copy_op() : translucency_op(cache_alpha);
 }
 

@@ -145,8 +145,9 @@ class Element {
   // ---- drawing ------------------------------------------------------------
   bool caching() const { return cache_; }
   const RenderSurface& cache_surface() const { return cache_surface_; }
-  const RowOp* cache_op() const { return cache_op_.get(); }
-  void set_cache(bool on, std::unique_ptr<RowOp> op);
+  const RowOp* cache_op() const { return cache_op_; }
+  // `op` is a shared operator (row_op.h); null: copy.
+  void set_cache(bool on, const RowOp* op);
   VisibilityAnimation* visibility_animation() const { return animation_.get(); }
   void set_visibility_animation(std::unique_ptr<VisibilityAnimation> animation) { animation_ = std::move(animation); }
   // Redraws the cache surface when dirty (always when caching is off).
@@ -193,7 +194,7 @@ class Element {
   int32_t x_ = 0, y_ = 0, width_ = 0, height_ = 0;
   RenderSurface cache_surface_;
   bool cache_ = false;
-  std::unique_ptr<RowOp> cache_op_;
+  const RowOp* cache_op_ = nullptr;
   std::vector<ElementPtr> children_;
 };
 
@@ -211,7 +212,7 @@ void fit_to_width(Element& element, int32_t width);
 
 // The cache operator of a "cache_alpha" value: copy_op for -1, else the
 // translucency level alpha / 64.
-std::unique_ptr<RowOp> cache_operator_for(int32_t cache_alpha);
+const RowOp& cache_operator_for(int32_t cache_alpha);
 
 // The process-wide map from a "type" name to the kind it creates.
 class ElementRegistry {

@@ -23,7 +23,7 @@ void fill_background(RenderSurface& surface) {
 void apply_brightness(RenderSurface& surface, int level) {
   if (level >= ElementFormStack::kFullBrightness) return;  // leaves every pixel as it is
   const Size size = surface.size();
-  apply(surface, {0, 0, size.width, size.height}, *brightness_op(level));
+  apply(surface, {0, 0, size.width, size.height}, brightness_op(level));
 }
 
 std::u16string ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
@@ -114,7 +114,7 @@ void ElementFormStack::show_form(ScreenRoot& root, bool overlay, bool animate) {
     root.set_visible(true);
     if (transition) {
       RenderSurface old_picture(snapshot_.size());
-      blit(snapshot_, old_picture, {0, 0}, *copy_op());
+      blit(snapshot_, old_picture, {0, 0}, copy_op());
       start_transition(std::move(transition), old_picture, 1, root);
     }
   }
@@ -168,7 +168,7 @@ bool ElementFormStack::close_form(ScreenRoot& root, bool animate) {
     if (transition) {
       // A copy: the overlay now on top still needs the snapshot under it.
       RenderSurface old_picture(snapshot_.size());
-      blit(snapshot_, old_picture, {0, 0}, *copy_op());
+      blit(snapshot_, old_picture, {0, 0}, copy_op());
       start_transition(std::move(transition), old_picture, -1, root);
     }
     root.set_visible(false);
@@ -191,7 +191,7 @@ void ElementFormStack::take_screen_picture(const FrameTarget& picture) {
   Bitmap source(picture.width, picture.height, static_cast<int>(picture.stride), picture.pixels);
   RenderSurface from = RenderSurface::wrap(source);
   snapshot_.recreate({picture.width, picture.height});
-  blit(from, snapshot_, {0, 0}, *copy_op());
+  blit(from, snapshot_, {0, 0}, copy_op());
 }
 
 void ElementFormStack::render_frame(const FrameTarget& target) {
@@ -217,7 +217,7 @@ void ElementFormStack::render(RenderSurface& surface) {
     lay_out(top);
     if (overlay_on_top) {
       if (snapshot_.size() == surface.size())
-        blit(snapshot_, surface, {0, 0}, *copy_op());
+        blit(snapshot_, surface, {0, 0}, copy_op());
       else
         fill_background(surface);
       apply_brightness(surface, dim_);
@@ -253,7 +253,7 @@ std::u16string frame_time_text(const std::deque<uint32_t>& ticks, bool frame_nee
 void ElementFormStack::draw_frame_time(RenderSurface& surface, bool frame_needed) {
   frame_ticks_.push_back(platform::tick_count());
   while (frame_ticks_.size() > kFrameTimeCount) frame_ticks_.pop_front();
-  apply(surface, {0, 0, 150, 20}, *brightness_op(128));
+  apply(surface, {0, 0, 150, 20}, brightness_op(128));
   const std::u16string text = frame_time_text(frame_ticks_, frame_needed, RenderSurface::pixel_count());
   if (!text.empty()) {
     const double t =

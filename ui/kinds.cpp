@@ -55,11 +55,10 @@ void ImageElement::set_picture(PictureView view) {
 
 void ImageElement::choose_operator() {
   if (!mask_.is_empty() && mask_.size() == src_.size())
-    op_ = mask_op(src_, mask_);
-  else if (alpha_ != -1)
-    op_ = translucency_op(alpha_);
+    owned_op_ = mask_op(src_, mask_);
   else
-    op_ = nullptr;
+    owned_op_ = nullptr;
+  op_ = owned_op_ ? owned_op_.get() : alpha_ != -1 ? &translucency_op(alpha_) : &copy_op();
 }
 
 void ImageElement::measure_width(Measure& range) {
@@ -83,8 +82,7 @@ void ImageElement::measure_height(Measure& range) {
 void ImageElement::draw(RenderSurface& surface, Point origin) {
   if (src_.is_empty()) return;
   if (save_aspect_ratio_) return draw_keeping_aspect(surface, origin);
-  const auto copy = copy_op();
-  src_.draw(surface, origin, {width(), height()}, op_ ? *op_ : *copy);
+  src_.draw(surface, origin, {width(), height()}, *op_);
 }
 
 void ImageElement::draw_keeping_aspect(RenderSurface& surface, Point origin) {
@@ -95,15 +93,15 @@ void ImageElement::draw_keeping_aspect(RenderSurface& surface, Point origin) {
     // Shrink: the picture at its own size, scaled down to fit.
     RenderSurface own(pic);
     if (!own.target()) return;
-    const auto copy = copy_op();
-    src_.draw(own, {0, 0}, pic, *copy);
+    const RowOp& copy = copy_op();
+    src_.draw(own, {0, 0}, pic, copy);
     const double scale = static_cast<int64_t>(w) * pic.height < static_cast<int64_t>(h) * pic.width
                              ? static_cast<double>(w) / pic.width
                              : static_cast<double>(h) / pic.height;
     const Size target{static_cast<int>(pic.width * scale), static_cast<int>(pic.height * scale)};
     blit_scaled(own, surface,
                 {origin.x + (w - target.width) / 2, origin.y + (h - target.height) / 2, target.width, target.height},
-                {0, 0, pic.width, pic.height}, *copy);
+                {0, 0, pic.width, pic.height}, copy);
     return;
   }
   // Fits: enlarge by pixel repetition as often as it still fits, at most 16x.
@@ -113,8 +111,7 @@ void ImageElement::draw_keeping_aspect(RenderSurface& surface, Point origin) {
   for (Point* p : {&big.p0, &big.p1, &big.p2, &big.p3}) *p = {p->x << n, p->y << n};
   big.level = src_.level + n;
   const Size size = big.size();
-  const auto copy = copy_op();
-  big.draw(surface, {origin.x + (w - size.width) / 2, origin.y + (h - size.height) / 2}, size, op_ ? *op_ : *copy);
+  big.draw(surface, {origin.x + (w - size.width) / 2, origin.y + (h - size.height) / 2}, size, *op_);
 }
 
 // ---- progress ---------------------------------------------------------------

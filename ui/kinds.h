@@ -51,7 +51,8 @@ class ImageElement : public Element {
   PictureView src_;
   PictureView mask_;
   int32_t alpha_ = -1;
-  std::unique_ptr<RowOp> op_;  // null: copy_op
+  std::unique_ptr<RowOp> owned_op_;  // the mask operator, when there is a mask
+  const RowOp* op_ = &copy_op();   // owned_op_ or a shared operator
   bool grow_ = false;
   bool save_aspect_ratio_ = false;
 };

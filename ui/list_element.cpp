@@ -23,7 +23,7 @@ double approach(double& value, double target, double step) {
 
 void ListItem::bind(ListElement&, bool) {}
 
-ListElement::ListElement() : highlight_op_(copy_op()) {}
+ListElement::ListElement() = default;
 ListElement::~ListElement() {
   // No cancel for a pressed item: its listeners may be gone already.
   pressed_ = nullptr;
@@ -39,7 +39,7 @@ void ListElement::load(Properties& properties, NodeRecord record) {
   grow_ = properties.get_integer(record, u"grow", 0) != 0;
   highlight_ = properties.get_picture(record, u"highlight", PictureView{});
   const int32_t alpha = properties.get_integer(record, u"highlight_alpha", -1);
-  highlight_op_ = alpha == -1 ? copy_op() : translucency_op(alpha);
+  highlight_op_ = alpha == -1 ? &copy_op() : &translucency_op(alpha);
   tracker_.set_scale_shift(properties.scale_shift());
   scroll_ = border_top_;
 }

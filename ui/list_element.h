@@ -182,7 +182,7 @@ class ListElement : public Element {
   int border_bottom_ = 0;
   bool grow_ = false;
   PictureView highlight_;
-  std::unique_ptr<RowOp> highlight_op_;
+  const RowOp* highlight_op_ = &copy_op();
 };
 
 }  // namespace lv

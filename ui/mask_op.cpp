@@ -46,7 +46,6 @@ class MaskOp final : public RowOp {
       start = start + 1 == wrap_end ? wrap_start : start + 1;
     }
   }
-  std::unique_ptr<RowOp> clone() const override { return std::make_unique<MaskOp>(source_, mask_); }
 
  private:
   const Pixel* mask_row_at(int y) const {

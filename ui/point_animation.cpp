@@ -9,7 +9,7 @@ class PointAnimation final : public VisibilityAnimation {
   std::unique_ptr<VisibilityAnimation> clone() const override { return std::make_unique<PointAnimation>(point_); }
 
   void draw(RenderSurface& surface, Point position) override {
-    blit(from_, surface, position, *copy_op());
+    blit(from_, surface, position, copy_op());
     const Size size = to_.size();
     if (size.width == 0 || size.height == 0) return;
     const double s = progress() * progress();

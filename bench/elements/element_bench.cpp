@@ -69,7 +69,7 @@ std::unique_ptr<Element> make_icon(bool cached) {
     auto* layer = static_cast<ImageElement*>(icon->add_child(std::make_unique<ImageElement>()));
     layer->set_picture(view);
   }
-  if (cached) icon->set_cache(true, cache_operator_for(0));
+  if (cached) icon->set_cache(true, &cache_operator_for(0));
   layout_root(*icon, 48, 48);
   return icon;
 }

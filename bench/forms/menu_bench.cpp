@@ -116,11 +116,11 @@ void BM_MenuOverDimmedSnapshot(benchmark::State& state) {
 void BM_ReferenceCopyAndDim(benchmark::State& state) {
   const PictureView picture = bench::wallpaper(kScreen);
   RenderSurface screen(kScreen);
-  const auto copy = copy_op();
-  const auto dim = brightness_op(ElementFormStack::kOverlayDim);
+  const RowOp& copy = copy_op();
+  const InPlaceOp& dim = brightness_op(ElementFormStack::kOverlayDim);
   for (auto _ : state) {
-    picture.draw(screen, {0, 0}, kScreen, *copy);
-    apply(screen, {0, 0, kScreen.width, kScreen.height}, *dim);
+    picture.draw(screen, {0, 0}, kScreen, copy);
+    apply(screen, {0, 0, kScreen.width, kScreen.height}, dim);
     benchmark::DoNotOptimize(screen.target()->at(240, 320));
   }
   state.SetLabel("copy and dim");

@@ -83,10 +83,10 @@ void BM_ListScrollingFrameWithoutText(benchmark::State& state) { scrolling_frame
 void BM_ReferenceFillAndBlit(benchmark::State& state) {
   const PictureView picture = bench::wallpaper(kScreen);
   RenderSurface screen(kScreen);
-  const auto copy = copy_op();
+  const RowOp& copy = copy_op();
   for (auto _ : state) {
     fill(screen, {0, 0, kScreen.width, kScreen.height}, 0, 0, 0);
-    picture.draw(screen, {0, 0}, kScreen, *copy);
+    picture.draw(screen, {0, 0}, kScreen, copy);
     benchmark::DoNotOptimize(screen.target()->at(240, 320));
   }
   state.SetLabel("fill and blit");

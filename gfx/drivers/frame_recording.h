@@ -40,7 +40,7 @@ class FrameRecording final : public FrameRecorder {
   std::unique_ptr<Bitmap> picture_;
   int start_size_ = 0;
   ZipWriter archive_;
-  std::unique_ptr<RowOp> op_ = translucency_op(0);
+  const RowOp* op_ = &translucency_op(0);
   int frames_ = 0;
   int x_ = 0;
   int y_ = 0;

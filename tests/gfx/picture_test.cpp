@@ -34,7 +34,7 @@ std::vector<Pixel> draw_row(const PictureView& v, int width, int x, int clip_x0 
   clear(s, 0);
   {
     ClipScope scope(s, {clip_x0, 0}, {surface_width, 1});
-    v.draw(s, {x, 0}, {width, 1}, *copy_op());
+    v.draw(s, {x, 0}, {width, 1}, copy_op());
   }
   return row_of(s, 0);
 }
@@ -80,7 +80,7 @@ TEST(NinePatch, BothAxesAndMagnification) {
   v.p3 = {6, 6};
   RenderSurface s({8, 8});
   clear(s, 0);
-  v.draw(s, {0, 0}, {8, 8}, *copy_op());
+  v.draw(s, {0, 0}, {8, 8}, copy_op());
   // Columns: border 2 (source 0 0), middle 4 (1 1 1 1), border 2 (2 2).
   const std::vector<Pixel> top = {1, 1, 2, 2, 2, 2, 3, 3};
   const std::vector<Pixel> middle = {17, 17, 18, 18, 18, 18, 19, 19};
@@ -96,7 +96,7 @@ TEST(NinePatch, BothAxesAndMagnification) {
   whole.level = 1;
   whole.p2 = whole.p3 = {6, 4};
   RenderSurface d({6, 4});
-  whole.draw(d, {0, 0}, {6, 4}, *copy_op());
+  whole.draw(d, {0, 0}, {6, 4}, copy_op());
   EXPECT_EQ(row_of(d, 0), (std::vector<Pixel>{1, 1, 2, 2, 3, 3}));
   EXPECT_EQ(row_of(d, 1), row_of(d, 0));
   EXPECT_EQ(row_of(d, 3), (std::vector<Pixel>{17, 17, 18, 18, 19, 19}));
@@ -108,7 +108,7 @@ TEST(NinePatch, VerticalMiddleCyclesWithItsPhaseWhenClipped) {
   v.p2 = {1, 4};
   RenderSurface s({1, 9});
   clear(s, 0);
-  v.draw(s, {0, -3}, {1, 12}, *copy_op());
+  v.draw(s, {0, -3}, {1, 12}, copy_op());
   // Rows of the 12-high rectangle: 0 | 1 2 3 1 2 3 1 2 3 1 | 4; the first 3 are
   // cut, so drawing starts at middle row 3 and ends before the trailing row.
   std::vector<Pixel> column;
@@ -121,35 +121,19 @@ TEST(NinePatch, RefusesViewsOutsideTheirPictureAndDrawsNothingEmpty) {
   clear(s, 9);
   PictureView bad = row_view(3, 1, 2);
   bad.p3 = {5, 1};  // past the picture
-  bad.draw(s, {0, 0}, {4, 1}, *copy_op());
-  PictureView{}.draw(s, {0, 0}, {4, 4}, *copy_op());
+  bad.draw(s, {0, 0}, {4, 1}, copy_op());
+  PictureView{}.draw(s, {0, 0}, {4, 4}, copy_op());
   PictureView unordered = row_view(3, 2, 1);
-  unordered.draw(s, {0, 0}, {4, 1}, *copy_op());
+  unordered.draw(s, {0, 0}, {4, 1}, copy_op());
   for (int y = 0; y < 4; ++y) EXPECT_EQ(row_of(s, y), std::vector<Pixel>(4, 9));
 }
 
 // The same operator, drawn piece by piece: it does not say that it is a
 // per-pixel rule, so the picture cannot compose its rows first.
-class PiecewiseOp final : public RowOp {
+class PiecewiseOp final : public ForwardingRowOp {
  public:
-  explicit PiecewiseOp(const RowOp& op) : op_(op) {}
-  void straight(Pixel* dst, int count, const Pixel* src, int x, int y) const override {
-    op_.straight(dst, count, src, x, y);
-  }
-  void stretched(Pixel* dst, int count, const Pixel* src, int fx, int step) const override {
-    op_.stretched(dst, count, src, fx, step);
-  }
-  void magnified(Pixel* dst, int count, const Pixel* src, int start, int shift) const override {
-    op_.magnified(dst, count, src, start, shift);
-  }
-  void magnified_wrapped(Pixel* dst, int count, const Pixel* src, int start, int shift, int wrap_start,
-                         int wrap_end) const override {
-    op_.magnified_wrapped(dst, count, src, start, shift, wrap_start, wrap_end);
-  }
-  std::unique_ptr<RowOp> clone() const override { return std::make_unique<PiecewiseOp>(op_); }
-
- private:
-  const RowOp& op_;
+  using ForwardingRowOp::ForwardingRowOp;
+  bool per_pixel() const override { return false; }
 };
 
 // Nine-patches whose rows or columns repeat are drawn from composed rows;
@@ -161,7 +145,7 @@ TEST(NinePatch, ComposedRowsDrawWhatThePiecesDraw) {
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 9; ++x) picture->set(x, y, rng() % 4 == 0 ? kKeyColor : static_cast<Pixel>(rng()));
   const PictureRef shared = std::make_shared<const Picture>(std::move(picture), u"test");
-  std::unique_ptr<RowOp> ops[] = {copy_op(), key_op(), translucency_op(128), translucency_op(300)};
+  const RowOp* ops[] = {&copy_op(), &key_op(), &translucency_op(128), &translucency_op(300)};
   for (int level : {0, 1, 2})
     for (int trial = 0; trial < 40; ++trial) {
       PictureView v = PictureView::of(shared);

@@ -27,7 +27,7 @@ TEST(PixelOperators, FollowTheKeyAndOpacityRules) {
   const Pixel q = quarter(d), h = half(d);
   struct Case {
     const char* name;
-    std::unique_ptr<RowOp> op;
+    const RowOp& op;
     Pixel on_key, on_opaque, on_translucent;
   };
   Case cases[] = {
@@ -42,14 +42,20 @@ TEST(PixelOperators, FollowTheKeyAndOpacityRules) {
       {"level 4 (1000)", translucency_op(1000), d, opaque, d},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(combine(*c.op, key, d), c.on_key) << c.name;
-    EXPECT_EQ(combine(*c.op, opaque, d), c.on_opaque) << c.name;
-    EXPECT_EQ(combine(*c.op, translucent, d), c.on_translucent) << c.name;
-    // The clone behaves the same.
-    EXPECT_EQ(combine(*c.op->clone(), translucent, d), c.on_translucent) << c.name;
+    EXPECT_EQ(combine(c.op, key, d), c.on_key) << c.name;
+    EXPECT_EQ(combine(c.op, opaque, d), c.on_opaque) << c.name;
+    EXPECT_EQ(combine(c.op, translucent, d), c.on_translucent) << c.name;
   }
+  // Stateless operators are shared constants: a request for the same rule
+  // gives the same operator, so holding one costs no allocation.
+  EXPECT_EQ(&copy_op(), &copy_op());
+  EXPECT_EQ(&key_op(), &translucency_op(0));
+  EXPECT_EQ(&translucency_op(64), &translucency_op(127));
+  EXPECT_NE(&translucency_op(64), &translucency_op(128));
+  EXPECT_EQ(&brightness_op(120), &brightness_op(128));
+  EXPECT_NE(&brightness_op(128), &brightness_op(144));
   // The additions wrap like plain 16-bit sums.
-  EXPECT_EQ(combine(*translucency_op(128), 0xFFDF, 0xFFFF), static_cast<Pixel>(0xFFDF + half(0xFFFF)));
+  EXPECT_EQ(combine(translucency_op(128), 0xFFDF, 0xFFFF), static_cast<Pixel>(0xFFDF + half(0xFFFF)));
 }
 
 // All four row functions of every blending operator give the same pixels as
@@ -61,8 +67,8 @@ TEST(PixelOperators, EveryRowFunctionAgreesWithThePixelRule) {
   std::vector<Pixel> src(2048), dst0(2048);
   for (auto& p : src) p = rng() % 3 == 0 ? kKeyColor : static_cast<Pixel>(rng());
   for (auto& p : dst0) p = static_cast<Pixel>(rng());
-  std::unique_ptr<RowOp> ops[] = {copy_op(), key_op(), translucency_op(64), translucency_op(128),
-                                  translucency_op(192), translucency_op(256)};
+  const RowOp* ops[] = {&copy_op(),          &key_op(),           &translucency_op(64),
+                        &translucency_op(128), &translucency_op(192), &translucency_op(256)};
   for (const auto& op : ops) {
     // Long runs cross the chunks that magnified rows are composed in.
     for (int count : {1, 2, 3, 7, 8, 17, 33, 600, 1100}) {
@@ -112,13 +118,13 @@ TEST(PixelOperators, EveryRowFunctionAgreesWithThePixelRule) {
       EXPECT_EQ(d, reference([](int i) { return i + 3; }));
     }
   }
-  for (const auto& op : {key_op(), translucency_op(100), translucency_op(300)}) {
+  for (const RowOp* op : {&key_op(), &translucency_op(100), &translucency_op(300)}) {
     std::vector<Pixel> d(64, 0);
     op->straight(d.data(), 64, src.data(), 0, 0);
     for (Pixel p : d) ASSERT_NE(p, kKeyColor);
   }
   std::vector<Pixel> d(64, 0);
-  translucency_op(256)->straight(d.data(), 64, src.data(), 0, 0);
+  translucency_op(256).straight(d.data(), 64, src.data(), 0, 0);
   for (int i = 0; i < 64; ++i) ASSERT_EQ(d[i], (src[i] & kOpaqueBit) ? src[i] : 0) << i;
 }
 
@@ -148,7 +154,7 @@ TEST(Brightness, ScalesEveryChannelByKSixteenthsWithoutCarries) {
     for (int offset : {0, 1}) {  // an odd start runs the single-pixel edge first
       RenderSurface row({10, 1});
       for (int i = 0; i < 9; ++i) row.target()->set(i + offset, 0, samples[i]);
-      apply(row, {offset, 0, 9, 1}, *brightness_op(level));
+      apply(row, {offset, 0, 9, 1}, brightness_op(level));
       for (int i = 0; i < 9; ++i) {
         const Pixel p = samples[i];
         const Pixel out = row.target()->at(i + offset, 0);
@@ -176,8 +182,8 @@ TEST(Brightness, TwoPixelWordsMatchSinglePixels) {
       even.target()->set(x, 0, p);
       odd.target()->set(x + 1, 0, p);
     }
-    apply(even, {0, 0, 33, 1}, *brightness_op(level));
-    apply(odd, {1, 0, 33, 1}, *brightness_op(level));
+    apply(even, {0, 0, 33, 1}, brightness_op(level));
+    apply(odd, {1, 0, 33, 1}, brightness_op(level));
     for (int x = 0; x < 33; ++x) ASSERT_EQ(even.target()->at(x, 0), odd.target()->at(x + 1, 0)) << level;
   }
 }

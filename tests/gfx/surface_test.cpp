@@ -109,9 +109,9 @@ TEST(ClipScope, OutsideTheSurfaceGivesAnEmptyClipThatDrawsNothing) {
   {
     ClipScope scope(s, {20, 30}, {5, 5});
     EXPECT_TRUE(s.clip().empty());
-    blit(src, s, {0, 0}, *copy_op());
-    blit(src, s, {20, 30}, *copy_op());
-    blit_scaled(src, s, {0, 0, 10, 10}, {0, 0, 4, 4}, *copy_op());
+    blit(src, s, {0, 0}, copy_op());
+    blit(src, s, {20, 30}, copy_op());
+    blit_scaled(src, s, {0, 0, 10, 10}, {0, 0, 4, 4}, copy_op());
     fill(s, {0, 0, 10, 10}, 255, 255, 255);
   }
   for (int y = 0; y < 10; ++y)
@@ -122,7 +122,7 @@ TEST(Blit, CutsWhatLiesLeftOfOrAboveTheClip) {
   RenderSurface src = numbered({10, 10});
   RenderSurface dst({10, 10});
   clear(dst, 0xFFFF);
-  blit(src, dst, {-5, -5}, *copy_op());
+  blit(src, dst, {-5, -5}, copy_op());
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) {
       const Pixel expect = x < 5 && y < 5 ? static_cast<Pixel>(x + 5 + 100 * (y + 5)) : 0xFFFF;
@@ -144,7 +144,6 @@ TEST(Blit, RegionIsLimitedByClipAndSourceAndPassesSourceCoordinates) {
     void stretched(Pixel*, int, const Pixel*, int, int) const override {}
     void magnified(Pixel*, int, const Pixel*, int, int) const override {}
     void magnified_wrapped(Pixel*, int, const Pixel*, int, int, int, int) const override {}
-    std::unique_ptr<RowOp> clone() const override { return nullptr; }
   } recorder;
   RenderSurface src = numbered({10, 10});
   RenderSurface dst({20, 20});
@@ -163,7 +162,7 @@ TEST(Blit, RegionIsLimitedByClipAndSourceAndPassesSourceCoordinates) {
 TEST(BlitScaled, DoublingRepeatsEachSourcePixelTwice) {
   RenderSurface src = gfx_test::surface_of({4, 1}, {1, 2, 3, 4});
   RenderSurface dst({8, 2});
-  blit_scaled(src, dst, {0, 0, 8, 2}, {0, 0, 4, 1}, *copy_op());
+  blit_scaled(src, dst, {0, 0, 8, 2}, {0, 0, 4, 1}, copy_op());
   EXPECT_EQ(row_of(dst, 0), (std::vector<Pixel>{1, 1, 2, 2, 3, 3, 4, 4}));
   EXPECT_EQ(row_of(dst, 1), (std::vector<Pixel>{1, 1, 2, 2, 3, 3, 4, 4}));
 }
@@ -190,15 +189,15 @@ TEST(BlitScaled, StretchesShrinksAndClipsInFixedPoint) {
     clear(dst, 0x7777);
     {
       ClipScope scope(dst, {c.clip_x0, 0}, {8, 8});
-      blit_scaled(src, dst, c.dst, c.src, *copy_op());
+      blit_scaled(src, dst, c.dst, c.src, copy_op());
     }
     EXPECT_EQ(row_of(dst, 0), c.row0) << c.dst.x << " " << c.src.x << " " << c.src.width;
   }
   // A source rectangle that leaves the source draws nothing.
   clear(dst, 0x7777);
-  blit_scaled(src, dst, {0, 0, 8, 8}, {3, 0, 4, 2}, *copy_op());
-  blit_scaled(src, dst, {0, 0, 8, 8}, {-1, 0, 2, 2}, *copy_op());
-  blit_scaled(src, dst, {0, 0, 0, 8}, {0, 0, 2, 2}, *copy_op());
+  blit_scaled(src, dst, {0, 0, 8, 8}, {3, 0, 4, 2}, copy_op());
+  blit_scaled(src, dst, {0, 0, 8, 8}, {-1, 0, 2, 2}, copy_op());
+  blit_scaled(src, dst, {0, 0, 0, 8}, {0, 0, 2, 2}, copy_op());
   EXPECT_EQ(row_of(dst, 0), std::vector<Pixel>(8, 0x7777));
 }
 

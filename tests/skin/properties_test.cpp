@@ -271,7 +271,7 @@ TEST(SkinPictureConversion, TranslucentPixelsBlendOverTheBackground) {
     EXPECT_NE(skinc::surface_pixel(255, 0, 255, alpha), kKeyColor) << int(alpha);
 
   // Half-transparent pixels drawn with the matching level (dst weight 1/2).
-  const auto op = translucency_op(128);
+  const RowOp& op = translucency_op(128);
   for (const auto& [fg, bg] : {std::pair<Color, Color>{{200, 100, 50}, {40, 80, 120}},
                                {{255, 255, 255}, {0, 0, 0}},
                                {{0, 0, 0}, {255, 255, 255}},
@@ -279,7 +279,7 @@ TEST(SkinPictureConversion, TranslucentPixelsBlendOverTheBackground) {
     const Pixel src = skinc::surface_pixel(fg.red, fg.green, fg.blue, 128);
     EXPECT_EQ(src & kOpaqueBit, 0);
     Pixel dst = bg.to_rgb565();
-    op->straight(&dst, 1, &src, 0, 0);
+    op.straight(&dst, 1, &src, 0, 0);
     const auto channel = [](Pixel p, int shift, int bits) { return ((p >> shift) & ((1 << bits) - 1)) << (8 - bits); };
     const auto expect = [](int f, int b) { return (f * 128 + b * 127) / 255; };
     EXPECT_NEAR(channel(dst, 11, 5), expect(fg.red, bg.red), 16);
@@ -289,7 +289,7 @@ TEST(SkinPictureConversion, TranslucentPixelsBlendOverTheBackground) {
   // Opaque pixels replace the background.
   const Pixel opaque = skinc::surface_pixel(200, 100, 50, 255);
   Pixel dst = 0x1234;
-  op->straight(&dst, 1, &opaque, 0, 0);
+  op.straight(&dst, 1, &opaque, 0, 0);
   EXPECT_EQ(dst, opaque);
 }
 

@@ -23,7 +23,7 @@ constexpr Pixel kGreen = rgb565(0, 252, 0);
 constexpr Pixel kBlue = rgb565(0, 0, 255);
 
 Pixel dimmed(Pixel p, int level) {
-  brightness_op(level)->row(&p, 1);
+  brightness_op(level).row(&p, 1);
   return p;
 }
 

@@ -103,7 +103,7 @@ TEST(Cache, AlphaSelectsTheOperatorAndKeyPixelsShowWithCopy) {
   for (const Case c : {Case{-1, kKeyColor}, Case{0, 0x1234}}) {
     Element root;
     auto e = std::make_unique<Element>();
-    e->set_cache(true, cache_operator_for(c.alpha));
+    e->set_cache(true, &cache_operator_for(c.alpha));
     root.add_child(std::move(e));
     layout_root(root, 4, 4);
     RenderSurface screen(Size{4, 4});
