@@ -78,6 +78,7 @@ void on_request(Request&& request, std::shared_ptr<Connection> connection) {
     case RequestKind::pointer:
     case RequestKind::key:
     case RequestKind::foreground_changed:
+    case RequestKind::phone_changed:
     case RequestKind::screenshot: {
       std::shared_ptr<ThreadQueue> q;
       {
@@ -339,6 +340,7 @@ void serve_incoming(ThreadQueue& q) {
         route_key(static_cast<uint32_t>(r.wparam), (r.action & 1) != 0, r.window, static_cast<int>(r.extra), r.message);
         break;
       case RequestKind::foreground_changed: refresh_activation(); break;
+      case RequestKind::phone_changed: phone_changed(); break;
       default: break;
     }
   }

@@ -136,5 +136,9 @@ void route_key(uint32_t virtual_key, bool down, WindowHandle hot_key_window, int
 Reply screenshot_reply();
 // Removes a window from the device's activation order; passes the foreground on.
 void forget_foreground(WindowHandle window);
+// The phone changed (platform/phone/): queued for the main thread, which
+// turns the screen, darkens it and re-reads the activation.
+void queue_phone_change();
+void phone_changed();
 
 }  // namespace platform::detail
