@@ -15,6 +15,7 @@
 #include "platform/phone/phone.h"
 #include "platform/shell.h"
 #include "platform/window.h"
+#include "platform/window_ipc.h"
 
 namespace {
 
@@ -68,7 +69,9 @@ int main(int argc, char** argv) {
     std::fputs("lumivale-bttray: cannot register the tray's messages\n", stderr);
     return 1;
   }
-  const std::filesystem::path system_dir = device->system_dir();
+  // Written last when the device was laid out, and never again: the window
+  // system's own folders below system/ would come back if the tray looked at those.
+  const std::filesystem::path created = device->system_dir() / "device.created";
   platform::WindowClass tray_class;
   tray_class.name = platform::kBluetoothTrayClass;
   tray_class.procedure = [&](platform::WindowHandle window, uint32_t message, platform::WParam wparam,
@@ -82,7 +85,7 @@ int main(int argc, char** argv) {
     if (message == radio_off) return platform::phone::set_bluetooth_mode(0) ? 1 : 0;
     if (message == msg::timer && wparam == kWatchTimer) {
       std::error_code ec;
-      if (!std::filesystem::exists(system_dir, ec)) platform::destroy_window(window);  // the device is gone
+      if (!std::filesystem::exists(created, ec)) platform::destroy_window(window);  // the device is gone
       return 0;
     }
     if (message == msg::destroy) platform::post_quit_message(0);
@@ -100,5 +103,14 @@ int main(int argc, char** argv) {
   platform::set_timer(window, kWatchTimer, 1000);
   platform::Message m;
   while (platform::get_message(m)) platform::dispatch_message(m);
+  std::error_code ec;
+  if (!std::filesystem::exists(created, ec)) {
+    // The window system's folders came back in the removed device; they go
+    // again with the tray, when nothing else is in them.
+    platform::detail::unregister();
+    const std::filesystem::path run = device->system_dir() / "run";
+    for (const char* file : {"foreground", "foreground.lock"}) std::filesystem::remove(run / file, ec);
+    for (const auto& dir : {run, device->system_dir(), device->root()}) std::filesystem::remove(dir, ec);
+  }
   return 0;
 }

@@ -51,8 +51,9 @@ const DeviceProfile& model() {
   return current_profile();
 }
 
-void power_on(const DeviceProfile& profile) {
+void power_on(const DeviceProfile& model_given) {
   if (!Device::current()) return;
+  const DeviceProfile profile = model_given;  // the caller's may be this process's, which changes below
   const bool fresh = !other_screen_running();
   int orientation = profile.orientation;
   update_phone_state([&](PhoneState& s) {

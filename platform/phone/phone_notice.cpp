@@ -1,6 +1,7 @@
 #include "platform/phone/phone_notice.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,10 @@ bool start_tray_program() {
   if (child == 0) {
     if (::fork() != 0) ::_exit(0);
     ::setsid();
+    // The starter may block signals for a thread of its own; the tray starts clean.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
     for (int fd = 3; fd < 1024; ++fd) ::close(fd);
