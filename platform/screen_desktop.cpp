@@ -94,8 +94,7 @@ class DesktopBackend : public ScreenBackend {
       : width_(profile.screen_width),
         height_(profile.screen_height),
         zoom_(zoom > 0 ? zoom : (profile.screen_width < 320 ? 2 : 1)),
-        title_("Lumivale device - " + profile.name + " " + std::to_string(width_) + "x" +
-               std::to_string(height_)),
+        title_("Lumivale device - " + profile.name),
         frame_(static_cast<size_t>(width_) * height_, 0) {}
 
   ~DesktopBackend() override {
@@ -162,7 +161,8 @@ class DesktopBackend : public ScreenBackend {
       report(false, std::string("SDL cannot start: ") + SDL_GetError());
       return;
     }
-    SDL_Window* window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+    const std::string title = title_ + " " + std::to_string(width_) + "x" + std::to_string(height_);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           width_ * zoom_, height_ * zoom_, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565,
@@ -197,6 +197,8 @@ class DesktopBackend : public ScreenBackend {
           texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width_,
                                       height_);
           SDL_SetWindowSize(window, width_ * zoom_, height_ * zoom_);
+          SDL_SetWindowTitle(window,
+                             (title_ + " " + std::to_string(width_) + "x" + std::to_string(height_)).c_str());
           if (!texture) break;
         }
         if (dirty_) {
