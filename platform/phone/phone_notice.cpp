@@ -108,21 +108,6 @@ namespace {
 constexpr WParam kSettingReset = 0x3002;
 }  // namespace
 
-void queue_phone_change() {
-  State& s = state();
-  std::shared_ptr<ThreadQueue> q;
-  {
-    std::lock_guard lock(s.mutex);
-    q = s.main_queue;
-  }
-  if (!q) return;
-  Request r;
-  r.kind = RequestKind::phone_changed;
-  std::lock_guard lock(q->mutex);
-  q->incoming.push_back({std::move(r), nullptr, nullptr});
-  q->wake();
-}
-
 void phone_changed() {
   const PhoneState phone = read_phone_state();
   bool screen = false;
