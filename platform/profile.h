@@ -15,12 +15,12 @@ namespace platform {
 enum class Edition { pocket_pc, smartphone };
 
 struct DeviceProfile {
-  std::string name;  // "pocketpc", "vga", "landscape", "smartphone"
+  std::string name;           // "pocketpc", "vga", "landscape", "smartphone"
   std::string description;
-  int screen_width = 240;  // pixels, as the screen is currently turned
+  int screen_width = 240;     // pixels, as the screen is currently turned
   int screen_height = 320;
   int dpi = 96;
-  int orientation = 0;  // 0-3: quarter turns from the panel's native orientation
+  int orientation = 0;        // 0-3: quarter turns from the panel's native orientation
   Edition edition = Edition::pocket_pc;
   int os_major = 5;
   int os_minor = 2;
@@ -49,24 +49,11 @@ void set_current_profile(const DeviceProfile& profile);
 
 // ---- system queries -------------------------------------------------------------
 
-enum class Metric {
-  screen_width,
-  screen_height,
-  icon_width,
-  icon_height,
-  small_icon_width,
-  small_icon_height
-};
+enum class Metric { screen_width, screen_height, icon_width, icon_height, small_icon_width, small_icon_height };
 int system_metric(Metric metric);
 
 // Device-context capabilities of the screen.
-enum class Caps {
-  horizontal_resolution,
-  vertical_resolution,
-  bits_per_pixel,
-  logical_pixels_x,
-  logical_pixels_y
-};
+enum class Caps { horizontal_resolution, vertical_resolution, bits_per_pixel, logical_pixels_x, logical_pixels_y };
 int screen_caps(Caps what);
 
 // "PocketPC" or "SmartPhone".
@@ -86,7 +73,7 @@ bool emergency_number_list(char16_t* buffer, size_t bytes);
 
 // The display orientation (0-3) as this process's screen is turned.
 // set_display_orientation turns the device's screen (every process hears of
-// it through msg::setting_change, see platform/phone/display.h); false for
+// it through msg::setting_change, see platform/phone/system.h); false for
 // an orientation outside 0-3.
 int display_orientation();
 bool set_display_orientation(int orientation);
