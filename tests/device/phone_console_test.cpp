@@ -226,6 +226,48 @@ TEST_F(PhoneConsole, TheTrayProgramStartsAndStopsOnRequest) {
   EXPECT_TRUE(lists(listing(), "bttray stopped"));
 }
 
+// On a desktop the phone's window turns with its screen.
+TEST_F(PhoneConsole, TheDesktopWindowTurnsWithTheScreen) {
+  if (run_process({"/bin/sh", "-c", "command -v Xvfb && command -v xwininfo"}).exit_code != 0)
+    GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+  int display = 0;
+  for (display = 120; display < 250; ++display) {
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)) &&
+        !std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+      break;
+  }
+  const std::string name = ":" + std::to_string(display);
+  Child xvfb({"/usr/bin/Xvfb", name, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+  for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Child program(
+      {bin_path("lumivale-phone-watcher"), "--device", device_.root().string(), "--desktop", "--zoom", "1"},
+      {"DISPLAY=" + name});
+  ASSERT_EQ(program.wait_for("ready", 10000), "ready");
+  // The window's size as the X server has it.
+  const auto window_size = [&] {
+    const auto tree = run_process({"/bin/sh", "-c", "DISPLAY=" + name + " xwininfo -root -tree"}).out;
+    const size_t at = tree.find("\"Lumivale device - pocketpc");
+    if (at == std::string::npos) return std::string();
+    // ... "Lumivale device - pocketpc 240x320": ("class" "class")  WIDTHxHEIGHT+X+Y ...
+    const size_t paren = tree.find(")  ", at);
+    const size_t end = tree.find('+', paren);
+    return paren == std::string::npos || end == std::string::npos ? std::string()
+                                                                  : tree.substr(paren + 3, end - paren - 3);
+  };
+  EXPECT_EQ(window_size(), "240x320");
+  EXPECT_EQ(ctl({"rotate", "90"}).exit_code, 0);
+  EXPECT_TRUE(saw_all(program, {"screen 320x240 320x240"}));
+  std::string size;
+  for (int i = 0; i < 100 && (size = window_size()) != "320x240"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(size, "320x240");
+  program.kill(SIGTERM);
+  program.wait();
+  xvfb.kill(SIGTERM);
+  xvfb.wait();
+}
+
 // The launcher itself: a turned phone gives it a 320 x 240 screen and the
 // resolution change; a sleeping phone's screen is dark.
 TEST_F(PhoneConsole, TheLauncherGetsTheTurnedScreen) {

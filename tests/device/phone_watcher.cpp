@@ -93,9 +93,10 @@ int main(int argc, char** argv) {
   }
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help") {
-      std::puts("Usage: lumivale-phone-watcher --device DIR [--profile NAME]");
+      std::puts("Usage: lumivale-phone-watcher --device DIR [--profile NAME] [--desktop]");
       return 0;
     }
+    if (args[i] == "--desktop") display.headless = false;  // a desktop window when there is a display
     if (args[i] == "--device" && i + 1 < args.size()) device_flag = args[++i];
   }
   auto device = platform::Device::open(platform::resolve_device_root(device_flag),
