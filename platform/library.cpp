@@ -4,6 +4,7 @@
 
 #include "platform/device.h"
 #include "platform/phone.h"
+#include "platform/phone/phone_libraries.h"
 #include "platform/shell.h"
 #include "platform/unicode.h"
 
@@ -22,6 +23,7 @@ long phone_make_call(const MakeCallInfo* info) {
 struct Export {
   std::string_view name;
   Procedure procedure;
+  bool (*present)() = nullptr;  // null: every model has it
 };
 
 struct BuiltIn {
@@ -34,8 +36,20 @@ const Export kPhoneExports[] = {
     {"PhoneMakeCall", reinterpret_cast<Procedure>(&phone_make_call)},
 };
 
+const Export kShellExports[] = {
+    {"SndGetSound", reinterpret_cast<Procedure>(&phone::snd_get_sound), &phone::has_sound_functions},
+    {"SndSetSound", reinterpret_cast<Procedure>(&phone::snd_set_sound), &phone::has_sound_functions},
+};
+
+const Export kBluetoothExports[] = {
+    {"BthGetMode", reinterpret_cast<Procedure>(&phone::bth_get_mode)},
+    {"BthSetMode", reinterpret_cast<Procedure>(&phone::bth_set_mode)},
+};
+
 const BuiltIn kLibraries[] = {
     {u"phone.dll", kPhoneExports, std::size(kPhoneExports)},
+    {u"aygshell.dll", kShellExports, std::size(kShellExports)},
+    {u"bthutil.dll", kBluetoothExports, std::size(kBluetoothExports)},
 };
 
 const BuiltIn* find_library(std::u16string_view name) {
@@ -57,7 +71,8 @@ std::unique_ptr<Library> Library::load(std::u16string_view file_name) {
 Procedure Library::find(std::string_view name) const {
   const BuiltIn* library = find_library(name_);
   for (size_t i = 0; library && i < library->count; ++i)
-    if (library->exports[i].name == name) return library->exports[i].procedure;
+    if (library->exports[i].name == name)
+      return !library->exports[i].present || library->exports[i].present() ? library->exports[i].procedure : nullptr;
   return nullptr;
 }
 

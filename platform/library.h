@@ -1,7 +1,9 @@
 // The device's built-in libraries. A program loads one by its file name and
 // looks its functions up by name, as it would load a library of the phone;
-// only what the device offers exists. Today that is "phone.dll" with
-// "PhoneMakeCall" (see phone.h).
+// only what the device offers exists: "phone.dll" with "PhoneMakeCall"
+// (see phone.h), "aygshell.dll" with the sound functions of models that have
+// them (phone/sound.h) and "bthutil.dll" with the Bluetooth radio mode
+// (phone/bluetooth.h).
 #pragma once
 
 #include <memory>

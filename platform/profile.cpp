@@ -13,34 +13,41 @@ namespace {
 std::vector<DeviceProfile> make_profiles() {
   std::vector<DeviceProfile> p(4);
   p[0].name = "pocketpc";
-  p[0].description = "Pocket PC, 240x320 portrait, 96 dpi";
+  p[0].description = "Pocket PC, 240x320 portrait, 96 dpi; Bluetooth state value and tray";
   p[0].oem_info = u"Lumivale Reference Pocket PC";
   p[0].emergency_numbers = {u"112", u"911"};
 
   p[1].name = "vga";
-  p[1].description = "Pocket PC, 480x640 portrait, 192 dpi";
+  p[1].description = "Pocket PC, 480x640 portrait, 192 dpi; Bluetooth state value, no tray";
   p[1].screen_width = 480;
   p[1].screen_height = 640;
   p[1].dpi = 192;
   p[1].os_build = 19202;
   p[1].oem_info = u"Lumivale Reference VGA";
   p[1].emergency_numbers = {u"112", u"911"};
+  p[1].total_physical_memory = 128u << 20;
+  p[1].bluetooth_tray = false;  // the stack publishes its state; no tray program
 
   p[2].name = "landscape";
-  p[2].description = "Pocket PC with a landscape panel, 320x240, 96 dpi";
+  p[2].description = "Pocket PC with a landscape panel, 320x240, 96 dpi; Bluetooth tray only";
   p[2].screen_width = 320;
   p[2].screen_height = 240;
   p[2].oem_info = u"Lumivale Reference Landscape";
   p[2].emergency_numbers = {u"112", u"911"};
+  p[2].bluetooth_state_value = false;  // only the tray program knows the radio
 
   p[3].name = "smartphone";
-  p[3].description = "Smartphone with keypad, 176x220, 96 dpi";
+  p[3].description = "Smartphone with keypad, 176x220, 96 dpi; no Bluetooth state or tray, no sound functions";
   p[3].screen_width = 176;
   p[3].screen_height = 220;
   p[3].edition = Edition::smartphone;
   p[3].os_build = 1236;
   p[3].oem_info = u"Lumivale Reference Smartphone";
   p[3].emergency_numbers = {u"112", u"999"};
+  p[3].total_physical_memory = 32u << 20;
+  p[3].bluetooth_state_value = false;  // neither: only the utility library knows the radio
+  p[3].bluetooth_tray = false;
+  p[3].sound_functions = false;
   return p;
 }
 
@@ -144,8 +151,6 @@ bool emergency_number_list(char16_t* buffer, size_t bytes) {
 }
 
 int display_orientation() { return current_profile().orientation; }
-
-bool set_display_orientation(int orientation) { return orientation == current_profile().orientation; }
 
 WorkArea work_area() {
   const DeviceProfile& p = current_profile();

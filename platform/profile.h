@@ -28,6 +28,12 @@ struct DeviceProfile {
   std::u16string oem_info;        // maker and model text
   uint16_t ui_language = 0x0409;  // language id of the user interface
   std::vector<std::u16string> emergency_numbers;
+  // The phone around the screen (platform/phone/).
+  uint32_t total_physical_memory = 64u << 20;  // bytes
+  uint32_t total_virtual_memory = 32u << 20;   // a process's address space
+  bool bluetooth_state_value = true;  // the Bluetooth stack publishes "Bluetooth" under System\State\Hardware
+  bool bluetooth_tray = true;         // the Bluetooth tray program runs
+  bool sound_functions = true;        // "aygshell.dll" has "SndGetSound" and "SndSetSound"
 };
 
 // The bundled profiles; the first is the default.
@@ -65,8 +71,10 @@ uint16_t user_interface_language();
 // list ending in a second NUL. False when it does not fit `bytes`.
 bool emergency_number_list(char16_t* buffer, size_t bytes);
 
-// The display orientation (0-3). Changing it is accepted only for the
-// orientation the panel has (the device cannot rotate).
+// The display orientation (0-3) as this process's screen is turned.
+// set_display_orientation turns the device's screen (every process hears of
+// it through msg::setting_change, see platform/phone/system.h); false for
+// an orientation outside 0-3.
 int display_orientation();
 bool set_display_orientation(int orientation);
 

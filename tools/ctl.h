@@ -13,4 +13,7 @@ int run_reg(const std::vector<std::string>& args);
 bool is_device_command(const std::string& command);
 int run_device_command(const std::string& command, const std::vector<std::string>& args);
 
+// "phone [VERB ARGS]": the phone's state and events; args start after "phone".
+int run_phone(const std::vector<std::string>& args);
+
 }  // namespace ctl

@@ -30,6 +30,22 @@ Commands:
                             CALL_END Backspace Enter Left Right Up Down 0-9 * #
                             VOLUME_UP VOLUME_DOWN A-Z Space ...
   screenshot FILE.png       save the device screen of the running program
+  phone                     every state reader's answer, one "reader_name value" a line
+                            (unread_sms_count 12, signal_strength 0.75, bluetooth_on true,
+                            battery_status 0.40 8, get_profile 1, ...), then the hardware
+  phone sms|email|im|missed|tasks N    the unread or active count
+  phone operator NAME | operator --none
+  phone signal PERCENT
+  phone battery PERCENT|unknown [high|low|critical|charging|none]
+                            the level and the flag (without one the level gives it)
+  phone bluetooth off|on|discoverable  the radio
+  phone bttray on|off       the Bluetooth tray program runs or not
+  phone wifi|cradle|alarm on|off
+  phone profile ring|vibrate|silent
+  phone memory PERCENT      the share of memory in use
+  phone rotate 0|90|180|270 turn the screen (a running program gets the new size)
+  phone sleep|wake          the phone sleeps (screen dark, program deactivated) or wakes;
+                            a key or a tap wakes it too
 
 KEY is a textual key path such as "HKEY_CURRENT_USER\Software\NELM"; the roots
 are HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_USERS and HKEY_CURRENT_USER.
@@ -69,7 +85,7 @@ int main(int argc, char** argv) {
   }
   const std::string command = options.rest.front();
   const std::vector<std::string> args(options.rest.begin() + 1, options.rest.end());
-  if (command != "reg" && !ctl::is_device_command(command)) {
+  if (command != "reg" && command != "phone" && !ctl::is_device_command(command)) {
     std::fprintf(stderr, "lumivale-ctl: unknown command '%s' (try --help)\n", command.c_str());
     return 2;
   }
@@ -81,6 +97,7 @@ int main(int argc, char** argv) {
   std::string line = "lumivale-ctl " + command;
   for (const auto& a : args) line += " " + a;
   lv::log() << platform::from_utf8(line) << u"\n";
+  if (command == "phone") return ctl::run_phone(args);
   if (command != "reg") return ctl::run_device_command(command, args);
   return ctl::run_reg(args);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/phone/phone.h"
 #include "platform/window/window.h"
 #include "platform/window/window_ipc.h"
 #include "platform/window/window_state.h"
@@ -35,6 +36,10 @@ bool deliver(uint32_t pid, const Request& request, std::string* error) {
 
 bool inject_pointer(PointerAction action, int x, int y, std::string* error) {
   if (run_dir().empty()) return fail(error, "no device");
+  // A tap on a sleeping phone wakes it and goes no further.
+  if (action == PointerAction::move ? read_phone_state().swallow_release
+                                    : phone::take_wake_input(action == PointerAction::down))
+    return true;
   const WindowHandle front = device_foreground(run_dir());
   if (!front) return fail(error, "no program window is in front on the device (is the program running?)");
   Request r;
@@ -48,6 +53,7 @@ bool inject_pointer(PointerAction action, int x, int y, std::string* error) {
 bool inject_key(uint32_t virtual_key, bool down, std::string* error) {
   const std::string dir = run_dir();
   if (dir.empty()) return fail(error, "no device");
+  if (phone::take_wake_input(down)) return true;  // a key on a sleeping phone only wakes it
   const auto processes = live_processes(dir);
   const WindowHandle front = device_foreground(read_foreground_list(dir), processes);
   const ProcessRecord* front_process = front ? find(processes, process_of(front)) : nullptr;

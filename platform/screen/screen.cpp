@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/phone/phone.h"
 #include "platform/profile.h"
 #include "platform/window/window_state.h"
 
@@ -110,6 +111,9 @@ bool configure_display(const DisplayOptions& options, std::string* error) {
     }
     set_current_profile(*p);
   }
+  // The phone switches on as this model, or this program joins it as it is
+  // (its screen may be turned).
+  phone::power_on(DeviceProfile(current_profile()));
   const DeviceProfile& profile = current_profile();
   std::unique_ptr<ScreenBackend> backend;
   if (!options.headless) {
@@ -171,7 +175,33 @@ void Screen::copy_in(int x, int y, const uint16_t* source, size_t source_stride,
 void Screen::present() {
   std::lock_guard lock(screen_mutex);
   ++presents_;
-  if (backend_) backend_->show(pixels_.data(), width_, height_, stride());
+  if (!backend_) return;
+  if (dark_) {
+    const std::vector<uint16_t> black(pixels_.size(), 0);
+    backend_->show(black.data(), width_, height_, stride());
+  } else {
+    backend_->show(pixels_.data(), width_, height_, stride());
+  }
+}
+
+void Screen::turn(int width, int height) {
+  {
+    std::lock_guard lock(screen_mutex);
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    pixels_.assign(static_cast<size_t>(width_) * height_, 0);
+  }
+  present();
+}
+
+void Screen::set_dark(bool dark) {
+  {
+    std::lock_guard lock(screen_mutex);
+    if (dark == dark_) return;
+    dark_ = dark;
+  }
+  present();
 }
 
 void Screen::close_backend() {
@@ -242,6 +272,7 @@ Reply screenshot_reply() {
   reply.height = screen.height();
   const auto* bytes = reinterpret_cast<const uint8_t*>(screen.pixels());
   reply.data.assign(bytes, bytes + static_cast<size_t>(screen.width()) * screen.height() * 2);
+  if (screen.dark()) std::fill(reply.data.begin(), reply.data.end(), uint8_t{0});
   return reply;
 }
 

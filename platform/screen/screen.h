@@ -78,6 +78,14 @@ class Screen {
   // Shuts the backend down (the desktop window closes); the picture stays.
   void close_backend();
 
+  // The device turned its screen: the picture takes the new size (cleared
+  // until the program draws again) and the backend follows.
+  void turn(int width, int height);
+  // A sleeping phone's screen is dark: the backend and screenshots show
+  // black while the picture underneath stays as drawn.
+  void set_dark(bool dark);
+  bool dark() const { return dark_; }
+
  private:
   friend bool configure_display(const DisplayOptions&, std::string*);
   Screen();
@@ -88,6 +96,7 @@ class Screen {
   std::vector<uint16_t> pixels_;
   std::unique_ptr<ScreenBackend> backend_;
   uint64_t presents_ = 0;
+  bool dark_ = false;
 };
 
 // What the program's GDI side needs: copies a 16-bit picture into a window's

@@ -72,7 +72,7 @@ class DesktopBackend : public ScreenBackend {
       : width_(profile.screen_width),
         height_(profile.screen_height),
         zoom_(zoom > 0 ? zoom : (profile.screen_width < 320 ? 2 : 1)),
-        title_("Lumivale device - " + profile.name + " " + std::to_string(width_) + "x" + std::to_string(height_)),
+        title_("Lumivale device - " + profile.name),
         frame_(static_cast<size_t>(width_) * height_, 0) {}
 
   ~DesktopBackend() override {
@@ -97,9 +97,16 @@ class DesktopBackend : public ScreenBackend {
   const char* name() const override { return "desktop"; }
 
   void show(const uint16_t* pixels, int width, int height, size_t stride) override {
-    if (width != width_ || height != height_) return;
+    if (width <= 0 || height <= 0) return;
     {
       std::lock_guard lock(mutex_);
+      if (width != width_ || height != height_) {
+        // The phone turned its screen: the window turns with it.
+        width_ = width;
+        height_ = height;
+        frame_.assign(static_cast<size_t>(width_) * height_, 0);
+        resized_ = true;
+      }
       for (int row = 0; row < height; ++row) {
         std::memcpy(&frame_[static_cast<size_t>(row) * width_],
                     reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(row) * stride,
@@ -132,7 +139,8 @@ class DesktopBackend : public ScreenBackend {
       report(false, std::string("SDL cannot start: ") + SDL_GetError());
       return;
     }
-    SDL_Window* window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+    const std::string title = title_ + " " + std::to_string(width_) + "x" + std::to_string(height_);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           width_ * zoom_, height_ * zoom_, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     SDL_Texture* texture =
@@ -161,6 +169,14 @@ class DesktopBackend : public ScreenBackend {
       bool draw = false;
       {
         std::lock_guard lock(mutex_);
+        if (resized_) {
+          resized_ = false;
+          SDL_DestroyTexture(texture);
+          texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+          SDL_SetWindowSize(window, width_ * zoom_, height_ * zoom_);
+          SDL_SetWindowTitle(window, (title_ + " " + std::to_string(width_) + "x" + std::to_string(height_)).c_str());
+          if (!texture) break;
+        }
         if (dirty_) {
           SDL_UpdateTexture(texture, nullptr, frame_.data(), width_ * 2);
           dirty_ = false;
@@ -174,7 +190,7 @@ class DesktopBackend : public ScreenBackend {
       }
     }
     event_type_ = 0;
-    SDL_DestroyTexture(texture);
+    if (texture) SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
@@ -229,8 +245,9 @@ class DesktopBackend : public ScreenBackend {
     }
   }
 
-  const int width_;
-  const int height_;
+  int width_;  // as the screen is turned; under mutex_
+  int height_;
+  bool resized_ = false;
   const int zoom_;
   const std::string title_;
   std::mutex mutex_;

@@ -127,6 +127,15 @@ struct Message {
 
 using WindowProc = std::function<LResult(WindowHandle, uint32_t, WParam, LParam)>;
 
+// ---- registered messages ----------------------------------------------------
+
+// Registered messages are device-wide: every process that registers the same
+// name (compared without regard to case) gets the same number, from 0xC000
+// on, for as long as the device exists. 0 for an empty name or a name longer
+// than 255 characters, or when the device's list cannot be written.
+constexpr uint32_t first_registered_message = 0xC000;
+uint32_t register_window_message(std::u16string_view name);
+
 // ---- window classes ---------------------------------------------------------
 
 struct WindowClass {

@@ -22,6 +22,7 @@
 
 #include "platform/device.h"
 #include "platform/diag.h"
+#include "platform/phone/phone.h"
 #include "platform/shell.h"
 #include "platform/unicode.h"
 
@@ -400,7 +401,7 @@ std::vector<uint8_t> encode(const Reply& r) {
 bool decode(std::span<const uint8_t> bytes, Request& r) {
   Reader in(bytes);
   uint8_t kind = 0, has_data = 0;
-  if (!in.get(kind) || kind < 1 || kind > 7) return false;
+  if (!in.get(kind) || kind < 1 || kind > 8) return false;
   r.kind = static_cast<RequestKind>(kind);
   if (!in.get(r.window) || !in.get(r.message) || !in.get(r.wparam) || !in.get(r.lparam) || !in.get(r.tag) ||
       !in.get(r.x) || !in.get(r.y) || !in.get(r.action) || !in.get(r.extra) || !in.get(has_data) || !in.bytes(r.data))
@@ -653,6 +654,7 @@ WindowHandle device_foreground(const std::vector<WindowHandle>& order, const std
 }
 
 WindowHandle device_foreground(const std::string& dir) {
+  if (phone::asleep()) return 0;  // a sleeping phone has nothing in front
   const auto order = read_foreground_list(dir);
   if (order.empty()) return 0;
   return device_foreground(order, live_processes(dir));

@@ -33,6 +33,7 @@ enum class RequestKind : uint8_t {
   screenshot = 5, // the screen's pixels, served when the target is idle
   foreground_changed = 6,  // re-read the activation order; acknowledged on receipt
   query = 7,      // is this window alive? answered by the I/O thread
+  phone_changed = 8,  // re-read the phone (screen turned, sleep); acknowledged on receipt
 };
 
 struct Request {

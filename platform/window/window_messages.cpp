@@ -78,6 +78,7 @@ void on_request(Request&& request, std::shared_ptr<Connection> connection) {
     case RequestKind::pointer:
     case RequestKind::key:
     case RequestKind::foreground_changed:
+    case RequestKind::phone_changed:
     case RequestKind::screenshot: {
       std::shared_ptr<ThreadQueue> q;
       {
@@ -101,20 +102,9 @@ void on_request(Request&& request, std::shared_ptr<Connection> connection) {
 // Runs on the I/O thread: a foreground change nobody announced (its process
 // died) still reaches this process's windows.
 void on_idle(const std::string& dir) {
-  State& s = state();
   const WindowHandle front = device_foreground(dir);
-  if (front == s.known_foreground.load()) return;
-  std::shared_ptr<ThreadQueue> q;
-  {
-    std::lock_guard lock(s.mutex);
-    q = s.main_queue;
-  }
-  if (!q) return;
-  Request r;
-  r.kind = RequestKind::foreground_changed;
-  std::lock_guard lock(q->mutex);
-  q->incoming.push_back({std::move(r), nullptr, nullptr});
-  q->wake();
+  if (front == state().known_foreground.load()) return;
+  queue_for_main_thread(RequestKind::foreground_changed);
 }
 
 LResult serve_send(const Request& request) {
@@ -339,6 +329,7 @@ void serve_incoming(ThreadQueue& q) {
         route_key(static_cast<uint32_t>(r.wparam), (r.action & 1) != 0, r.window, static_cast<int>(r.extra), r.message);
         break;
       case RequestKind::foreground_changed: refresh_activation(); break;
+      case RequestKind::phone_changed: phone_changed(); break;
       default: break;
     }
   }
@@ -354,6 +345,23 @@ bool post_local(const Message& m) {
 }
 
 void register_process() { ensure_registered(on_request, on_idle); }
+
+void queue_for_main_thread(RequestKind kind) {
+  State& s = state();
+  std::shared_ptr<ThreadQueue> q;
+  {
+    std::lock_guard lock(s.mutex);
+    q = s.main_queue;
+  }
+  if (!q) return;
+  Request r;
+  r.kind = kind;
+  std::lock_guard lock(q->mutex);
+  q->incoming.push_back({std::move(r), nullptr, nullptr});
+  q->wake();
+}
+
+void queue_phone_change() { queue_for_main_thread(RequestKind::phone_changed); }
 
 }  // namespace detail
 

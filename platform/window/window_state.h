@@ -136,5 +136,11 @@ void route_key(uint32_t virtual_key, bool down, WindowHandle hot_key_window, int
 Reply screenshot_reply();
 // Removes a window from the device's activation order; passes the foreground on.
 void forget_foreground(WindowHandle window);
+// A notice for this process's main thread, served like a request from outside.
+void queue_for_main_thread(RequestKind kind);
+// The phone changed (platform/phone/): queued for the main thread, which
+// turns the screen, darkens it and re-reads the activation.
+void queue_phone_change();
+void phone_changed();
 
 }  // namespace platform::detail

@@ -1,0 +1,118 @@
+#include "device/system_state.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "base/log.h"
+#include "base/registry.h"
+#include "platform/library.h"
+#include "platform/phone/bluetooth.h"
+#include "platform/phone/system.h"
+#include "platform/window/window.h"
+
+namespace lv {
+namespace {
+
+constexpr std::u16string_view kHardware = u"HKEY_LOCAL_MACHINE\\System\\State\\Hardware";
+constexpr std::u16string_view kPhoneLocal = u"HKEY_LOCAL_MACHINE\\System\\State\\Phone";
+constexpr std::u16string_view kPhoneUser = u"HKEY_CURRENT_USER\\System\\State\\Phone";
+
+uint32_t dword_or_zero(std::u16string_view key, std::u16string_view name) {
+  uint32_t value = 0;
+  return reg_read_dword(key, name, value) ? value : 0;
+}
+
+int count(std::u16string_view key, std::u16string_view name) {
+  return static_cast<int>(dword_or_zero(key, name));
+}
+
+// The radio mode from the stack's utility library; false when it cannot say.
+bool utility_library_radio_on() {
+  const auto library = platform::Library::load(u"bthutil.dll");
+  const auto get_mode =
+      library ? reinterpret_cast<platform::BthGetModeFunction>(library->find("BthGetMode")) : nullptr;
+  uint32_t mode = platform::bth_power_off;
+  return get_mode && get_mode(&mode) == 0 && mode != platform::bth_power_off;
+}
+
+}  // namespace
+
+int unread_email_count() {
+  return count(u"HKEY_CURRENT_USER\\System\\State\\Messages\\TotalEmail\\Unread", u"Count");
+}
+
+int unread_sms_count() {
+  return count(u"HKEY_LOCAL_MACHINE\\System\\State\\Messages\\SMS\\Unread", u"Count");
+}
+
+int unread_im_count() {
+  return count(u"HKEY_LOCAL_MACHINE\\Services\\Windows Live\\Plugins\\Messaging\\IMCall", u"UnreadCount");
+}
+
+int active_task_count() {
+  return count(u"HKEY_CURRENT_USER\\System\\State\\Tasks", u"Active");
+}
+
+int missed_call_count() {
+  return count(kPhoneUser, u"Missed Call Count");
+}
+
+std::u16string operator_name(std::u16string_view fallback) {
+  std::u16string name;
+  if (reg_read_string(kPhoneLocal, u"Current Operator Name", name)) return name;
+  return std::u16string(fallback);
+}
+
+double signal_strength() {
+  return dword_or_zero(kPhoneLocal, u"Signal Strength Raw") * 0.01;
+}
+
+bool wifi_on() {
+  return (dword_or_zero(kHardware, u"WiFi") & 0x10) != 0;
+}
+
+bool bluetooth_on() {
+  uint32_t value = 0;
+  if (reg_read_dword(kHardware, u"Bluetooth", value)) return (value & 1) != 0;
+  const uint32_t get_status = platform::register_window_message(platform::kTrayGetStackStatus);
+  const platform::WindowHandle tray = platform::find_window(platform::kBluetoothTrayClass);
+  if (tray) {
+    const int64_t status = platform::send_message(tray, get_status, 0, 0) - platform::kTrayStatusBase;
+    log() << u"Bluetooth status is " << status << u"\n";
+    return status != 0;
+  }
+  return utility_library_radio_on();
+}
+
+bool cradled() {
+  return dword_or_zero(kHardware, u"Cradled") != 0;
+}
+
+bool alarm_set() {
+  for (const char16_t* key : {u"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Clock\\0",
+                              u"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Clock\\1",
+                              u"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Clock\\2"}) {
+    std::vector<uint8_t> flags;
+    // An alarm whose flags cannot be read counts as set.
+    if (!reg_read_bytes(key, u"AlarmFlags", flags) || flags.size() != 1 || flags[0] != 0) return true;
+  }
+  return false;
+}
+
+std::pair<double, int> battery_status() {
+  platform::PowerStatus status;
+  if (!platform::get_power_status(status, true)) return {0.0, 0};
+  return {status.battery_life_percent * 0.01, status.battery_flag};
+}
+
+std::pair<double, double> memory_usage() {
+  platform::MemoryStatus status;
+  platform::global_memory_status(status);
+  const auto share = [](uint32_t total, uint32_t available) {
+    return total ? static_cast<double>(total - available) / total : 0.0;
+  };
+  return {share(status.total_physical, status.available_physical),
+          share(status.total_virtual, status.available_virtual)};
+}
+
+}  // namespace lv

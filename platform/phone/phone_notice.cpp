@@ -1,0 +1,130 @@
+#include "platform/phone/phone_notice.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "platform/device.h"
+#include "platform/diag.h"
+#include "platform/phone/phone_state.h"
+#include "platform/registry.h"
+#include "platform/screen/screen.h"
+#include "platform/window/window_ipc.h"
+#include "platform/window/window_state.h"
+
+namespace platform::phone {
+namespace {
+
+std::filesystem::path tray_program() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (const char* env = std::getenv("LUMIVALE_BTTRAY"); env && *env) return env;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path beside = self.parent_path() / "lumivale-bttray";
+    if (fs::exists(beside, ec)) return beside;
+  }
+#ifdef LUMIVALE_BIN_DIR
+  const fs::path built = fs::path(LUMIVALE_BIN_DIR) / "lumivale-bttray";
+  if (fs::exists(built, ec)) return built;
+#endif
+  return {};
+}
+
+}  // namespace
+
+DeviceProfile turned_profile(const DeviceProfile& profile, int orientation) {
+  DeviceProfile turned = profile;
+  if ((profile.orientation & 1) != (orientation & 1)) std::swap(turned.screen_width, turned.screen_height);
+  turned.orientation = orientation;
+  return turned;
+}
+
+void announce_change() {
+  using namespace detail;
+  for (const auto& p : live_processes()) {
+    if (p.pid == this_process()) continue;
+    Request r;
+    r.kind = RequestKind::phone_changed;
+    call(p.pid, r, 500);
+  }
+  queue_phone_change();
+}
+
+void publish_bluetooth_value(const DeviceProfile& model, int mode) {
+  Device* device = Device::current();
+  if (!device) return;
+  constexpr std::u16string_view key = u"System\\State\\Hardware";
+  if (!model.bluetooth_state_value) {
+    device->registry().delete_value(RegRoot::local_machine, key, u"Bluetooth");
+    return;
+  }
+  // Bit 0: the radio is on; bit 1: it is discoverable.
+  const uint32_t value = (mode != 0 ? 1u : 0u) | (mode == 2 ? 2u : 0u);
+  device->registry().set(RegRoot::local_machine, key, u"Bluetooth", RegValue::dword(value));
+}
+
+bool start_tray_program() {
+  Device* device = Device::current();
+  const std::filesystem::path program = tray_program();
+  if (!device || program.empty()) {
+    diag("phone", "the Bluetooth tray program lumivale-bttray is not there");
+    return false;
+  }
+  const std::string path = program.string();
+  const std::string root = device->root().string();
+  // Twice forked: the tray belongs to nobody who would have to reap it.
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (::fork() != 0) ::_exit(0);
+    ::setsid();
+    // The starter may block signals for a thread of its own; the tray starts clean.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
+    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    ::execl(path.c_str(), path.c_str(), "--device", root.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return true;
+}
+
+}  // namespace platform::phone
+
+namespace platform::detail {
+namespace {
+// The setting_change parameter of a display reset.
+constexpr WParam kSettingReset = 0x3002;
+}  // namespace
+
+void phone_changed() {
+  const PhoneState phone = read_phone_state();
+  bool screen = false;
+  {
+    std::lock_guard lock(state().mutex);
+    screen = state().screen;
+  }
+  const DeviceProfile& profile = current_profile();
+  if (phone.orientation != profile.orientation) {
+    const DeviceProfile turned = phone::turned_profile(profile, phone.orientation);
+    set_current_profile(turned);
+    if (screen) Screen::instance().turn(turned.screen_width, turned.screen_height);
+    for (const auto& w : top_level_windows())
+      if (w.process_id == this_process()) post_message(w.window, msg::setting_change, kSettingReset, 0);
+  }
+  if (screen) Screen::instance().set_dark(phone.asleep);
+  refresh_activation();
+}
+
+}  // namespace platform::detail
