@@ -13,4 +13,8 @@ int run_reg(const std::vector<std::string>& args);
 bool is_device_command(const std::string& command);
 int run_device_command(const std::string& command, const std::vector<std::string>& args);
 
+// contacts|calendar import|export|list|add|change|delete: args start after the command.
+bool is_pim_command(const std::string& command);
+int run_pim_command(const std::string& command, const std::vector<std::string>& args);
+
 }  // namespace ctl
