@@ -17,7 +17,8 @@ constexpr uint64_t kDay = 864'000'000'000ull;
 // (weekday masks or months that never match would otherwise loop forever).
 constexpr int kMaxSteps = 400'000;
 
-constexpr uint32_t kKept[] = {0x00210013, 0x0028000B, 0x0029001F, 0x002A0013, 0x00450013, 0x00460013, 0x10330040};
+constexpr uint32_t kKept[] = {0x00210013, 0x0028000B, 0x0029001F, 0x002A0013,
+                              0x00450013, 0x00460013, 0x10330040};
 
 // Days since 1601-01-01 <-> calendar dates (proleptic Gregorian).
 struct Date {
@@ -51,7 +52,9 @@ int64_t days_of(int year, int month, int day) {
 }
 
 // 0 = Sunday; 1601-01-01 was a Monday.
-int weekday_of(int64_t days) { return static_cast<int>(((days % 7) + 8) % 7); }
+int weekday_of(int64_t days) {
+  return static_cast<int>(((days % 7) + 8) % 7);
+}
 
 // The search state: a day and a fixed time of day.
 class Candidate {
@@ -69,7 +72,9 @@ class Candidate {
   uint64_t time_;
 };
 
-bool in_mask(uint32_t mask, int weekday) { return (mask >> weekday) & 1u; }
+bool in_mask(uint32_t mask, int weekday) {
+  return (mask >> weekday) & 1u;
+}
 
 // Whether the candidate's day is the instance-th day of its month whose
 // weekday is in the mask (instance 5: the last such day).
@@ -87,7 +92,9 @@ bool is_instance(const Candidate& t, uint32_t mask, uint32_t instance) {
   return n == instance;
 }
 
-int64_t month_index(const Date& d) { return int64_t{d.year} * 12 + (d.month - 1); }
+int64_t month_index(const Date& d) {
+  return int64_t{d.year} * 12 + (d.month - 1);
+}
 
 uint64_t number(const PropList& values, size_t i) {
   return i < values.size() && values[i].found ? values[i].number : 0;
@@ -107,14 +114,26 @@ int month_length(int year, int month) {
 
 const std::vector<uint32_t>& appointment_property_ids() {
   static const std::vector<uint32_t> ids = [] {
-    std::vector<uint32_t> v = {
-        pim::prop::oid,           pim::prop::subject,          pim::prop::location,
-        pim::prop::start,         pim::prop::end,              pim::prop::all_day,
-        pim::prop::recurring,     pim::prop::duration,         pim::prop::recurrence_type,
-        pim::prop::pattern_start, pim::prop::pattern_end,      pim::prop::recurrence_last_end,
-        pim::prop::no_end,        pim::prop::occurrences,      pim::prop::interval,
-        pim::prop::day_of_week_mask, pim::prop::day_of_month,  pim::prop::instance,
-        pim::prop::occurrence_duration, pim::prop::month_of_year};
+    std::vector<uint32_t> v = {pim::prop::oid,
+                               pim::prop::subject,
+                               pim::prop::location,
+                               pim::prop::start,
+                               pim::prop::end,
+                               pim::prop::all_day,
+                               pim::prop::recurring,
+                               pim::prop::duration,
+                               pim::prop::recurrence_type,
+                               pim::prop::pattern_start,
+                               pim::prop::pattern_end,
+                               pim::prop::recurrence_last_end,
+                               pim::prop::no_end,
+                               pim::prop::occurrences,
+                               pim::prop::interval,
+                               pim::prop::day_of_week_mask,
+                               pim::prop::day_of_month,
+                               pim::prop::instance,
+                               pim::prop::occurrence_duration,
+                               pim::prop::month_of_year};
     v.insert(v.end(), std::begin(kKept), std::end(kKept));
     return v;
   }();
@@ -238,7 +257,8 @@ Occurrence next_occurrence(const AppointmentRecord& a, uint64_t now) {
           d = t.date();
         }
         const int64_t distance = month_index(d) - start_month;
-        if (!over(t) && in_mask(mask, t.weekday()) && is_instance(t, mask, a.instance) && distance % every == 0)
+        if (!over(t) && in_mask(mask, t.weekday()) && is_instance(t, mask, a.instance) &&
+            distance % every == 0)
           break;
         t.add_days(1);
       }
@@ -257,7 +277,8 @@ Occurrence next_occurrence(const AppointmentRecord& a, uint64_t now) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   if (!a.no_end && t.units() > a.pattern_end) return {};
   return {t.units(), t.units() + uint64_t{a.duration} * kMinute};
@@ -270,7 +291,8 @@ void CalendarTable::add(const AppointmentRecord& appointment, uint64_t now) {
 }
 
 CalendarTable::Row* CalendarTable::find(uint32_t oid) {
-  const auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.appointment.oid == oid; });
+  const auto it =
+      std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.appointment.oid == oid; });
   return it == rows_.end() ? nullptr : &*it;
 }
 
@@ -296,7 +318,8 @@ bool CalendarTable::on_window_message(uint32_t message, platform::WParam wparam,
   } else if (kind == 1) {
     log() << u"window_proc calendar event remove\n";
     log() << u"on_calendar_event_removed for id: " << oid << u"\n";
-    const auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.appointment.oid == oid; });
+    const auto it =
+        std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.appointment.oid == oid; });
     if (it != rows_.end()) rows_.erase(it);
   } else {
     log() << u"on_calendar_event_changed for id: " << oid << u"\n";
@@ -312,12 +335,15 @@ bool CalendarTable::on_window_message(uint32_t message, platform::WParam wparam,
 
 void CalendarTable::refresh_ended(uint64_t now) {
   for (auto& row : rows_)
-    if (!row.occurrence.empty() && row.occurrence.end < now) row.occurrence = next_occurrence(row.appointment, now);
+    if (!row.occurrence.empty() && row.occurrence.end < now)
+      row.occurrence = next_occurrence(row.appointment, now);
 }
 
 namespace {
 // 23:59:59 of the day after tomorrow.
-uint64_t window_end(uint64_t now) { return (now / kDay + 3) * kDay - 10'000'000ull; }
+uint64_t window_end(uint64_t now) {
+  return (now / kDay + 3) * kDay - 10'000'000ull;
+}
 }  // namespace
 
 int CalendarTable::upcoming_count(uint64_t now) {

@@ -24,7 +24,8 @@ struct AppointmentRecord {
   bool all_day = false;
   bool recurring = false;
   uint32_t duration = 0;  // one occurrence, minutes
-  uint32_t recurrence_type = 0;  // 0 daily, 1 weekly, 2 monthly, 3 monthly n-th weekday, 5 yearly, 6 yearly n-th weekday
+  uint32_t recurrence_type =
+      0;  // 0 daily, 1 weekly, 2 monthly, 3 monthly n-th weekday, 5 yearly, 6 yearly n-th weekday
   uint64_t pattern_start = 0;
   uint64_t pattern_end = 0;
   uint64_t last_end = 0;  // the end of the last occurrence
@@ -33,7 +34,7 @@ struct AppointmentRecord {
   uint32_t interval = 0;
   uint32_t day_of_week_mask = 0;  // bit 0 Sunday to bit 6 Saturday
   uint32_t day_of_month = 0;
-  uint32_t instance = 0;  // 1 to 4, 5 = last
+  uint32_t instance = 0;             // 1 to 4, 5 = last
   uint32_t occurrence_duration = 0;  // decides whether an occurrence is over, minutes
   uint32_t month_of_year = 0;
   // Further properties read and kept, not used (ids 0x00210013,

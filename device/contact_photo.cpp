@@ -28,8 +28,8 @@ PhotoPlacement place_photo(int w, int h, int frame_width, int frame_height) {
   return p;
 }
 
-PictureRef fit_photo(std::span<const uint8_t> bytes, int frame_width, int frame_height, uint8_t red, uint8_t green,
-                     uint8_t blue) {
+PictureRef fit_photo(std::span<const uint8_t> bytes, int frame_width, int frame_height, uint8_t red,
+                     uint8_t green, uint8_t blue) {
   if (frame_width <= 0 || frame_height <= 0) return nullptr;
   auto decoder = platform::pim::ImageDecoder::open(bytes);
   if (!decoder) return nullptr;
@@ -46,7 +46,8 @@ PictureRef fit_photo(std::span<const uint8_t> bytes, int frame_width, int frame_
   const int x0 = std::max(0, place.x), x1 = std::min(frame_width, place.x + place.width);
   const int y0 = std::max(0, place.y), y1 = std::min(frame_height, place.y + place.height);
   for (int y = y0; y < y1; ++y) {
-    const uint16_t* source = pixels.data() + static_cast<size_t>(y - place.y) * static_cast<size_t>(place.width);
+    const uint16_t* source =
+        pixels.data() + static_cast<size_t>(y - place.y) * static_cast<size_t>(place.width);
     std::copy(source + (x0 - place.x), source + (x1 - place.x), bitmap->row(y) + x0);
   }
   return std::make_shared<const Picture>(std::move(bitmap), u"");

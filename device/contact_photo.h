@@ -12,9 +12,9 @@
 namespace lv {
 
 struct PhotoPlacement {
-  int width = 0;   // the picture's size after scaling
+  int width = 0;  // the picture's size after scaling
   int height = 0;
-  int x = 0;       // where its top-left corner lands in the frame
+  int x = 0;  // where its top-left corner lands in the frame
   int y = 0;
   bool scaled = false;
 };
@@ -23,7 +23,7 @@ PhotoPlacement place_photo(int width, int height, int frame_width, int frame_hei
 
 // Decodes a JPEG or PNG picture and fits it into a new frame_width x
 // frame_height picture; null when the bytes cannot be decoded.
-PictureRef fit_photo(std::span<const uint8_t> bytes, int frame_width, int frame_height, uint8_t red, uint8_t green,
-                     uint8_t blue);
+PictureRef fit_photo(std::span<const uint8_t> bytes, int frame_width, int frame_height, uint8_t red,
+                     uint8_t green, uint8_t blue);
 
 }  // namespace lv

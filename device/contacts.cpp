@@ -22,10 +22,10 @@ ContactField ContactField::of_type(int32_t type, std::u16string value) {
 
 const std::vector<std::u16string_view>& contact_field_names() {
   static const std::vector<std::u16string_view> names = {
-      u"Mobile",    u"BusinessTel", u"Business2Tel", u"HomeTel",     u"Home2Tel",       u"CarTel",
-      u"RadioTel",  u"CompanyMainTel", u"AssistantTel", u"Email1",   u"Email2",         u"Email3",
-      u"WebPage",   u"MiddleName",  u"Suffix",       u"NickName",    u"Department",     u"JobTitle",
-      u"AssistantName", u"BusinessFax", u"HomeFax",  u"PagerNumber", u"FileAs",         u"Unknown"};
+      u"Mobile",        u"BusinessTel",    u"Business2Tel", u"HomeTel",     u"Home2Tel",   u"CarTel",
+      u"RadioTel",      u"CompanyMainTel", u"AssistantTel", u"Email1",      u"Email2",     u"Email3",
+      u"WebPage",       u"MiddleName",     u"Suffix",       u"NickName",    u"Department", u"JobTitle",
+      u"AssistantName", u"BusinessFax",    u"HomeFax",      u"PagerNumber", u"FileAs",     u"Unknown"};
   return names;
 }
 
@@ -37,12 +37,14 @@ std::u16string_view contact_field_name(int32_t type) {
 
 const std::vector<uint32_t>& contact_property_ids() {
   static const std::vector<uint32_t> ids = {
-      pim::prop::oid,           pim::prop::first_name,    pim::prop::last_name,        pim::prop::company,
-      pim::prop::mobile_tel,    pim::prop::business_tel,  pim::prop::business2_tel,    pim::prop::home_tel,
-      pim::prop::home2_tel,     pim::prop::car_tel,       pim::prop::radio_tel,        pim::prop::company_main_tel,
-      pim::prop::assistant_tel, pim::prop::email1,        pim::prop::email2,           pim::prop::email3,
-      pim::prop::web_page,      pim::prop::middle_name,   pim::prop::suffix,           pim::prop::nickname,
-      pim::prop::department,    pim::prop::job_title,     pim::prop::assistant_name};
+      pim::prop::oid,           pim::prop::first_name,    pim::prop::last_name,
+      pim::prop::company,       pim::prop::mobile_tel,    pim::prop::business_tel,
+      pim::prop::business2_tel, pim::prop::home_tel,      pim::prop::home2_tel,
+      pim::prop::car_tel,       pim::prop::radio_tel,     pim::prop::company_main_tel,
+      pim::prop::assistant_tel, pim::prop::email1,        pim::prop::email2,
+      pim::prop::email3,        pim::prop::web_page,      pim::prop::middle_name,
+      pim::prop::suffix,        pim::prop::nickname,      pim::prop::department,
+      pim::prop::job_title,     pim::prop::assistant_name};
   return ids;
 }
 
@@ -53,11 +55,21 @@ ContactRecord contact_from_props(const PropList& values) {
     const auto& v = values[i];
     if (!v.found) continue;
     switch (i) {
-      case 0: c.oid = static_cast<uint32_t>(v.number); break;
-      case 1: c.first_name = v.text; break;
-      case 2: c.last_name = v.text; break;
-      case 3: c.company = v.text; break;
-      default: c.fields.push_back(ContactField::of_type(static_cast<int32_t>(i - 4), v.text)); break;
+      case 0:
+        c.oid = static_cast<uint32_t>(v.number);
+        break;
+      case 1:
+        c.first_name = v.text;
+        break;
+      case 2:
+        c.last_name = v.text;
+        break;
+      case 3:
+        c.company = v.text;
+        break;
+      default:
+        c.fields.push_back(ContactField::of_type(static_cast<int32_t>(i - 4), v.text));
+        break;
     }
   }
   return c;

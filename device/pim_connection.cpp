@@ -42,10 +42,11 @@ std::unique_ptr<pim::ByteStream> PimConnection::open_stream(uint32_t oid, uint32
   return store_->open_stream(oid, id);
 }
 
-bool PimConnection::is_notice(uint32_t message, platform::WParam wparam, platform::LParam lparam, uint32_t& oid,
-                              int& kind) const {
+bool PimConnection::is_notice(uint32_t message, platform::WParam wparam, platform::LParam lparam,
+                              uint32_t& oid, int& kind) const {
   if (message < pim::notice::created_local || message > pim::notice::changed_remote) return false;
-  const uint32_t base = message >= pim::notice::created_remote ? pim::notice::created_remote : pim::notice::created_local;
+  const uint32_t base =
+      message >= pim::notice::created_remote ? pim::notice::created_remote : pim::notice::created_local;
   kind = static_cast<int>(message - base);
   if (kind > 2) return false;
   // Both connections hear every notice of the window; the folder tells whose it is.

@@ -105,7 +105,8 @@ std::string time_text(uint64_t units) {
   platform::SystemTime st;
   if (!platform::file_time_to_system_time(units, st)) return "-";
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", st.year, st.month, st.day, st.hour, st.minute);
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", st.year, st.month, st.day, st.hour,
+                st.minute);
   return buffer;
 }
 
@@ -116,7 +117,8 @@ std::string ical_time(uint64_t units, bool date_only) {
   if (date_only)
     std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", st.year, st.month, st.day);
   else
-    std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d00", st.year, st.month, st.day, st.hour, st.minute);
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d00", st.year, st.month, st.day, st.hour,
+                  st.minute);
   return buffer;
 }
 
@@ -128,18 +130,28 @@ void print_report(const std::string& file, const pim::ImportReport& report, cons
 // ---- contacts ----
 
 const std::map<std::string, uint32_t>& contact_fields() {
-  static const std::map<std::string, uint32_t> fields = {
-      {"first", pim::prop::first_name},     {"last", pim::prop::last_name},
-      {"middle", pim::prop::middle_name},   {"suffix", pim::prop::suffix},
-      {"nickname", pim::prop::nickname},    {"company", pim::prop::company},
-      {"department", pim::prop::department}, {"title", pim::prop::job_title},
-      {"assistant", pim::prop::assistant_name}, {"mobile", pim::prop::mobile_tel},
-      {"business", pim::prop::business_tel}, {"business2", pim::prop::business2_tel},
-      {"home", pim::prop::home_tel},        {"home2", pim::prop::home2_tel},
-      {"car", pim::prop::car_tel},          {"radio", pim::prop::radio_tel},
-      {"main", pim::prop::company_main_tel}, {"assistant-tel", pim::prop::assistant_tel},
-      {"email", pim::prop::email1},         {"email2", pim::prop::email2},
-      {"email3", pim::prop::email3},        {"web", pim::prop::web_page}};
+  static const std::map<std::string, uint32_t> fields = {{"first", pim::prop::first_name},
+                                                         {"last", pim::prop::last_name},
+                                                         {"middle", pim::prop::middle_name},
+                                                         {"suffix", pim::prop::suffix},
+                                                         {"nickname", pim::prop::nickname},
+                                                         {"company", pim::prop::company},
+                                                         {"department", pim::prop::department},
+                                                         {"title", pim::prop::job_title},
+                                                         {"assistant", pim::prop::assistant_name},
+                                                         {"mobile", pim::prop::mobile_tel},
+                                                         {"business", pim::prop::business_tel},
+                                                         {"business2", pim::prop::business2_tel},
+                                                         {"home", pim::prop::home_tel},
+                                                         {"home2", pim::prop::home2_tel},
+                                                         {"car", pim::prop::car_tel},
+                                                         {"radio", pim::prop::radio_tel},
+                                                         {"main", pim::prop::company_main_tel},
+                                                         {"assistant-tel", pim::prop::assistant_tel},
+                                                         {"email", pim::prop::email1},
+                                                         {"email2", pim::prop::email2},
+                                                         {"email3", pim::prop::email3},
+                                                         {"web", pim::prop::web_page}};
   return fields;
 }
 
@@ -228,7 +240,8 @@ int run_contacts(pim::Store& store, const std::vector<std::string>& args) {
   if (verb == "add" || verb == "change") {
     const bool add = verb == "add";
     uint32_t oid = 0;
-    if (!add && (args.size() < 2 || !parse_oid(args[1], oid))) return usage(command, "needs OID FIELD=VALUE...");
+    if (!add && (args.size() < 2 || !parse_oid(args[1], oid)))
+      return usage(command, "needs OID FIELD=VALUE...");
     pim::PropList props;
     std::optional<std::vector<uint8_t>> photo;
     if (!parse_contact_args(args, add ? 1 : 2, props, photo, error)) return usage(command, error);
@@ -337,8 +350,8 @@ int calendar_list(pim::Store& store) {
       return v && v->found ? platform::to_utf8(v->text) : std::string();
     };
     std::string line = std::to_string(oid) + "\t" + time_text(number(pim::prop::start)) + "\t" +
-                       time_text(number(pim::prop::end)) + "\t" + (number(pim::prop::all_day) ? "all-day" : "-") +
-                       "\t" + text(pim::prop::subject);
+                       time_text(number(pim::prop::end)) + "\t" +
+                       (number(pim::prop::all_day) ? "all-day" : "-") + "\t" + text(pim::prop::subject);
     const std::string rule = pim::recurrence_rule_text(*props);
     if (!rule.empty()) line += "\t" + rule;
     std::puts(line.c_str());
@@ -373,8 +386,10 @@ int run_calendar(pim::Store& store, const std::vector<std::string>& args) {
   if (verb == "add" || verb == "change") {
     const bool add = verb == "add";
     uint32_t oid = 0;
-    if (!add && (args.size() < 3 || !parse_oid(args[1], oid))) return usage(command, "needs OID FIELD=VALUE...");
-    if (!add && store.folder_of(oid) != pim::kFolderCalendar) return failed(command, "no appointment " + args[1]);
+    if (!add && (args.size() < 3 || !parse_oid(args[1], oid)))
+      return usage(command, "needs OID FIELD=VALUE...");
+    if (!add && store.folder_of(oid) != pim::kFolderCalendar)
+      return failed(command, "no appointment " + args[1]);
     std::vector<std::string> fields(args.begin() + (add ? 1 : 2), args.end());
     if (!add) {
       // A change restates the appointment: what is not given is kept.
@@ -403,7 +418,8 @@ int run_calendar(pim::Store& store, const std::vector<std::string>& args) {
     std::string text;
     if (!event_text(fields, 0, text, error)) return usage(command, error);
     pim::IcalFile file = pim::read_icalendar(text);
-    for (const auto& p : file.problems) std::fprintf(stderr, "lumivale-ctl %s: %s\n", command.c_str(), p.text.c_str());
+    for (const auto& p : file.problems)
+      std::fprintf(stderr, "lumivale-ctl %s: %s\n", command.c_str(), p.text.c_str());
     if (file.events.size() != 1) return failed(command, "the appointment was not stored");
     if (add) {
       const auto created = store.create(pim::kFolderCalendar, file.events[0].props);
@@ -433,7 +449,9 @@ int run_calendar(pim::Store& store, const std::vector<std::string>& args) {
 
 }  // namespace
 
-bool is_pim_command(const std::string& command) { return command == "contacts" || command == "calendar"; }
+bool is_pim_command(const std::string& command) {
+  return command == "contacts" || command == "calendar";
+}
 
 int run_pim_command(const std::string& command, const std::vector<std::string>& args) {
   platform::Device* device = platform::Device::current();

@@ -53,8 +53,10 @@ std::vector<EventLines> scan_lines(std::string_view text) {
     } else if (in_event && starts("BEGIN:")) {
       ++depth;
     } else if (in_event && starts("END:")) {
-      if (depth > 0) --depth;
-      else in_event = false;
+      if (depth > 0)
+        --depth;
+      else
+        in_event = false;
     } else if (in_event && depth == 0) {
       if ((starts("RRULE:") || starts("RRULE;")) && !out.back().rrule) out.back().rrule = number;
       if ((starts("EXDATE:") || starts("EXDATE;")) && !out.back().exdate) out.back().exdate = number;
@@ -108,8 +110,8 @@ std::string floating_text(uint64_t units, bool is_date) {
   if (is_date)
     std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", st.year, st.month, st.day);
   else
-    std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02d", st.year, st.month, st.day, st.hour, st.minute,
-                  st.second);
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02d", st.year, st.month, st.day, st.hour,
+                  st.minute, st.second);
   return buffer;
 }
 
@@ -273,20 +275,26 @@ std::optional<Recurrence> map_rule(const icalrecurrencetype& r, const SystemTime
       out.day = *day;
       return out;
     }
-    default: why = "a frequency finer than daily"; return std::nullopt;
+    default:
+      why = "a frequency finer than daily";
+      return std::nullopt;
   }
 }
 
 void set_text(PropList& props, uint32_t id, const char* text) {
   if (text && *text) props.push_back(PropValue::text_value(id, from_utf8(text)));
 }
-void set_number(PropList& props, uint32_t id, uint64_t n) { props.push_back(PropValue::number_value(id, n)); }
+void set_number(PropList& props, uint32_t id, uint64_t n) {
+  props.push_back(PropValue::number_value(id, n));
+}
 
 // One VEVENT; false (with a problem) when it is skipped.
-bool read_event(icalcomponent* event, const EventLines& lines, IcalEvent& out, std::vector<ImportProblem>& problems) {
+bool read_event(icalcomponent* event, const EventLines& lines, IcalEvent& out,
+                std::vector<ImportProblem>& problems) {
   out.line = lines.begin;
   if (icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
-    problems.push_back({lines.begin, "a changed occurrence of a repeated event (RECURRENCE-ID) cannot be kept, skipped"});
+    problems.push_back(
+        {lines.begin, "a changed occurrence of a repeated event (RECURRENCE-ID) cannot be kept, skipped"});
     return false;
   }
   const icaltimetype dtstart = icalcomponent_get_dtstart(event);
@@ -337,7 +345,8 @@ bool read_event(icalcomponent* event, const EventLines& lines, IcalEvent& out, s
   std::string why;
   const auto mapped = map_rule(rule, st, why);
   if (!mapped) {
-    problems.push_back({rule_line, "the rule has " + why + ", which the calendar cannot keep; event skipped"});
+    problems.push_back(
+        {rule_line, "the rule has " + why + ", which the calendar cannot keep; event skipped"});
     return false;
   }
   if (lines.exdate) problems.push_back({lines.exdate, "excluded dates (EXDATE) cannot be kept, skipped"});
@@ -432,9 +441,12 @@ std::string recurrence_rule_text(const PropList& a) {
   std::string r;
   switch (number_of(a, prop::recurrence_type)) {
     case 0:
-      r = mask ? "FREQ=DAILY;BYDAY=" + days : "FREQ=DAILY;INTERVAL=" + std::to_string(interval ? interval : 1);
+      r = mask ? "FREQ=DAILY;BYDAY=" + days
+               : "FREQ=DAILY;INTERVAL=" + std::to_string(interval ? interval : 1);
       break;
-    case 1: r = "FREQ=WEEKLY;INTERVAL=" + std::to_string(interval ? interval : 1) + ";BYDAY=" + days + ";WKST=SU"; break;
+    case 1:
+      r = "FREQ=WEEKLY;INTERVAL=" + std::to_string(interval ? interval : 1) + ";BYDAY=" + days + ";WKST=SU";
+      break;
     case 2:
       r = "FREQ=MONTHLY;INTERVAL=" + std::to_string(interval ? interval : 1) +
           ";BYMONTHDAY=" + (day >= 31 ? std::string("-1") : std::to_string(day));
@@ -443,12 +455,15 @@ std::string recurrence_rule_text(const PropList& a) {
       r = "FREQ=MONTHLY;INTERVAL=" + std::to_string(interval ? interval : 1) + ";BYDAY=" + days +
           ";BYSETPOS=" + position;
       break;
-    case 5: r = "FREQ=YEARLY;BYMONTH=" + std::to_string(month) + ";BYMONTHDAY=" + std::to_string(day); break;
+    case 5:
+      r = "FREQ=YEARLY;BYMONTH=" + std::to_string(month) + ";BYMONTHDAY=" + std::to_string(day);
+      break;
     case 6:
       r = "FREQ=YEARLY;INTERVAL=" + std::to_string(interval >= 12 ? interval / 12 : 1) +
           ";BYMONTH=" + std::to_string(month) + ";BYDAY=" + days + ";BYSETPOS=" + position;
       break;
-    default: return {};
+    default:
+      return {};
   }
   if (!number_of(a, prop::no_end)) {
     const auto count = number_of(a, prop::occurrences);

@@ -17,7 +17,9 @@ struct JpegError {
   std::jmp_buf jump;
 };
 
-void jpeg_fail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void jpeg_fail(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
 void jpeg_quiet(j_common_ptr, int) {}
 
 class JpegDecoder final : public ImageDecoder {
@@ -44,7 +46,8 @@ class JpegDecoder final : public ImageDecoder {
   }
 
  protected:
-  bool decode_rgb(int min_width, int min_height, std::vector<uint8_t>& rgb, int& width, int& height) override {
+  bool decode_rgb(int min_width, int min_height, std::vector<uint8_t>& rgb, int& width,
+                  int& height) override {
     jpeg_decompress_struct info{};
     JpegError error{};
     info.err = jpeg_std_error(&error.manager);

@@ -28,7 +28,9 @@ constexpr uint32_t kNotifyLocal = 1;
 constexpr uint32_t kNotifyRemote = 2;
 
 enum class PropType : uint16_t { boolean = 0x0B, u32 = 0x13, text = 0x1F, date = 0x40, stream = 0x64 };
-constexpr PropType prop_type(uint32_t id) { return static_cast<PropType>(id & 0xFFFF); }
+constexpr PropType prop_type(uint32_t id) {
+  return static_cast<PropType>(id & 0xFFFF);
+}
 
 namespace prop {
 constexpr uint32_t oid = 0x10000066;

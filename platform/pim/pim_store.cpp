@@ -60,7 +60,8 @@ class Statement {
   int type_at(int col) const { return sqlite3_column_type(stmt_, col); }
   std::string text_at(int col) const {
     const auto* p = sqlite3_column_text(stmt_, col);
-    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
+    return p ? std::string(reinterpret_cast<const char*>(p),
+                           static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
              : std::string();
   }
   std::vector<uint8_t> blob_at(int col) const {
@@ -90,7 +91,8 @@ PropValue to_value(uint32_t id, const Statement& s, int col) {
     case PropType::date:
       if (type != SQLITE_INTEGER) return PropValue::missing(id);
       return PropValue::number_value(id, static_cast<uint64_t>(s.int_at(col)));
-    default: return PropValue::missing(id);
+    default:
+      return PropValue::missing(id);
   }
 }
 
@@ -109,12 +111,14 @@ size_t ByteStream::read(void* buffer, size_t size) {
   return n;
 }
 
-std::unique_ptr<Store> Store::open(const Device& device) { return open_file(device.system_dir() / "pim.db"); }
+std::unique_ptr<Store> Store::open(const Device& device) {
+  return open_file(device.system_dir() / "pim.db");
+}
 
 std::unique_ptr<Store> Store::open_file(const std::filesystem::path& file) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(file.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, 5000);
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
@@ -136,9 +140,13 @@ Store::~Store() {
   sqlite3_close(db_);
 }
 
-bool Store::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool Store::exec(const char* sql) {
+  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
-void Store::fail(const char* what) { diag("pim", std::string(what) + ": " + sqlite3_errmsg(db_)); }
+void Store::fail(const char* what) {
+  diag("pim", std::string(what) + ": " + sqlite3_errmsg(db_));
+}
 
 std::optional<uint32_t> Store::count(uint32_t folder) {
   std::lock_guard guard(lock_);
@@ -228,11 +236,20 @@ bool Store::write_props(uint32_t oid, const PropList& values) {
     s.bind(1, oid).bind(2, v.id);
     if (v.found) {
       switch (prop_type(v.id)) {
-        case PropType::text: s.bind_text(3, to_utf8(v.text)); break;
-        case PropType::u32: s.bind(3, static_cast<uint32_t>(v.number)); break;
-        case PropType::boolean: s.bind(3, v.number ? 1 : 0); break;
-        case PropType::date: s.bind(3, static_cast<int64_t>(v.number)); break;
-        default: continue;  // unknown value types are not stored
+        case PropType::text:
+          s.bind_text(3, to_utf8(v.text));
+          break;
+        case PropType::u32:
+          s.bind(3, static_cast<uint32_t>(v.number));
+          break;
+        case PropType::boolean:
+          s.bind(3, v.number ? 1 : 0);
+          break;
+        case PropType::date:
+          s.bind(3, static_cast<int64_t>(v.number));
+          break;
+        default:
+          continue;  // unknown value types are not stored
       }
     }
     if (s.step() != SQLITE_DONE) return false;
@@ -362,7 +379,8 @@ void Store::post_pending() {
       const bool local = static_cast<uint32_t>(sub.window >> 32) == self;
       if (!(sub.flags & (local ? kNotifyLocal : kNotifyRemote))) continue;
       const uint32_t message = p.message_base + (local ? 0 : notice::created_remote - notice::created_local);
-      if (!post_message(sub.window, message, p.oid, p.folder) && !is_window(sub.window)) gone.push_back(sub.window);
+      if (!post_message(sub.window, message, p.oid, p.folder) && !is_window(sub.window))
+        gone.push_back(sub.window);
     }
   }
   pending_.clear();

@@ -49,30 +49,46 @@ std::string read_text(const std::filesystem::path& file) {
 
 const std::vector<uint32_t>& contact_prop_ids() {
   static const std::vector<uint32_t> ids = {
-      prop::oid,          prop::first_name,    prop::last_name,     prop::company,        prop::mobile_tel,
-      prop::business_tel, prop::business2_tel, prop::home_tel,      prop::home2_tel,      prop::car_tel,
-      prop::radio_tel,    prop::company_main_tel, prop::assistant_tel, prop::email1,      prop::email2,
-      prop::email3,       prop::web_page,      prop::middle_name,   prop::suffix,         prop::nickname,
-      prop::department,   prop::job_title,     prop::assistant_name};
+      prop::oid,          prop::first_name,       prop::last_name,     prop::company,   prop::mobile_tel,
+      prop::business_tel, prop::business2_tel,    prop::home_tel,      prop::home2_tel, prop::car_tel,
+      prop::radio_tel,    prop::company_main_tel, prop::assistant_tel, prop::email1,    prop::email2,
+      prop::email3,       prop::web_page,         prop::middle_name,   prop::suffix,    prop::nickname,
+      prop::department,   prop::job_title,        prop::assistant_name};
   return ids;
 }
 
 const std::vector<uint32_t>& appointment_prop_ids() {
-  static const std::vector<uint32_t> ids = {
-      prop::oid,          prop::subject,       prop::location,    prop::start,         prop::end,
-      prop::all_day,      prop::recurring,     prop::duration,    prop::recurrence_type, prop::pattern_start,
-      prop::pattern_end,  prop::recurrence_last_end, prop::no_end, prop::occurrences,  prop::interval,
-      prop::day_of_week_mask, prop::day_of_month, prop::instance,  prop::occurrence_duration, prop::month_of_year};
+  static const std::vector<uint32_t> ids = {prop::oid,
+                                            prop::subject,
+                                            prop::location,
+                                            prop::start,
+                                            prop::end,
+                                            prop::all_day,
+                                            prop::recurring,
+                                            prop::duration,
+                                            prop::recurrence_type,
+                                            prop::pattern_start,
+                                            prop::pattern_end,
+                                            prop::recurrence_last_end,
+                                            prop::no_end,
+                                            prop::occurrences,
+                                            prop::interval,
+                                            prop::day_of_week_mask,
+                                            prop::day_of_month,
+                                            prop::instance,
+                                            prop::occurrence_duration,
+                                            prop::month_of_year};
   return ids;
 }
 
 ImportReport import_vcards(Store& store, std::string_view text) {
   VcardFile file = read_vcards(text);
-  ImportReport report = import_all(store, file.contacts, [&](const VcardContact& c) -> std::optional<uint32_t> {
-    const auto oid = store.create(kFolderContacts, c.props);
-    if (oid && !c.photo.empty() && !store.write_stream(*oid, prop::picture, c.photo)) return std::nullopt;
-    return oid;
-  });
+  ImportReport report =
+      import_all(store, file.contacts, [&](const VcardContact& c) -> std::optional<uint32_t> {
+        const auto oid = store.create(kFolderContacts, c.props);
+        if (oid && !c.photo.empty() && !store.write_stream(*oid, prop::picture, c.photo)) return std::nullopt;
+        return oid;
+      });
   report.problems = std::move(file.problems);
   return report;
 }
@@ -87,10 +103,10 @@ ImportReport import_icalendar(Store& store, std::string_view text, int64_t shift
   for (auto& event : file.events)
     for (auto& v : event.props)
       if (prop_type(v.id) == PropType::date && v.found)
-        v.number = static_cast<uint64_t>(static_cast<int64_t>(v.number) + shift_days * static_cast<int64_t>(kDay));
-  ImportReport report = import_all(store, file.events, [&](const IcalEvent& e) {
-    return store.create(kFolderCalendar, e.props);
-  });
+        v.number =
+            static_cast<uint64_t>(static_cast<int64_t>(v.number) + shift_days * static_cast<int64_t>(kDay));
+  ImportReport report = import_all(
+      store, file.events, [&](const IcalEvent& e) { return store.create(kFolderCalendar, e.props); });
   report.problems = std::move(file.problems);
   return report;
 }
@@ -130,7 +146,8 @@ void lay_out_samples(const std::filesystem::path& store_file, const std::filesys
   // after an interruption must not add them twice).
   if (store->count(kFolderContacts).value_or(1) == 0 && std::filesystem::exists(contacts, ec)) {
     const auto r = import_vcards(*store, read_text(contacts));
-    for (const auto& p : r.problems) diag("device image", contacts.string() + " line " + std::to_string(p.line) + ": " + p.text);
+    for (const auto& p : r.problems)
+      diag("device image", contacts.string() + " line " + std::to_string(p.line) + ": " + p.text);
   }
   if (store->count(kFolderCalendar).value_or(1) == 0 && std::filesystem::exists(calendar, ec)) {
     // Monday 1 January 2024 moves to the Monday of this week.
@@ -145,7 +162,8 @@ void lay_out_samples(const std::filesystem::path& store_file, const std::filesys
     const int64_t monday = static_cast<int64_t>(today / kDay) - ((now.day_of_week + 6) % 7);
     const int64_t shift = monday - static_cast<int64_t>(base / kDay);
     const auto r = import_icalendar(*store, read_text(calendar), shift);
-    for (const auto& p : r.problems) diag("device image", calendar.string() + " line " + std::to_string(p.line) + ": " + p.text);
+    for (const auto& p : r.problems)
+      diag("device image", calendar.string() + " line " + std::to_string(p.line) + ": " + p.text);
   }
 }
 

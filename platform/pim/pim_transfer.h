@@ -15,8 +15,8 @@
 namespace platform::pim {
 
 struct ImportReport {
-  bool ok = false;           // false: nothing was added
-  std::string error;         // why, when not ok
+  bool ok = false;    // false: nothing was added
+  std::string error;  // why, when not ok
   std::vector<uint32_t> added;
   std::vector<ImportProblem> problems;  // what was skipped, by line
 };

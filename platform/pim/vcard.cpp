@@ -39,7 +39,8 @@ size_t value_colon(std::string_view s) {
 bool is_base64_text(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=' || c == ' ' || c == '\t'))
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=' || c == ' ' ||
+          c == '\t'))
       return false;
   return true;
 }
@@ -65,7 +66,8 @@ std::vector<LogicalLine> unfold(std::string_view text) {
     } else if (!out.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
       out.back().text.append(line.substr(1));
     } else if (!out.empty() && value_colon(line) == std::string_view::npos && is_base64_text(line) &&
-               upper(out.back().text.substr(0, value_colon(out.back().text))).find("BASE64") != std::string::npos) {
+               upper(out.back().text.substr(0, value_colon(out.back().text))).find("BASE64") !=
+                   std::string::npos) {
       out.back().text += line;
     } else {
       if (line.empty()) {
@@ -76,8 +78,9 @@ std::vector<LogicalLine> unfold(std::string_view text) {
     }
     const std::string& current = out.back().text;
     const size_t colon = value_colon(current);
-    soft_break = colon != std::string::npos && !current.empty() && current.back() == '=' &&
-                 upper(std::string_view(current).substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+    soft_break =
+        colon != std::string::npos && !current.empty() && current.back() == '=' &&
+        upper(std::string_view(current).substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
     if (soft_break) out.back().text.pop_back();
   }
   return out;
@@ -175,13 +178,13 @@ std::string trim(std::string_view s) {
 }
 
 struct Property {
-  std::string name;                 // upper case, group removed
-  std::vector<std::string> types;   // upper case
-  std::string encoding;             // upper case
-  std::string charset;              // upper case
-  std::string value_kind;           // VALUE=, upper case
-  std::string media_type;           // 4.0 MEDIATYPE or data: URI type
-  std::string raw;                  // the value as written (after quoted-printable)
+  std::string name;                // upper case, group removed
+  std::vector<std::string> types;  // upper case
+  std::string encoding;            // upper case
+  std::string charset;             // upper case
+  std::string value_kind;          // VALUE=, upper case
+  std::string media_type;          // 4.0 MEDIATYPE or data: URI type
+  std::string raw;                 // the value as written (after quoted-printable)
 };
 
 std::optional<Property> parse_property(const std::string& line) {
@@ -241,7 +244,9 @@ bool has_type(const Property& p, std::string_view t) {
 // Fills contacts from the properties of one vCard.
 class CardBuilder {
  public:
-  explicit CardBuilder(int line, std::vector<ImportProblem>& problems) : problems_(problems) { card_.line = line; }
+  explicit CardBuilder(int line, std::vector<ImportProblem>& problems) : problems_(problems) {
+    card_.line = line;
+  }
 
   void add(const Property& p, int line) {
     const auto text = [&](std::string_view raw) { return to_text(unescape(raw), p.charset); };
@@ -323,7 +328,8 @@ class CardBuilder {
     } else if (has_type(p, "HOME")) {
       place(number, {prop::home_tel, prop::home2_tel}, "home number", line);
     } else {
-      place(number, {prop::mobile_tel, prop::home_tel, prop::home2_tel, prop::business_tel, prop::business2_tel},
+      place(number,
+            {prop::mobile_tel, prop::home_tel, prop::home2_tel, prop::business_tel, prop::business2_tel},
             "telephone number", line);
     }
   }
@@ -351,7 +357,8 @@ class CardBuilder {
       problems_.push_back({line, "photo data is damaged, skipped"});
       return;
     }
-    const bool png = bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+    const bool png =
+        bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
     const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
     if (!png && !jpeg) {
       problems_.push_back({line, "photo is neither JPEG nor PNG, skipped"});
@@ -406,16 +413,23 @@ bool decode_base64(std::string_view text, std::vector<uint8_t>& out) {
   bool padding = false;
   for (char c : text) {
     int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+' || c == '-') v = 62;
-    else if (c == '/' || c == '_') v = 63;
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '+' || c == '-')
+      v = 62;
+    else if (c == '/' || c == '_')
+      v = 63;
     else if (c == '=') {
       padding = true;
       continue;
-    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    else return false;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+      continue;
+    else
+      return false;
     if (padding) return false;  // data after the padding
     buffer = (buffer << 6) | static_cast<uint32_t>(v);
     bits += 6;
@@ -470,7 +484,8 @@ VcardFile read_vcards(std::string_view text) {
     }
   }
   if (card) {
-    file.problems.push_back({file.contacts.empty() ? 1 : file.contacts.back().line, "the last vCard has no END, kept"});
+    file.problems.push_back(
+        {file.contacts.empty() ? 1 : file.contacts.back().line, "the last vCard has no END, kept"});
     file.contacts.push_back(card->finish());
   }
   return file;
