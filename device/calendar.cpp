@@ -96,11 +96,13 @@ int64_t month_index(const Date& d) {
   return int64_t{d.year} * 12 + (d.month - 1);
 }
 
-uint64_t number(const PropList& values, size_t i) {
-  return i < values.size() && values[i].found ? values[i].number : 0;
+uint64_t number(const PropList& values, uint32_t id) {
+  const pim::PropValue* v = pim::find_prop(values, id);
+  return v && v->found ? v->number : 0;
 }
-std::u16string text(const PropList& values, size_t i) {
-  return i < values.size() && values[i].found ? values[i].text : std::u16string();
+std::u16string text(const PropList& values, uint32_t id) {
+  const pim::PropValue* v = pim::find_prop(values, id);
+  return v && v->found ? v->text : std::u16string();
 }
 
 }  // namespace
@@ -141,28 +143,30 @@ const std::vector<uint32_t>& appointment_property_ids() {
 }
 
 AppointmentRecord appointment_from_props(const PropList& v) {
+  namespace p = pim::prop;
   AppointmentRecord a;
-  a.oid = static_cast<uint32_t>(number(v, 0));
-  a.subject = text(v, 1);
-  a.location = text(v, 2);
-  a.start = number(v, 3);
-  a.end = number(v, 4);
-  a.all_day = number(v, 5) != 0;
-  a.recurring = number(v, 6) != 0;
-  a.duration = static_cast<uint32_t>(number(v, 7));
-  a.recurrence_type = static_cast<uint32_t>(number(v, 8));
-  a.pattern_start = number(v, 9);
-  a.pattern_end = number(v, 10);
-  a.last_end = number(v, 11);
-  a.no_end = number(v, 12) != 0;
-  a.occurrences = static_cast<uint32_t>(number(v, 13));
-  a.interval = static_cast<uint32_t>(number(v, 14));
-  a.day_of_week_mask = static_cast<uint32_t>(number(v, 15));
-  a.day_of_month = static_cast<uint32_t>(number(v, 16));
-  a.instance = static_cast<uint32_t>(number(v, 17));
-  a.occurrence_duration = static_cast<uint32_t>(number(v, 18));
-  a.month_of_year = static_cast<uint32_t>(number(v, 19));
-  for (size_t i = 20; i < v.size(); ++i) a.kept.push_back(v[i]);
+  a.oid = static_cast<uint32_t>(number(v, p::oid));
+  a.subject = text(v, p::subject);
+  a.location = text(v, p::location);
+  a.start = number(v, p::start);
+  a.end = number(v, p::end);
+  a.all_day = number(v, p::all_day) != 0;
+  a.recurring = number(v, p::recurring) != 0;
+  a.duration = static_cast<uint32_t>(number(v, p::duration));
+  a.recurrence_type = static_cast<uint32_t>(number(v, p::recurrence_type));
+  a.pattern_start = number(v, p::pattern_start);
+  a.pattern_end = number(v, p::pattern_end);
+  a.last_end = number(v, p::recurrence_last_end);
+  a.no_end = number(v, p::no_end) != 0;
+  a.occurrences = static_cast<uint32_t>(number(v, p::occurrences));
+  a.interval = static_cast<uint32_t>(number(v, p::interval));
+  a.day_of_week_mask = static_cast<uint32_t>(number(v, p::day_of_week_mask));
+  a.day_of_month = static_cast<uint32_t>(number(v, p::day_of_month));
+  a.instance = static_cast<uint32_t>(number(v, p::instance));
+  a.occurrence_duration = static_cast<uint32_t>(number(v, p::occurrence_duration));
+  a.month_of_year = static_cast<uint32_t>(number(v, p::month_of_year));
+  for (uint32_t id : kKept)
+    if (const pim::PropValue* k = pim::find_prop(v, id)) a.kept.push_back(*k);
   return a;
 }
 

@@ -51,24 +51,24 @@ const std::vector<uint32_t>& contact_property_ids() {
 ContactRecord contact_from_props(const PropList& values) {
   ContactRecord c;
   const auto& ids = contact_property_ids();
-  for (size_t i = 0; i < values.size() && i < ids.size(); ++i) {
-    const auto& v = values[i];
-    if (!v.found) continue;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const pim::PropValue* v = pim::find_prop(values, ids[i]);
+    if (!v || !v->found) continue;
     switch (i) {
       case 0:
-        c.oid = static_cast<uint32_t>(v.number);
+        c.oid = static_cast<uint32_t>(v->number);
         break;
       case 1:
-        c.first_name = v.text;
+        c.first_name = v->text;
         break;
       case 2:
-        c.last_name = v.text;
+        c.last_name = v->text;
         break;
       case 3:
-        c.company = v.text;
+        c.company = v->text;
         break;
       default:
-        c.fields.push_back(ContactField::of_type(static_cast<int32_t>(i - 4), v.text));
+        c.fields.push_back(ContactField::of_type(static_cast<int32_t>(i - 4), v->text));
         break;
     }
   }
