@@ -13,6 +13,7 @@ namespace platform::pim {
 namespace {
 
 constexpr uint64_t kMinute = 600'000'000ull;
+constexpr uint64_t kDay = 1440 * kMinute;
 constexpr int kMaxExpansion = 100'000;  // occurrences counted for COUNT/UNTIL
 
 const char* kDayNames[7] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
@@ -289,7 +290,7 @@ void set_number(PropList& props, uint32_t id, uint64_t n) {
 }
 
 // One VEVENT; false (with a problem) when it is skipped.
-bool read_event(icalcomponent* event, const EventLines& lines, IcalEvent& out,
+bool read_event(icalcomponent* event, const EventLines& lines, int64_t shift, IcalEvent& out,
                 std::vector<ImportProblem>& problems) {
   out.line = lines.begin;
   if (icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
@@ -298,13 +299,15 @@ bool read_event(icalcomponent* event, const EventLines& lines, IcalEvent& out,
     return false;
   }
   const icaltimetype dtstart = icalcomponent_get_dtstart(event);
-  const auto start = local_units(dtstart);
+  auto start = local_units(dtstart);
+  if (start) *start += static_cast<uint64_t>(shift);
   if (!start) {
     problems.push_back({lines.begin, "an event without a usable DTSTART, skipped"});
     return false;
   }
   const bool all_day = icaltime_is_date(dtstart);
   std::optional<uint64_t> end = local_units(icalcomponent_get_dtend(event));
+  if (end) *end += static_cast<uint64_t>(shift);
   if (!end) end = *start + (all_day ? 1440 * kMinute : 0);
   if (*end < *start) {
     problems.push_back({lines.begin, "an event that ends before it starts, skipped"});
@@ -365,7 +368,8 @@ bool read_event(icalcomponent* event, const EventLines& lines, IcalEvent& out,
     // The last occurrence, found by expanding the rule in local time.
     icalrecurrencetype local_rule = rule;
     if (!icaltime_is_null_time(rule.until)) {
-      const auto until = local_units(rule.until);
+      auto until = local_units(rule.until);
+      if (until) *until += static_cast<uint64_t>(shift);
       if (!until) {
         problems.push_back({rule_line, "an unreadable UNTIL, event skipped"});
         return false;
@@ -410,7 +414,7 @@ uint64_t number_of(const PropList& p, uint32_t id, uint64_t fallback = 0) {
 
 }  // namespace
 
-IcalFile read_icalendar(std::string_view text) {
+IcalFile read_icalendar(std::string_view text, int64_t shift_days) {
   IcalFile file;
   const std::string copy(text);
   Component root(icalparser_parse_string(copy.c_str()));
@@ -422,7 +426,8 @@ IcalFile read_icalendar(std::string_view text) {
   for (size_t i = 0; i < events.size(); ++i) {
     const EventLines where = i < lines.size() ? lines[i] : EventLines{};
     IcalEvent event;
-    if (read_event(events[i], where, event, file.problems)) file.events.push_back(std::move(event));
+    if (read_event(events[i], where, shift_days * static_cast<int64_t>(kDay), event, file.problems))
+      file.events.push_back(std::move(event));
   }
   return file;
 }

@@ -23,7 +23,10 @@ struct IcalFile {
   std::vector<ImportProblem> problems;
 };
 
-IcalFile read_icalendar(std::string_view text);
+// `shift_days` moves every time of the file by whole days before the rules
+// are mapped (the device image's sample calendar is written around a fixed
+// week).
+IcalFile read_icalendar(std::string_view text, int64_t shift_days = 0);
 
 // The appointments as one VCALENDAR, times in local (floating) form.
 std::string write_icalendar(const std::vector<PropList>& appointments);

@@ -107,6 +107,10 @@ void png_read_memory(png_structp png, png_bytep out, png_size_t size) {
 }
 
 void png_quiet(png_structp, png_const_charp) {}
+// Damaged pictures are expected input: fail without a message.
+[[noreturn]] void png_fail(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 
 class PngDecoder final : public ImageDecoder {
  public:
@@ -129,7 +133,7 @@ class PngDecoder final : public ImageDecoder {
   // Reads the header and, when asked, the pixels. Everything libpng
   // allocates is released on every path.
   bool run(bool pixels, std::vector<uint8_t>& rgb) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, png_quiet);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {

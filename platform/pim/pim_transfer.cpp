@@ -94,17 +94,12 @@ ImportReport import_vcards(Store& store, std::string_view text) {
 }
 
 ImportReport import_icalendar(Store& store, std::string_view text, int64_t shift_days) {
-  IcalFile file = read_icalendar(text);
+  IcalFile file = read_icalendar(text, shift_days);
   if (!file.readable) {
     ImportReport report;
     report.error = "not an iCalendar file";
     return report;
   }
-  for (auto& event : file.events)
-    for (auto& v : event.props)
-      if (prop_type(v.id) == PropType::date && v.found)
-        v.number =
-            static_cast<uint64_t>(static_cast<int64_t>(v.number) + shift_days * static_cast<int64_t>(kDay));
   ImportReport report = import_all(
       store, file.events, [&](const IcalEvent& e) { return store.create(kFolderCalendar, e.props); });
   report.problems = std::move(file.problems);
