@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -35,18 +36,24 @@ int failed(const std::string& command, const std::string& error) {
 }
 
 bool read_file(const std::string& path, std::string& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) {
     error = "cannot read " + path;
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  if (out.size() > kMaxFile) {
+  if (size > kMaxFile) {
     error = path + " is larger than 256 MiB";
     return false;
   }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in && !in.eof()) {
+    error = "cannot read " + path;
+    return false;
+  }
+  out = text.str();
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <optional>
@@ -32,7 +33,7 @@ struct EventLines {
   int rdate = 0;
 };
 
-std::vector<EventLines> scan_lines(std::string_view text) {
+std::vector<EventLines> scan_lines(std::string_view text, std::vector<ImportProblem>& others) {
   std::vector<EventLines> out;
   int number = 0;
   int depth = 0;  // components nested inside the current VEVENT (alarms)
@@ -51,6 +52,9 @@ std::vector<EventLines> scan_lines(std::string_view text) {
     if (line == "BEGIN:VEVENT" && !in_event) {
       in_event = true;
       out.push_back({number, 0, 0, 0});
+    } else if (!in_event && (line == "BEGIN:VTODO" || line == "BEGIN:VJOURNAL")) {
+      others.push_back({number, std::string(line == "BEGIN:VTODO" ? "a task" : "a journal entry") +
+                                    " is not an appointment, skipped"});
     } else if (in_event && starts("BEGIN:")) {
       ++depth;
     } else if (in_event && starts("END:")) {
@@ -422,13 +426,17 @@ IcalFile read_icalendar(std::string_view text, int64_t shift_days) {
   file.readable = true;
   std::vector<icalcomponent*> events;
   collect_events(root.get(), events);
-  const auto lines = scan_lines(text);
+  std::vector<ImportProblem> others;
+  const auto lines = scan_lines(text, others);
   for (size_t i = 0; i < events.size(); ++i) {
     const EventLines where = i < lines.size() ? lines[i] : EventLines{};
     IcalEvent event;
     if (read_event(events[i], where, shift_days * static_cast<int64_t>(kDay), event, file.problems))
       file.events.push_back(std::move(event));
   }
+  file.problems.insert(file.problems.end(), others.begin(), others.end());
+  std::stable_sort(file.problems.begin(), file.problems.end(),
+                   [](const ImportProblem& a, const ImportProblem& b) { return a.line < b.line; });
   return file;
 }
 

@@ -120,7 +120,8 @@ TEST(Icalendar, AllDayEventsExceptionsAndPlainEvents) {
       "BEGIN:VEVENT\nDTSTART:20261201T090000\nDURATION:PT45M\nRRULE:FREQ=DAILY\nEXDATE:20261203T090000\n"
       "BEGIN:VALARM\nTRIGGER:-PT5M\nEND:VALARM\nEND:VEVENT\n"
       "BEGIN:VEVENT\nSUMMARY:no start\nEND:VEVENT\n"
-      "BEGIN:VEVENT\nDTSTART:20261201T090000\nRECURRENCE-ID:20261202T090000\nEND:VEVENT\nEND:VCALENDAR\n");
+      "BEGIN:VEVENT\nDTSTART:20261201T090000\nRECURRENCE-ID:20261202T090000\nEND:VEVENT\n"
+      "BEGIN:VTODO\nSUMMARY:task\nEND:VTODO\nEND:VCALENDAR\n");
   ASSERT_EQ(f.events.size(), 2u);
   const PropList& holiday = f.events[0].props;
   EXPECT_EQ(find_prop(holiday, prop::subject)->text, u"Holiday, family");
@@ -133,11 +134,27 @@ TEST(Icalendar, AllDayEventsExceptionsAndPlainEvents) {
   const PropList& daily = f.events[1].props;
   EXPECT_EQ(number_of(daily, prop::duration), 45u);
   EXPECT_EQ(f.events[1].line, 8);
-  ASSERT_EQ(f.problems.size(), 3u);
+  ASSERT_EQ(f.problems.size(), 4u);
   EXPECT_EQ(f.problems[0].line, 12);  // EXDATE: the event is kept without it
   EXPECT_EQ(f.problems[1].line, 17);  // no DTSTART
   EXPECT_EQ(f.problems[2].line, 20);  // a changed occurrence
+  EXPECT_EQ(f.problems[3].line, 24);  // a task
   EXPECT_FALSE(read_icalendar("").readable);
+}
+
+TEST(Icalendar, ZonedTimesBecomeLocalTime) {
+  const IcalFile f = read_icalendar(
+      "BEGIN:VCALENDAR\nBEGIN:VTIMEZONE\nTZID:Plus Two\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
+      "TZOFFSETFROM:+0200\nTZOFFSETTO:+0200\nEND:STANDARD\nEND:VTIMEZONE\n"
+      "BEGIN:VEVENT\nDTSTART;TZID=Plus Two:20261201T090000\nDTEND;TZID=Plus Two:20261201T100000\nEND:VEVENT\n"
+      "BEGIN:VEVENT\nDTSTART:20261201T090000Z\nDTEND:20261201T093000Z\nEND:VEVENT\nEND:VCALENDAR\n");
+  ASSERT_EQ(f.events.size(), 2u);
+  // 1 December 2026 07:00 and 09:00 UTC, in the device's local time.
+  const int64_t seven_utc = 1796108400;
+  EXPECT_EQ(number_of(f.events[0].props, prop::start), platform::unix_to_local_file_time(seven_utc, 0));
+  EXPECT_EQ(number_of(f.events[0].props, prop::duration), 60u);
+  EXPECT_EQ(number_of(f.events[1].props, prop::start),
+            platform::unix_to_local_file_time(seven_utc + 7200, 0));
 }
 
 TEST(Icalendar, WrittenCalendarsReadBackTheSame) {
