@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/pim/icalendar.h"
+#include "platform/pim/image_decoder.h"
 #include "platform/pim/pim_store.h"
 #include "platform/pim/pim_transfer.h"
 #include "platform/unicode.h"
@@ -179,6 +180,10 @@ bool parse_contact_args(const std::vector<std::string>& args, size_t from, pim::
         std::string text;
         if (!read_file(value, text, error)) return false;
         bytes.assign(text.begin(), text.end());
+        if (!pim::ImageDecoder::open(bytes)) {
+          error = value + " is not a JPEG or PNG picture";
+          return false;
+        }
       }
       photo = std::move(bytes);
       continue;

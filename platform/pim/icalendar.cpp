@@ -423,7 +423,11 @@ IcalFile read_icalendar(std::string_view text, int64_t shift_days) {
   const std::string copy(text);
   Component root(icalparser_parse_string(copy.c_str()));
   if (!root) return file;
-  file.readable = true;
+  const icalcomponent_kind kind = icalcomponent_isa(root.get());
+  file.readable = kind == ICAL_VCALENDAR_COMPONENT || kind == ICAL_VEVENT_COMPONENT ||
+                  (kind == ICAL_XROOT_COMPONENT &&
+                   icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT) != nullptr);
+  if (!file.readable) return file;
   std::vector<icalcomponent*> events;
   collect_events(root.get(), events);
   std::vector<ImportProblem> others;

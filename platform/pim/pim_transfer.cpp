@@ -16,7 +16,7 @@ template <typename Items, typename Add>
 ImportReport import_all(Store& store, const Items& items, Add add) {
   ImportReport report;
   if (!store.begin_batch()) {
-    report.error = "the store is busy or cannot be written";
+    report.error = "the store is busy or cannot be written; nothing was added";
     return report;
   }
   for (const auto& item : items) {

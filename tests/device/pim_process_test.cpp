@@ -150,4 +150,54 @@ TEST_F(PimProcess, CalendarImportChangesTheUpcomingCount) {
   for (const auto& [oid, item] : book_.contacts()) EXPECT_NE(oid, dentist);
 }
 
+// Lines of `list` without their oids.
+std::vector<std::string> without_oids(const std::string& list) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < list.size()) {
+    size_t end = list.find('\n', pos);
+    if (end == std::string::npos) end = list.size();
+    const std::string line = list.substr(pos, end - pos);
+    out.push_back(line.substr(line.find('\t')));
+    pos = end + 1;
+  }
+  return out;
+}
+
+TEST_F(PimProcess, ExportedFilesImportBackTheSame) {
+  for (const std::string kind : {"contacts", "calendar"}) {
+    const auto before = ctl({kind, "list"});
+    ASSERT_EQ(before.exit_code, 0);
+    ASSERT_FALSE(before.out.empty()) << "the new device has sample " << kind;
+    const std::string file = (dir_ / (kind + ".out")).string();
+    ASSERT_EQ(ctl({kind, "export", file}).exit_code, 0);
+    std::vector<std::string> remove = {kind, "delete"};
+    for (size_t pos = 0; pos < before.out.size(); pos = before.out.find('\n', pos) + 1)
+      remove.push_back(before.out.substr(pos, before.out.find('\t', pos) - pos));
+    ASSERT_EQ(ctl(remove).exit_code, 0);
+    EXPECT_EQ(ctl({kind, "list"}).out, "");
+    const auto imported = ctl({kind, "import", file});
+    ASSERT_EQ(imported.exit_code, 0) << imported.err;
+    EXPECT_NE(imported.out.find("skipped 0"), std::string::npos) << imported.out;
+    EXPECT_EQ(without_oids(ctl({kind, "list"}).out), without_oids(before.out)) << kind;
+  }
+}
+
+TEST_F(PimProcess, AFailedImportAddsNothing) {
+  const auto before = ctl({"contacts", "list"});
+  // Not a calendar at all.
+  const auto r = ctl({"calendar", "import", file("x.ics", "BEGIN:VCARD\r\nEND:VCARD\r\n")});
+  EXPECT_NE(r.exit_code, 0);
+  // The store is held by a writer that does not finish: the import waits,
+  // gives up and adds nothing.
+  auto holder = platform::pim::Store::open(device_.device());
+  ASSERT_TRUE(holder->begin_batch());
+  holder->create(platform::pim::kFolderContacts, {});
+  const auto busy = ctl({"contacts", "import", file("b.vcf", "BEGIN:VCARD\r\nN:Busy;B\r\nEND:VCARD\r\n")});
+  EXPECT_EQ(busy.exit_code, 1);
+  EXPECT_NE(busy.err.find("nothing was added"), std::string::npos) << busy.err;
+  holder->rollback_batch();
+  EXPECT_EQ(ctl({"contacts", "list"}).out, before.out);
+}
+
 }  // namespace
