@@ -107,6 +107,30 @@ TEST(Vcard, Version40UrisAndDataPhotos) {
   EXPECT_TRUE(has_problem_at(f, 11));
 }
 
+TEST(Vcard, WhatPhonesAndMailProgramsWrite) {
+  const VcardFile f = read_vcards(
+      // Indented base64 lines closed by an empty line, a multi-line label.
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nN;LANGUAGE=en-us:Ng;Mei\r\nFN:Mei Ng\r\n"
+      "TEL;PREF;WORK;VOICE:+65 6123 4567\r\nEMAIL;PREF;INTERNET:mei@example.sg\r\n"
+      "LABEL;WORK;PREF;ENCODING=QUOTED-PRINTABLE:1 Road=0D=0A=\r\nSingapore\r\n"
+      "PHOTO;TYPE=JPEG;ENCODING=BASE64:\r\n    /9j/4AAQ\r\n    SkZJRg==\r\n\r\nEND:VCARD\r\n"
+      // Grouped properties, repeated TYPE parameters, lower case.
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Silva;Ana;;;\r\nitem1.TEL;type=CELL;type=VOICE;type=pref:+55 11 9\r\n"
+      "item1.X-ABLabel:mobile\r\nitem2.EMAIL;type=INTERNET;type=HOME:ana@example.br\r\n"
+      "TEL;type=HOME;type=FAX:+55 11 8\r\nitem3.URL;type=pref:https://ana.example.br\r\n"
+      "PHOTO;VALUE=URI:https://example.br/ana.jpg\r\nEND:VCARD\r\n");
+  ASSERT_EQ(f.contacts.size(), 2u);
+  EXPECT_EQ(text_of(f.contacts[0], prop::business_tel), u"+65 6123 4567");
+  EXPECT_EQ(text_of(f.contacts[0], prop::email1), u"mei@example.sg");
+  EXPECT_EQ(f.contacts[0].photo.size(), 10u);
+  EXPECT_EQ(text_of(f.contacts[1], prop::mobile_tel), u"+55 11 9");
+  EXPECT_EQ(text_of(f.contacts[1], prop::email1), u"ana@example.br");
+  EXPECT_EQ(text_of(f.contacts[1], prop::web_page), u"https://ana.example.br");
+  ASSERT_EQ(f.problems.size(), 2u);  // the fax number and the photo by reference
+  EXPECT_EQ(f.problems[0].line, 20);
+  EXPECT_EQ(f.problems[1].line, 22);
+}
+
 TEST(Vcard, DamagedFilesKeepWhatTheyCan) {
   // A card without END, junk between cards, a broken photo, a nested card.
   const VcardFile f = read_vcards(
