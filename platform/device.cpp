@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/diag.h"
+#include "platform/pim/pim_transfer.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/unicode.h"
@@ -88,6 +89,7 @@ bool lay_out(const fs::path& root, const fs::path& image, std::string* error) {
     import_reg_text(*registry, text.str(), &problems);
     for (const auto& p : problems) diag("device image", (image / "registry.reg").string() + " " + p);
   }
+  pim::lay_out_samples(root / "system" / "pim.db", image);
   std::ofstream(root / "system" / kCreatedMarker) << "1\n";
   return true;
 }

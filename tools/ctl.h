@@ -15,5 +15,8 @@ int run_device_command(const std::string& command, const std::vector<std::string
 
 // "phone [VERB ARGS]": the phone's state and events; args start after "phone".
 int run_phone(const std::vector<std::string>& args);
+// contacts|calendar import|export|list|add|change|delete: args start after the command.
+bool is_pim_command(const std::string& command);
+int run_pim_command(const std::string& command, const std::vector<std::string>& args);
 
 }  // namespace ctl

@@ -46,6 +46,23 @@ Commands:
   phone rotate 0|90|180|270 turn the screen (a running program gets the new size)
   phone sleep|wake          the phone sleeps (screen dark, program deactivated) or wakes;
                             a key or a tap wakes it too
+  contacts|calendar VERB    the address book and calendar (see below)
+
+Contacts and calendar (every change reaches running programs as a notice):
+  contacts import FILE.vcf  add the contacts of a vCard file (2.1, 3.0, 4.0)
+  calendar import FILE.ics  add the events of an iCalendar file; rules the
+                            calendar cannot keep are reported by line, skipped
+  contacts|calendar export [FILE]   write all as vCard 3.0 / iCalendar
+  contacts|calendar list    one item a line, its oid first
+  contacts add FIELD=VALUE...       fields: first last middle suffix nickname
+                            company department title assistant mobile business
+                            business2 home home2 car radio main assistant-tel
+                            email email2 email3 web photo=FILE.jpg|png
+  calendar add FIELD=VALUE...       start=YYYY-MM-DD[THH:MM] end=... or
+                            minutes=N, subject= location= rule=RRULE
+                            (e.g. rule="FREQ=WEEKLY;BYDAY=MO,WE;COUNT=10")
+  contacts|calendar change OID FIELD=VALUE...   (an empty VALUE removes it)
+  contacts|calendar delete OID...
 
 KEY is a textual key path such as "HKEY_CURRENT_USER\Software\NELM"; the roots
 are HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_USERS and HKEY_CURRENT_USER.
@@ -85,7 +102,7 @@ int main(int argc, char** argv) {
   }
   const std::string command = options.rest.front();
   const std::vector<std::string> args(options.rest.begin() + 1, options.rest.end());
-  if (command != "reg" && command != "phone" && !ctl::is_device_command(command)) {
+  if (command != "reg" && command != "phone" && !ctl::is_device_command(command) && !ctl::is_pim_command(command)) {
     std::fprintf(stderr, "lumivale-ctl: unknown command '%s' (try --help)\n", command.c_str());
     return 2;
   }
@@ -98,6 +115,7 @@ int main(int argc, char** argv) {
   for (const auto& a : args) line += " " + a;
   lv::log() << platform::from_utf8(line) << u"\n";
   if (command == "phone") return ctl::run_phone(args);
+  if (ctl::is_pim_command(command)) return ctl::run_pim_command(command, args);
   if (command != "reg") return ctl::run_device_command(command, args);
   return ctl::run_reg(args);
 }
