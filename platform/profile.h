@@ -28,6 +28,7 @@ struct DeviceProfile {
   std::u16string oem_info;        // maker and model text
   uint16_t ui_language = 0x0409;  // language id of the user interface
   std::vector<std::u16string> emergency_numbers;
+  bool messaging_api = true;  // the messaging service (platform/programs/messaging.h)
 };
 
 // The bundled profiles; the first is the default.

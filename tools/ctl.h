@@ -13,4 +13,8 @@ int run_reg(const std::vector<std::string>& args);
 bool is_device_command(const std::string& command);
 int run_device_command(const std::string& command, const std::vector<std::string>& args);
 
+// start, ps, starts, install, uninstall, stores, ignore-close (ctl_programs.cpp).
+bool is_programs_command(const std::string& command);
+int run_programs_command(const std::string& command, const std::vector<std::string>& args);
+
 }  // namespace ctl

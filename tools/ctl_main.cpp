@@ -30,6 +30,19 @@ Commands:
                             CALL_END Backspace Enter Left Right Up Down 0-9 * #
                             VOLUME_UP VOLUME_DOWN A-Z Space ...
   screenshot FILE.png       save the device screen of the running program
+  start [--profile NAME] PATH [ARGS]
+                            start a program or open a file (a shortcut, a
+                            document, a URL) on the device as the shell does
+  ps                        list the running programs:
+                            PID PROGRAM CLASS TITLE foreground|background
+  starts                    print the shell's start record: VERB FILE PARAMETERS
+  install NAME              install a companion program: chatterly, friendface, weather
+  uninstall NAME            remove it again
+  stores [NAME ...|--none|--default]
+                            show or set the device's message stores
+  ignore-close PROGRAM on|off
+                            make a program (tmail.exe, \Windows\poutlook.exe)
+                            ignore close requests, or end on them again
 
 KEY is a textual key path such as "HKEY_CURRENT_USER\Software\NELM"; the roots
 are HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_USERS and HKEY_CURRENT_USER.
@@ -69,7 +82,7 @@ int main(int argc, char** argv) {
   }
   const std::string command = options.rest.front();
   const std::vector<std::string> args(options.rest.begin() + 1, options.rest.end());
-  if (command != "reg" && !ctl::is_device_command(command)) {
+  if (command != "reg" && !ctl::is_device_command(command) && !ctl::is_programs_command(command)) {
     std::fprintf(stderr, "lumivale-ctl: unknown command '%s' (try --help)\n", command.c_str());
     return 2;
   }
@@ -81,6 +94,7 @@ int main(int argc, char** argv) {
   std::string line = "lumivale-ctl " + command;
   for (const auto& a : args) line += " " + a;
   lv::log() << platform::from_utf8(line) << u"\n";
+  if (ctl::is_programs_command(command)) return ctl::run_programs_command(command, args);
   if (command != "reg") return ctl::run_device_command(command, args);
   return ctl::run_reg(args);
 }
