@@ -79,9 +79,8 @@ int run_install(const std::string& command, const std::vector<std::string>& args
 
 int run_stores(const std::vector<std::string>& args) {
   if (args.size() == 1 && args[0] == "--default") {
-    return platform::reset_message_store_names() ? 0 : failed("stores", "cannot remove the stores file");
-  }
-  if (!args.empty()) {
+    if (!platform::reset_message_store_names()) return failed("stores", "cannot remove the stores file");
+  } else if (!args.empty()) {
     std::vector<std::u16string> names;
     if (!(args.size() == 1 && args[0] == "--none")) {
       for (const auto& a : args) {

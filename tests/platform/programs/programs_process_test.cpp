@@ -95,7 +95,7 @@ TEST_F(ProgramProcesses, EveryStartMenuShortcutStartsAProgramWithItsWindow) {
     EXPECT_TRUE(iequals(run->first.program, line->program));
     EXPECT_EQ(run->first.command_line, line->arguments);
     EXPECT_EQ(run->second.class_name, identify_program(line->program, line->arguments).class_name);
-    EXPECT_TRUE(run->second.foreground);
+    EXPECT_TRUE(wait_until([&] { return running(run->first.pid).value_or(RunningProgram{}).foreground; }));
     EXPECT_TRUE(close_and_wait(run->first.pid));
   }
   EXPECT_EQ(ctl({"start", "\\Windows\\Start Menu\\Gone.lnk"}).exit_code, 1);
