@@ -82,11 +82,12 @@ std::vector<RunningProgram> running_programs() {
     bool found = false;
     for (const auto& w : windows) {
       if (w.process_id != p.process_id || !w.visible || w.owner) continue;
+      // The window in front speaks for its process; else its first one.
+      if (found && w.window != front) continue;
       r.class_name = w.class_name;
       r.title = w.title;
       r.foreground = w.window == front;
       found = true;
-      break;
     }
     if (!found) continue;  // a process without a window of its own to show
     out.push_back(std::move(r));

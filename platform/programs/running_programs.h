@@ -25,8 +25,9 @@ std::vector<ProgramRun> parse_program_runs(std::string_view text);
 
 struct RunningProgram {
   uint32_t pid = 0;
-  std::u16string program;     // the program file
-  std::u16string class_name;  // of its main window: the first visible unowned top-level one
+  std::u16string program;  // the program file
+  std::u16string
+      class_name;  // of its main window: its visible unowned top-level one in front, else its first
   std::u16string title;
   bool foreground = false;  // its window is the device's foreground window
 };

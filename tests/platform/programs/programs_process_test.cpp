@@ -18,6 +18,7 @@
 #include "platform/registry.h"
 #include "platform/unicode.h"
 #include "platform/window.h"
+#include "tests/app/test_log_reader.h"
 #include "tests/testing/process.h"
 #include "tests/testing/temp_device.h"
 
@@ -118,6 +119,10 @@ TEST_F(ProgramProcesses, AProgramIgnoresCloseRequestsWhileItsSwitchIsOn) {
   ASSERT_EQ(ctl({"ignore-close", "\\Windows\\TMAIL.EXE", "off"}).exit_code, 0);
   EXPECT_TRUE(close_and_wait(run->first.pid));
   EXPECT_EQ(ctl({"ignore-close", "tmail"}).exit_code, 2);
+  // The programs' output: their reports, and nothing from the sanitizers at their end.
+  const std::string output = testing_support::read_bytes(device_.root() / "system" / "programs.log");
+  EXPECT_NE(output.find("close ignored\nclose\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
 }
 
 TEST_F(ProgramProcesses, CompanionProgramsInstallRunAndGo) {
