@@ -50,9 +50,11 @@ TextColor white() {
 // Breaks a text into pieces that fit `width` (at the character).
 std::vector<std::u16string> fit_lines(const Font* font, std::u16string_view text, int width) {
   std::vector<std::u16string> lines;
-  while (!text.empty()) {
-    const TextExtent e = font ? font->extent(text, width) : TextExtent{0, 0, static_cast<int>(text.size())};
-    size_t take = std::clamp<size_t>(static_cast<size_t>(std::max(e.fit, 1)), 1, text.size());
+  // No screen holds more than a few dozen lines, nor a line more than a few hundred characters.
+  while (!text.empty() && lines.size() < 64) {
+    const std::u16string_view head = text.substr(0, 512);
+    const TextExtent e = font ? font->extent(head, width) : TextExtent{0, 0, static_cast<int>(head.size())};
+    const size_t take = std::clamp<size_t>(static_cast<size_t>(std::max(e.fit, 1)), 1, head.size());
     lines.emplace_back(text.substr(0, take));
     text.remove_prefix(take);
   }
@@ -78,6 +80,7 @@ void paint(WindowHandle window) {
   int y = band + margin;
   auto line = [&](std::u16string_view text) {
     for (const auto& piece : fit_lines(self->body_font.get(), text, r.width() - 2 * margin)) {
+      if (y >= r.height()) break;  // a long command line ends at the screen's edge
       draw_text(buffer, all, self->body_font.get(), piece, {margin, y, r.width() - margin, y + line_height},
                 {}, white());
       y += line_height;
