@@ -75,10 +75,10 @@ TEST_F(LauncherInThisProcess, AStartedProgramTakesTheScreenAndBackReturnsToTheLa
   platform::WindowHandle program = 0;
   ASSERT_TRUE(pump_until([&] {
     program = platform::get_foreground_window();
-    return program && process_of(program) != static_cast<uint32_t>(::getpid());
+    // The launcher hears of it a moment after the device's order changed.
+    return program && process_of(program) != static_cast<uint32_t>(::getpid()) && listener.deactivations >= 1;
   }));
   EXPECT_EQ(platform::window_class_name(program), u"Calendar");
-  EXPECT_GE(listener.deactivations, 1);
 
   // The device's screen is the program's: its colour below the title band.
   platform::ScreenPicture picture;
