@@ -1,5 +1,7 @@
 #include "platform/programs/shortcut_file.h"
 
+#include <vector>
+
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -123,9 +125,19 @@ std::optional<CommandLine> resolve_shortcut_text(std::u16string_view text) {
 }
 
 std::optional<std::u16string> read_shortcut_file(std::u16string_view path) {
-  const auto bytes = read_whole_file(path);
-  if (!bytes) return std::nullopt;
-  return decode_shortcut_bytes(*bytes);
+  // Only the head of the file is read: a shortcut never needs more.
+  const auto file = FileHandle::open(path, FileAccess::read, Disposition::open_existing);
+  if (!file) return std::nullopt;
+  std::vector<uint8_t> bytes(kMaxShortcutBytes);
+  size_t used = 0;
+  while (used < bytes.size()) {
+    const auto n = file->read(bytes.data() + used, bytes.size() - used);
+    if (!n) return std::nullopt;
+    if (*n == 0) break;
+    used += *n;
+  }
+  bytes.resize(used);
+  return decode_shortcut_bytes(bytes);
 }
 
 }  // namespace platform
