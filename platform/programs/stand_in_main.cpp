@@ -89,11 +89,7 @@ int main(int argc, char** argv) {
     root = env ? env : "";
   }
   // A program never lays out a device: one that is gone (a test ended) stays gone.
-  if (root.empty() || !std::filesystem::exists(std::filesystem::path(root) / "system" / "device.created")) {
-    std::fprintf(stderr, "lumivale-program: no device at '%s'\n", root.c_str());
-    return 1;
-  }
-  auto device = platform::Device::open(root, platform::default_device_image(), &error);
+  auto device = platform::Device::open_existing(root, &error);
   if (!device) {
     std::fprintf(stderr, "lumivale-program: %s\n", error.c_str());
     return 1;
