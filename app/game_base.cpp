@@ -57,6 +57,7 @@ GameBase::GameBase(Application& application, std::u16string name)
     : application_(application), name_(std::move(name)), display_opener_(&open_screen_display_layer) {
   if (instance_) fatal_report(u"Application::Application", u"instance != 0");
   instance_ = this;
+  unblock_main_loop();
   // The device has no COM library to initialise.
   class_name_ = std::u16string(kClassPrefix) + name_;
   scheduler_ = std::make_unique<CActiveScheduler>(make_scheduler_window(class_name_));
@@ -148,7 +149,7 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
       } else {
         apply_layout();
         inactive_ = false;
-        blocked_ = false;
+        unblock_main_loop();
         application_.listener().on_activate();
       }
       break;
@@ -183,13 +184,13 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
         active_edit_->set_edit_text(without_carriage_returns(platform::window_text(edit_window_)));
       break;
     case msg::timer:
-      if (wparam == kFrameTimerId && !inactive_ && !blocked_ && !display_) {
+      if (wparam == kFrameTimerId && !inactive_ && !main_loop_blocked() && !display_) {
         application_.tick(take_elapsed(platform::tick_count()));
         platform::invalidate_window(main_window_, false);
       }
       break;
     case msg::pointer_move: {
-      blocked_ = false;
+      unblock_main_loop();
       const PointerEvent event = pointer_at(platform::pointer_x(lparam), platform::pointer_y(lparam));
       if (recorder_) recorder_->pointer_moved(event.x, event.y);
       application_.pointer_move(event);
@@ -199,7 +200,7 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
       last_up_x_ = kNoPointerUp;
       last_up_y_ = kNoPointerUp;
       platform::set_capture(window);
-      blocked_ = false;
+      unblock_main_loop();
       PointerEvent event = pointer_at(platform::pointer_x(lparam), platform::pointer_y(lparam));
       event.down = true;
       if (recorder_) recorder_->pointer_pressed(event.x, event.y);
@@ -249,7 +250,7 @@ void GameBase::on_key_message(uint32_t message, platform::WParam wparam, platfor
   const uint32_t key_data = static_cast<uint32_t>(lparam);
   auto name_of = [](int code) { return key_name(code).value_or(u""); };
   if (message == msg::key_down || message == msg::key_up) {
-    blocked_ = false;
+    unblock_main_loop();
     const bool down = message == msg::key_down;
     KeyEvent event;
     event.code = key_code_from_virtual_key(static_cast<uint32_t>(wparam));
@@ -293,7 +294,7 @@ void GameBase::run() {
   if (!main_window_) return;  // nothing could ever end the loop
   for (;;) {
     platform::Message message;
-    if (inactive_ || blocked_ || !display_) {
+    if (inactive_ || main_loop_blocked() || !display_) {
       if (!platform::get_message(message)) return;
     } else if (!platform::peek_message(message)) {
       frame(false);

@@ -13,6 +13,7 @@
 #include "base/active.h"
 #include "base/display_config.h"
 #include "base/events.h"
+#include "base/loop_block.h"
 #include "gfx/drivers/display_layer.h"
 #include "gfx/drivers/frame_recorder.h"
 #include "platform/window/window.h"
@@ -53,8 +54,8 @@ class GameBase {
   bool is_windowed() const { return windowed_; }
   OverlayEdit* active_edit() const { return active_edit_; }
   void set_active_edit(OverlayEdit* edit, bool create_window);
-  void block_loop() { blocked_ = true; }
-  bool is_blocked() const { return blocked_; }
+  void block_loop() { block_main_loop(); }
+  bool is_blocked() const { return main_loop_blocked(); }
   bool is_inactive() const { return inactive_; }
   bool has_display() const { return display_ != nullptr; }
   // The display layer comes from the device's video drivers; tests open a
@@ -101,7 +102,6 @@ class GameBase {
   platform::WindowHandle edit_window_ = 0;
   platform::WindowHandle sip_pref_window_ = 0;
   bool inactive_ = false;
-  bool blocked_ = false;
   int last_up_x_ = kNoPointerUp;
   int last_up_y_ = kNoPointerUp;
   OverlayEdit* active_edit_ = nullptr;

@@ -130,6 +130,19 @@ std::unique_ptr<Device> Device::open(const fs::path& root_in, const fs::path& im
   return device;
 }
 
+std::unique_ptr<Device> Device::open_existing(const fs::path& root_in, std::string* error) {
+  std::error_code ec;
+  const fs::path root = fs::canonical(root_in, ec);
+  if (ec || !fs::exists(root / "system" / kCreatedMarker, ec)) {
+    if (error) *error = "no device at " + root_in.string();
+    return nullptr;
+  }
+  std::unique_ptr<Device> device(new Device(root));
+  device->registry_ = Registry::open(root / "system" / "registry.db");
+  device->shell_ = std::make_unique<Shell>(root / "system" / "shell.log");
+  return device;
+}
+
 std::optional<fs::path> Device::host_path(std::u16string_view device_path) const {
   std::vector<std::u16string> parts;
   size_t start = 0;

@@ -11,7 +11,7 @@ namespace platform {
 namespace {
 
 std::vector<DeviceProfile> make_profiles() {
-  std::vector<DeviceProfile> p(4);
+  std::vector<DeviceProfile> p(5);
   p[0].name = "pocketpc";
   p[0].description = "Pocket PC, 240x320 portrait, 96 dpi; Bluetooth state value and tray";
   p[0].oem_info = u"Lumivale Reference Pocket PC";
@@ -48,6 +48,15 @@ std::vector<DeviceProfile> make_profiles() {
   p[3].bluetooth_state_value = false;  // neither: only the utility library knows the radio
   p[3].bluetooth_tray = false;
   p[3].sound_functions = false;
+
+  p[4].name = "legacy";
+  p[4].description = "Palm-size PC, 240x320, system version 2.11, no messaging service";
+  p[4].os_major = 2;
+  p[4].os_minor = 11;
+  p[4].os_build = 350;
+  p[4].oem_info = u"Lumivale Reference Palm-size PC";
+  p[4].emergency_numbers = {u"112", u"911"};
+  p[4].messaging_api = false;
   return p;
 }
 

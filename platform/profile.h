@@ -34,6 +34,7 @@ struct DeviceProfile {
   bool bluetooth_state_value = true;  // the Bluetooth stack publishes "Bluetooth" under System\State\Hardware
   bool bluetooth_tray = true;         // the Bluetooth tray program runs
   bool sound_functions = true;        // "aygshell.dll" has "SndGetSound" and "SndSetSound"
+  bool messaging_api = true;  // the messaging service (platform/programs/messaging.h)
 };
 
 // The bundled profiles; the first is the default.

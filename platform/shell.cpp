@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/files.h"
+#include "platform/programs/program_start.h"
 #include "platform/unicode.h"
 
 namespace platform {
@@ -73,7 +74,9 @@ bool Shell::execute(std::u16string_view verb, std::u16string_view file, std::u16
   const bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   ::flock(fd, LOCK_UN);
   ::close(fd);
-  return ok;
+  if (!ok) return false;
+  // The record stays what the shell was asked; an "open" then really runs.
+  return verb != u"open" || shell_open(file, parameters) != OpenOutcome::failed;
 }
 
 std::vector<ShellStart> Shell::starts() const {

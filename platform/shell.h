@@ -43,7 +43,9 @@ class Shell {
   explicit Shell(std::filesystem::path log_file) : log_file_(std::move(log_file)) {}
 
   // Accepts a start when the file exists on the device (an "http:" or other
-  // URL is accepted as such) and records it.
+  // URL is accepted as such) and records it; verb "open" then starts the
+  // program (platform/programs/program_start.h). False when the record or
+  // the program's start failed.
   bool execute(std::u16string_view verb, std::u16string_view file, std::u16string_view parameters);
   // Every start recorded on this device, oldest first.
   std::vector<ShellStart> starts() const;

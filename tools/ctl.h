@@ -18,5 +18,8 @@ int run_phone(const std::vector<std::string>& args);
 // contacts|calendar import|export|list|add|change|delete: args start after the command.
 bool is_pim_command(const std::string& command);
 int run_pim_command(const std::string& command, const std::vector<std::string>& args);
+// start, ps, starts, install, uninstall, stores, ignore-close (ctl_programs.cpp).
+bool is_programs_command(const std::string& command);
+int run_programs_command(const std::string& command, const std::vector<std::string>& args);
 
 }  // namespace ctl

@@ -63,6 +63,19 @@ Contacts and calendar (every change reaches running programs as a notice):
                             (e.g. rule="FREQ=WEEKLY;BYDAY=MO,WE;COUNT=10")
   contacts|calendar change OID FIELD=VALUE...   (an empty VALUE removes it)
   contacts|calendar delete OID...
+  start [--profile NAME] PATH [ARGS]
+                            start a program or open a file (a shortcut, a
+                            document, a URL) on the device as the shell does
+  ps                        list the running programs:
+                            PID PROGRAM CLASS TITLE foreground|background
+  starts                    print the shell's start record: VERB FILE PARAMETERS
+  install NAME              install a companion program: chatterly, friendface, weather
+  uninstall NAME            remove it again
+  stores [NAME ...|--none|--default]
+                            show or set the device's message stores
+  ignore-close PROGRAM on|off
+                            make a program (tmail.exe, \Windows\poutlook.exe)
+                            ignore close requests, or end on them again
 
 KEY is a textual key path such as "HKEY_CURRENT_USER\Software\NELM"; the roots
 are HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_USERS and HKEY_CURRENT_USER.
@@ -102,7 +115,8 @@ int main(int argc, char** argv) {
   }
   const std::string command = options.rest.front();
   const std::vector<std::string> args(options.rest.begin() + 1, options.rest.end());
-  if (command != "reg" && command != "phone" && !ctl::is_device_command(command) && !ctl::is_pim_command(command)) {
+  if (command != "reg" && command != "phone" && !ctl::is_device_command(command) && !ctl::is_pim_command(command) &&
+      !ctl::is_programs_command(command)) {
     std::fprintf(stderr, "lumivale-ctl: unknown command '%s' (try --help)\n", command.c_str());
     return 2;
   }
@@ -116,6 +130,7 @@ int main(int argc, char** argv) {
   lv::log() << platform::from_utf8(line) << u"\n";
   if (command == "phone") return ctl::run_phone(args);
   if (ctl::is_pim_command(command)) return ctl::run_pim_command(command, args);
+  if (ctl::is_programs_command(command)) return ctl::run_programs_command(command, args);
   if (command != "reg") return ctl::run_device_command(command, args);
   return ctl::run_reg(args);
 }

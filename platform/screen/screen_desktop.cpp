@@ -159,6 +159,8 @@ class DesktopBackend : public ScreenBackend {
     dirty_ = true;
     std::map<SDL_Scancode, uint32_t> held;  // the key each pressed host key produced
     bool pressed = false;
+    uint32_t last_look = 0;
+    bool showing_other = false;
     while (!stop_.load()) {
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, 100)) {
@@ -166,6 +168,28 @@ class DesktopBackend : public ScreenBackend {
           handle(e, held, pressed);
         } while (SDL_PollEvent(&e));
       }
+      // The device's screen shows the foreground program: while another
+      // process's window is in front, its picture is fetched ten times a second.
+      if (SDL_GetTicks() - last_look >= 100) {
+        last_look = SDL_GetTicks();
+        const WindowHandle front = get_foreground_window();
+        ScreenPicture other;
+        const bool other_in_front = front && static_cast<pid_t>(front >> 32) != ::getpid();
+        if (other_in_front && capture_screen(other) && other.width == width_ && other.height == height_) {
+          SDL_UpdateTexture(texture, nullptr, other.pixels.data(), width_ * 2);
+          SDL_RenderClear(renderer);
+          SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+          SDL_RenderPresent(renderer);
+          showing_other = true;
+          continue;
+        }
+        if (showing_other) {
+          showing_other = false;
+          std::lock_guard lock(mutex_);
+          dirty_ = true;  // this program is in front again
+        }
+      }
+      if (showing_other) continue;
       bool draw = false;
       {
         std::lock_guard lock(mutex_);

@@ -215,7 +215,7 @@ class Registration {
   bool start_locked(Device& device, const RequestHandler& handler, const IdleHook& idle) {
     const std::string dir = (device.system_dir() / "run").string();
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    fs::create_directory(dir, ec);  // a removed device stays removed (see run_dir)
     std::random_device rd;
     const std::string nonce = std::to_string(rd() & 0xFFFFFF);
  dir_ = dir;
@@ -522,7 +522,10 @@ std::string run_dir() {
   if (!device) return {};
   const fs::path dir = device->system_dir() / "run";
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  // Only the last level: a device whose root was removed is not brought back
+  // by a program still running on it.
+  fs::create_directory(dir, ec);
+  if (!fs::is_directory(dir, ec)) return {};
   return dir.string();
 }
 

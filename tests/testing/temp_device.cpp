@@ -1,7 +1,9 @@
 #include "tests/testing/temp_device.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace testing_support {
 
@@ -21,8 +23,14 @@ TempDevice::TempDevice() : root_(make_temp_dir("lumivale-test-")) {
 TempDevice::~TempDevice() {
   if (platform::Device::current() == device_.get()) platform::Device::set_current(nullptr);
   device_.reset();
-  std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
+  // Programs a test started notice that their device is gone and end within
+  // half a second; one that was just registering may add a file meanwhile.
+  for (int attempt = 0; attempt < 30; ++attempt) {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+    if (!std::filesystem::exists(root_, ec)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
 std::filesystem::path TempDevice::host(std::u16string_view device_path) const {

@@ -1,0 +1,217 @@
+#include "platform/programs/program_start.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/programs/shortcut_file.h"
+#include "platform/registry.h"
+#include "platform/unicode.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+constexpr int kMaxShortcutDepth = 4;
+
+// What the starting child tells its parent through the pipe.
+struct StartNote {
+  int kind = 0;  // 1: the process id; 2: exec failed with errno
+  int value = 0;
+};
+
+void write_note(int fd, int kind, int value) {
+  const StartNote note{kind, value};
+  [[maybe_unused]] const ssize_t n = ::write(fd, &note, sizeof note);
+}
+
+std::u16string extension_of(std::u16string_view file) {
+  const size_t sep = file.find_last_of(u"\\/");
+  const size_t dot = file.rfind(u'.');
+  if (dot == std::u16string_view::npos || (sep != std::u16string_view::npos && dot < sep)) return {};
+  return to_lower(file.substr(dot + 1));
+}
+
+std::optional<std::u16string> url_scheme(std::u16string_view file) {
+  const size_t colon = file.find(u':');
+  if (colon == std::u16string_view::npos || colon < 2) return std::nullopt;
+  for (size_t i = 0; i < colon; ++i) {
+    const char16_t c = file[i];
+    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return std::nullopt;
+  }
+  return to_lower(file.substr(0, colon));
+}
+
+std::optional<std::u16string> classes_string(std::u16string_view subkey) {
+  Device* device = Device::current();
+  RegValue value;
+  if (!device || device->registry().query(RegRoot::classes_root, subkey, u"", value) != RegStatus::ok ||
+      (value.type != RegType::string && value.type != RegType::expand_string))
+    return std::nullopt;
+  return value.as_string();
+}
+
+// The open command registered for a class, with "%1" replaced by `item`.
+std::optional<CommandLine> open_command(std::u16string_view class_name, std::u16string_view item) {
+  auto command = classes_string(std::u16string(class_name) + u"\\Shell\\Open\\Command");
+  if (!command || command->empty()) return std::nullopt;
+  for (size_t at = command->find(u"%1"); at != std::u16string::npos;
+       at = command->find(u"%1", at + item.size()))
+    command->replace(at, 2, item);
+  CommandLine line = split_command_line(*command);
+  if (line.program.empty()) return std::nullopt;
+  if (line.program[0] != u'\\' && line.program[0] != u'/') line.program = u"\\Windows\\" + line.program;
+  return line;
+}
+
+std::u16string join(std::u16string a, std::u16string_view b) {
+  if (b.empty()) return a;
+  if (!a.empty()) a += u' ';
+  a += b;
+  return a;
+}
+
+OpenOutcome start(std::u16string_view program, std::u16string_view command_line) {
+  return start_program_process(program, command_line) ? OpenOutcome::started : OpenOutcome::failed;
+}
+
+OpenOutcome open_at_depth(std::u16string_view file, std::u16string_view parameters, int depth) {
+  if (auto scheme = url_scheme(file); scheme && !file_exists(file)) {
+    const auto line = open_command(*scheme, file);
+    if (!line) return OpenOutcome::recorded_only;
+    return start(line->program, join(line->arguments, parameters));
+  }
+  const std::u16string ext = extension_of(file);
+  if (ext == u"exe") {
+    if (is_runnable_program(file)) return start(file, parameters);
+    return file_exists(file) ? OpenOutcome::recorded_only : OpenOutcome::failed;
+  }
+  if (ext == u"lnk") {
+    if (depth >= kMaxShortcutDepth) return OpenOutcome::failed;
+    const auto text = read_shortcut_file(file);
+    const auto line = text ? resolve_shortcut_text(*text) : std::nullopt;
+    if (!line || !file_exists(line->program)) return OpenOutcome::failed;
+    return open_at_depth(line->program, join(line->arguments, parameters), depth + 1);
+  }
+  if (!file_exists(file)) return OpenOutcome::failed;
+  // A document: the program registered for its extension opens it.
+  const auto class_name = ext.empty() ? std::nullopt : classes_string(u"." + ext);
+  const auto line = class_name ? open_command(*class_name, file) : std::nullopt;
+  if (!line) return OpenOutcome::failed;
+  return start(line->program, join(line->arguments, parameters));
+}
+
+}  // namespace
+
+bool is_runnable_program(std::u16string_view program) {
+  Device* device = Device::current();
+  if (!device) return false;
+  const auto host = device->host_path(program);
+  struct stat st {};
+  return host && ::stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(host->c_str(), X_OK) == 0;
+}
+
+std::optional<uint32_t> start_program_process(std::u16string_view program, std::u16string_view command_line,
+                                              std::string* error) {
+  auto fail = [&](std::string text) -> std::optional<uint32_t> {
+    if (error) *error = std::move(text);
+    return std::nullopt;
+  };
+  Device* device = Device::current();
+  if (!device) return fail("no device");
+  if (!is_runnable_program(program)) return fail(to_utf8(program) + " is not a program of the device");
+  const std::string host = device->host_path(program)->string();
+
+  // Everything the child needs is made before the fork: after it, only
+  // async-signal-safe calls.
+  std::vector<std::string> args = {
+      host,         "--device", device->root().string(), "--profile", current_profile().name,
+      "--headless", "--",       to_utf8(command_line)};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string program_variable = std::string(kProgramPathVariable) + "=" + to_utf8(program);
+  std::vector<std::string> env_storage;
+  for (char** e = environ; e && *e; ++e) {
+    if (std::strncmp(*e, kProgramPathVariable, std::strlen(kProgramPathVariable)) == 0 &&
+        (*e)[std::strlen(kProgramPathVariable)] == '=')
+      continue;
+    env_storage.emplace_back(*e);
+  }
+  env_storage.push_back(program_variable);
+  std::vector<char*> envp;
+  for (auto& e : env_storage) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string output = (device->system_dir() / "programs.log").string();
+
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    return fail(std::string("fork: ") + std::strerror(errno));
+  }
+  if (child == 0) {
+    // The middle process: a session of its own, then the program, then gone,
+    // so that the program belongs to init and nobody has to wait for it.
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild != 0) {
+      write_note(pipe_fds[1], grandchild > 0 ? 1 : 2, grandchild > 0 ? grandchild : errno);
+      ::_exit(0);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGCHLD, SIG_DFL);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(output.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (in >= 0) ::dup2(in, 0);
+    if (out >= 0) {
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+    }
+    // Nothing of the starter's open files reaches the program.
+    const unsigned keep = static_cast<unsigned>(pipe_fds[1]);
+    if (keep > 3) ::close_range(3, keep - 1, 0);
+    ::close_range(keep + 1, ~0U, 0);
+    ::execve(argv[0], argv.data(), envp.data());
+    write_note(pipe_fds[1], 2, errno);
+    ::_exit(127);
+  }
+  ::close(pipe_fds[1]);
+  std::optional<uint32_t> pid;
+  int exec_error = 0;
+  StartNote note;
+  for (;;) {
+    const ssize_t n = ::read(pipe_fds[0], &note, sizeof note);
+    if (n < 0 && errno == EINTR) continue;
+    if (n != static_cast<ssize_t>(sizeof note)) break;
+    if (note.kind == 1) pid = static_cast<uint32_t>(note.value);
+    if (note.kind == 2) exec_error = note.value;
+  }
+  ::close(pipe_fds[0]);
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  if (exec_error) return fail(to_utf8(program) + " cannot run: " + std::strerror(exec_error));
+  if (!pid) return fail(to_utf8(program) + " did not start");
+  return pid;
+}
+
+OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters) {
+  return open_at_depth(file, parameters, 0);
+}
+
+}  // namespace platform
