@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "base/events.h"
 #include "gfx/geometry.h"
