@@ -9,8 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +18,8 @@
 #include "bench/wallpaper.h"
 #include "gfx/bitmap.h"
 #include "gfx/picture.h"
-#include "platform/device.h"
 #include "skin/properties.h"
+#include "tests/testing/scratch_device.h"
 #include "ui/element_form_stack.h"
 #include "ui/form.h"
 #include "ui/kinds.h"
@@ -38,43 +37,17 @@ constexpr int kScaleShift = 1;  // 480 x 640 phones run at 192 dpi
 // row, as the home screen's menu looks.
 class Provider : public MenuProvider {
  public:
-  void on_select(int, const std::u16string& key, const std::u16string&, std::vector<MenuItemDesc>& items) override {
+  void on_select(int, const std::u16string& key, const std::u16string&,
+                 std::vector<MenuItemDesc>& items) override {
     if (key.empty()) return;
     items.push_back({u"Sound", u"Sound on", u"", u"", true, false, true});
     items.push_back({u"Locked", u"Locked item", u"", u"", false, false, false});
     for (const char16_t* text : {u"Applications", u"Contacts", u"Calendar", u"Find", u"Favorites"})
       items.push_back({text, text, u"", u"", true, false, false});
     items.push_back({u"Settings", u"Settings", u"", u"", true, true, false});
-    items.push_back({std::u16string(MenuItemElement::kButtonRowKey), u"", u"", u"MenuButtons", true, false, false});
+    items.push_back(
+        {std::u16string(MenuItemElement::kButtonRowKey), u"", u"", u"MenuButtons", true, false, false});
   }
-};
-
-// A scratch device laid out from the build's device image, removed at exit.
-class ScratchDevice {
- public:
-  ScratchDevice() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumivale-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    root_ = pattern;
-    std::string error;
-    device_ = platform::Device::open(root_, platform::default_device_image(), &error);
-    if (!device_) {
-      std::fprintf(stderr, "menu_bench: cannot open a device: %s\n", error.c_str());
-      return;
-    }
-    platform::Device::set_current(device_.get());
-  }
-  ~ScratchDevice() {
-    platform::Device::set_current(nullptr);
-    device_.reset();
-    std::error_code ec;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
-  }
-  bool ok() const { return device_ != nullptr; }
-
- private:
-  std::filesystem::path root_;
-  std::unique_ptr<platform::Device> device_;
 };
 
 void BM_MenuOverDimmedSnapshot(benchmark::State& state) {
@@ -126,14 +99,23 @@ void BM_ReferenceCopyAndDim(benchmark::State& state) {
   state.SetLabel("copy and dim");
 }
 
-BENCHMARK(BM_MenuOverDimmedSnapshot)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuOverDimmedSnapshot)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceCopyAndDim)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  ScratchDevice device;
-  if (!device.ok()) return 1;
+  // A scratch device laid out from the build's device image, removed at exit.
+  std::unique_ptr<testing_support::TempDevice> device;
+  try {
+    device = std::make_unique<testing_support::TempDevice>("lumivale-bench-");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "menu_bench: %s\n", e.what());
+    return 1;
+  }
   register_toolkit_kinds();
   benchmark::Initialize(&argc, argv);
   bench::MedianReporter reporter;
@@ -141,7 +123,8 @@ int main(int argc, char** argv) {
   unregister_toolkit_kinds();
   const auto reference = reporter.medians.find("BM_ReferenceCopyAndDim");
   const auto ours = reporter.medians.find("BM_MenuOverDimmedSnapshot");
-  if (reference == reporter.medians.end() || ours == reporter.medians.end() || reference->second <= 0) return 0;
+  if (reference == reporter.medians.end() || ours == reporter.medians.end() || reference->second <= 0)
+    return 0;
   std::printf("\nmenu frame / copy and dim: %6.2f (%.1f us / %.1f us)\n", ours->second / reference->second,
               ours->second, reference->second);
   return 0;

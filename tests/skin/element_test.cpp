@@ -5,7 +5,7 @@
 #include "base/registry.h"
 #include "skin/node_errors.h"
 #include "tests/base/test_log_reader.h"
-#include "tests/testing/temp_device.h"
+#include "tests/testing/skin_fixture.h"
 #include "ui/kinds.h"
 
 namespace {
@@ -40,18 +40,19 @@ TEST(ElementTree, FindChildPrefersDirectChildrenAndNeverItself) {
 }
 
 TEST(ElementTree, RegistryReportsUnknownAndRepeatedKinds) {
-  register_toolkit_kinds();
-  EXPECT_THROW(register_toolkit_kinds(), quarde::NodeAlreadyRegistered);
-  EXPECT_TRUE(ElementRegistry::create_kind(u"color"));
-  for (const char16_t* bad : {u"", u"Color", u"colour"}) {
-    try {
-      ElementRegistry::create_kind(bad);
-      FAIL();
-    } catch (const quarde::NodeNotRegistered& e) {
-      EXPECT_EQ(e.type_name(), bad);
+  {
+    testing_support::ToolkitKinds kinds;
+    EXPECT_THROW(register_toolkit_kinds(), quarde::NodeAlreadyRegistered);
+    EXPECT_TRUE(ElementRegistry::create_kind(u"color"));
+    for (const char16_t* bad : {u"", u"Color", u"colour"}) {
+      try {
+        ElementRegistry::create_kind(bad);
+        FAIL();
+      } catch (const quarde::NodeNotRegistered& e) {
+        EXPECT_EQ(e.type_name(), bad);
+      }
     }
   }
-  unregister_toolkit_kinds();
   EXPECT_FALSE(ElementRegistry::is_registered(u"node"));
 }
 

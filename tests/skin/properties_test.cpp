@@ -13,7 +13,6 @@ namespace {
 
 using namespace lv;
 using testing_support::DeviceTest;
-using testing_support::SkinSourceDir;
 
 const char* kRoundTrip = R"(<skin>
   <node name="abc">
@@ -41,12 +40,14 @@ class PropertiesTest : public DeviceTest {
   static constexpr std::u16string_view kBin = u"\\Skins";
 
   std::filesystem::path bin() const { return device_.host(kBin); }
-  void compile(const std::string& name, const std::string& text) { src_.compile(name, text, bin()); }
-  std::u16string skin_path(const char16_t* name) const { return std::u16string(kBin) + u"\\" + name + u".skin"; }
+  void compile(const std::string& name, const std::string& text) {
+    testing_support::compile_skin(name, text, kBin);
+  }
+  std::u16string skin_path(const char16_t* name) const {
+    return std::u16string(kBin) + u"\\" + name + u".skin";
+  }
   std::string log() const { return testing_support::log_text(device_.host(u"\\Temp\\Lumivale.exe.txt")); }
   void switch_log_on() { ASSERT_TRUE(reg_write_dword(kFrameKey, u"Log", 1)); }
-
-  SkinSourceDir src_;
 };
 
 TEST_F(PropertiesTest, RoundTripOfEveryAttributeTypeAndTheTree) {
@@ -144,7 +145,9 @@ TEST_F(PropertiesTest, LogsTheLoadAndAFailedLoadKeepsTheOldSkin) {
   Properties skin;
   ASSERT_TRUE(skin.load_skin(skin_path(u"good"), 0));
   const std::string text = log();
-  EXPECT_NE(text.find("Properties::load_skin 1\nsizeof(Node*4)=8\nsizeof(IntegerNode*4)=32\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Properties::load_skin 1\nsizeof(Node*4)=8\nsizeof(IntegerNode*4)=32\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("PictureNode::Size=20\n"), std::string::npos);
   EXPECT_NE(text.find("PropertiesImpl::PropertiesImpl picture load time="), std::string::npos);
   EXPECT_NE(text.find(" {good_button}\n"), std::string::npos);
@@ -152,7 +155,8 @@ TEST_F(PropertiesTest, LogsTheLoadAndAFailedLoadKeepsTheOldSkin) {
   EXPECT_NE(text.find("Properties::load_skin 2\nProperties::load_skin 3\n"), std::string::npos);
 
   EXPECT_FALSE(skin.load_skin(skin_path(u"bad"), 1));
-  EXPECT_NE(log().find("PropertiesImpl::PropertiesImpl picture failed to load {bad_button}\n"), std::string::npos);
+  EXPECT_NE(log().find("PropertiesImpl::PropertiesImpl picture failed to load {bad_button}\n"),
+            std::string::npos);
   EXPECT_EQ(skin.path(), skin_path(u"good"));
   EXPECT_EQ(skin.scale_shift(), 0);
   EXPECT_EQ(skin.get_integer(skin.find_node(u"a"), u"value", 0), 3);
@@ -169,10 +173,13 @@ TEST_F(PropertiesTest, DamagedFilesAndPicturesSmallerThanTheirRegionsFailTheLoad
   const std::string bytes = testing_support::read_bytes(bin() / "good.skin");
   std::ofstream(bin() / "cut.skin", std::ios::binary) << bytes.substr(0, bytes.size() - 10);
   EXPECT_FALSE(skin.load_skin(skin_path(u"cut"), 0));
-  EXPECT_NE(log().find("PropertiesImpl::PropertiesImpl damaged skin [\\Skins\\cut.skin]: "), std::string::npos) << log();
+  EXPECT_NE(log().find("PropertiesImpl::PropertiesImpl damaged skin [\\Skins\\cut.skin]: "),
+            std::string::npos)
+      << log();
 
   // A 16-bit picture smaller than the regions the skin draws from it.
-  compile("small", R"(<skin><node name="n"><picture name="p" file="button" rect="24 0 24 24"/></node></skin>)");
+  compile("small",
+          R"(<skin><node name="n"><picture name="p" file="button" rect="24 0 24 24"/></node></skin>)");
   skinc::Picture tiny{"small_button", 4, 4, std::vector<uint16_t>(16, 0x1234)};
   const auto bmp = skinc::encode_bmp(tiny);
   std::ofstream(bin() / "small_button.bmp", std::ios::binary | std::ios::trunc)
@@ -185,17 +192,20 @@ TEST_F(PropertiesTest, DamagedFilesAndPicturesSmallerThanTheirRegionsFailTheLoad
 
 TEST_F(PropertiesTest, UserSkinCandidatesInOrder) {
   const std::u16string base = u"\\App";
-  const auto skins = device_.host(u"\\App\\skins\\bin");
+  const std::u16string_view user_bin = u"\\App\\skins\\bin";
+  const auto skins = device_.host(user_bin);
   const char* one = R"(<skin><node name="which"><int name="v" value="1"/></node></skin>)";
   Properties skin;
   EXPECT_FALSE(load_user_skin(skin, 0, base));
 
-  src_.compile("zeta", R"(<skin><node name="which"><int name="v" value="26"/></node></skin>)", skins);
-  src_.compile("beta", R"(<skin><node name="which"><int name="v" value="2"/></node></skin>)", skins);
+  testing_support::compile_skin(
+      "zeta", R"(<skin><node name="which"><int name="v" value="26"/></node></skin>)", user_bin);
+  testing_support::compile_skin("beta", R"(<skin><node name="which"><int name="v" value="2"/></node></skin>)",
+                                user_bin);
   ASSERT_TRUE(load_user_skin(skin, 0, base));  // no name, no default: the first listed
   EXPECT_EQ(skin.get_integer(skin.find_node(u"which"), u"v", 0), 2);
 
-  src_.compile("default", one, skins);
+  testing_support::compile_skin("default", one, user_bin);
   ASSERT_TRUE(load_user_skin(skin, 0, base));
   EXPECT_EQ(skin.get_integer(skin.find_node(u"which"), u"v", 0), 1);
 
@@ -210,8 +220,9 @@ TEST_F(PropertiesTest, UserSkinCandidatesInOrder) {
   EXPECT_EQ(skin.get_integer(skin.find_node(u"which"), u"v", 0), 26);
 }
 
-static_assert(scale_shift_for_dpi(96) == 0 && scale_shift_for_dpi(191) == 0 && scale_shift_for_dpi(192) == 1 &&
-              scale_shift_for_dpi(383) == 1 && scale_shift_for_dpi(384) == 2);
+static_assert(scale_shift_for_dpi(96) == 0 && scale_shift_for_dpi(191) == 0 &&
+              scale_shift_for_dpi(192) == 1 && scale_shift_for_dpi(383) == 1 &&
+              scale_shift_for_dpi(384) == 2);
 
 TEST_F(PropertiesTest, BundledSkinsLoadFromTheDeviceImage) {
   Properties skin;
@@ -280,7 +291,9 @@ TEST(SkinPictureConversion, TranslucentPixelsBlendOverTheBackground) {
     EXPECT_EQ(src & kOpaqueBit, 0);
     Pixel dst = bg.to_rgb565();
     op.straight(&dst, 1, &src, 0, 0);
-    const auto channel = [](Pixel p, int shift, int bits) { return ((p >> shift) & ((1 << bits) - 1)) << (8 - bits); };
+    const auto channel = [](Pixel p, int shift, int bits) {
+      return ((p >> shift) & ((1 << bits) - 1)) << (8 - bits);
+    };
     const auto expect = [](int f, int b) { return (f * 128 + b * 127) / 255; };
     EXPECT_NEAR(channel(dst, 11, 5), expect(fg.red, bg.red), 16);
     EXPECT_NEAR(channel(dst, 5, 6), expect(fg.green, bg.green), 12);

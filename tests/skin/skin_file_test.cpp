@@ -27,13 +27,7 @@ std::string many_nodes(int count) {
 
 class SkinFileTest : public ::testing::Test {
  protected:
-  std::vector<uint8_t> compile(const std::string& text) {
-    skinc::CompiledSkin skin;
-    skinc::Diagnostics diag;
-    EXPECT_TRUE(skinc::compile_source(src_.write("t", text), skin, diag));
-    for (const auto& d : diag.list()) ADD_FAILURE() << d.text();
-    return skin.skin;
-  }
+  std::vector<uint8_t> compile(const std::string& text) { return src_.compile("t", text).skin; }
   testing_support::SkinSourceDir src_;
 };
 
@@ -82,7 +76,8 @@ TEST_F(SkinFileTest, DamagedFilesAreRefusedWithoutReadingOutside) {
     }
   }
   // Header fields pointing anywhere.
-  for (size_t field : {sf::kRootOffset, sf::kPictureCount, sf::kFontCount, sf::kStringAreaOffset, sf::kStringCount})
+  for (size_t field :
+       {sf::kRootOffset, sf::kPictureCount, sf::kFontCount, sf::kStringAreaOffset, sf::kStringCount})
     for (uint32_t v : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, static_cast<uint32_t>(good.size()), 1000000u}) {
       auto bad = good;
       for (int i = 0; i < 4; ++i) bad[field + i] = static_cast<uint8_t>(v >> (8 * i));

@@ -6,8 +6,8 @@
 
 #include "skin/node_errors.h"
 #include "skin/properties.h"
+#include "tests/testing/input.h"
 #include "tests/testing/skin_fixture.h"
-#include "ui/kinds.h"
 #include "ui/text_element.h"
 
 namespace {
@@ -49,31 +49,20 @@ std::vector<std::u16string> alphabet() {
   return out;
 }
 
-PointerEvent pointer(int x, int y, bool down) {
-  PointerEvent e;
-  e.x = x, e.y = y, e.down = down;
-  return e;
-}
-
-class RulerTest : public testing_support::DeviceTest {
+class RulerTest : public testing_support::SkinTest {
  protected:
   void SetUp() override {
-    register_toolkit_kinds();
-    source_.compile("ruler", kSkin, device_.host(u"\\Temp"));
-    ASSERT_TRUE(properties_.load_skin(u"\\Temp\\ruler.skin", 0));
+    ASSERT_TRUE(load_skin_xml(kSkin));
     ASSERT_TRUE(root_.load_from_skin(properties_, u"Ruler"));
     ruler_.bind(properties_, root_);
     ASSERT_GT(ruler_.cell_height(), 0);
     ruler_.set_letters(alphabet());
   }
-  void TearDown() override { unregister_toolkit_kinds(); }
   std::u16string shown() const {
     std::u16string out;
     for (Element* cell : ruler_.cells()) out += static_cast<TextElement*>(cell)->text();
     return out;
   }
-  testing_support::SkinSourceDir source_;
-  Properties properties_;
   Element root_;
   Reports reports_;
   AlphabetRuler ruler_{reports_, u"Cell"};
@@ -106,17 +95,18 @@ TEST_F(RulerTest, SlidingReachesEveryLetterAndClampsAtTheEnds) {
     if (const auto i = ruler_.letter_index_at(y)) reached.insert(*i);
   EXPECT_EQ(reached.size(), 26u);
 
-  root_.pointer_event(pointer(10, 2, true));
+  testing_support::InputDriver input(root_);
+  input.press({10, 2});
   ASSERT_FALSE(reports_.got.empty());
   EXPECT_EQ(reports_.got.back().letter, u"A");
   EXPECT_TRUE(reports_.got.back().pressed);
-  root_.pointer_move({10, -40});  // above the top: the first letter
+  input.move({10, -40});  // above the top: the first letter
   EXPECT_EQ(reports_.got.back().index, 0);
-  root_.pointer_move({10, height + 40});  // below the bottom: the last
+  input.move({10, height + 40});  // below the bottom: the last
   EXPECT_EQ(reports_.got.back().letter, u"Z");
-  root_.pointer_move({10, height / 2});
+  input.move({10, height / 2});
   EXPECT_EQ(reports_.got.back().letter, u"N");
-  root_.pointer_event(pointer(10, height / 2, false));
+  input.release();
   EXPECT_FALSE(reports_.got.back().pressed);
   EXPECT_FALSE(reports_.got.back().cancelled);
 

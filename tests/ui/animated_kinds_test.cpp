@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "gfx/bitmap.h"
-#include "skin/properties.h"
 #include "tests/testing/skin_fixture.h"
 #include "ui/kinds.h"
 #include "ui/multinode_element.h"
@@ -19,7 +18,7 @@ PictureView one_pixel_picture(Pixel value) {
 }
 
 TEST(MaskOperator, BlendsByTheMaskBlueAndMarksTheResultOpaque) {
-  const Pixel dst = 0x0000;                        // black
+  const Pixel dst = 0x0000;                                    // black
   const Pixel src = static_cast<Pixel>(0xFFFF & ~kOpaqueBit);  // white without the marker
   struct Case {
     unsigned mask_blue;
@@ -27,8 +26,8 @@ TEST(MaskOperator, BlendsByTheMaskBlueAndMarksTheResultOpaque) {
   };
   // Green blends on its 8-bit value (252 for full green) and keeps 5 bits.
   const Case cases[] = {
-      {0, dst},                                                      // keeps the destination
-      {31, src},                                                     // takes the source as it is
+      {0, dst},                                                               // keeps the destination
+      {31, src},                                                              // takes the source as it is
       {16, static_cast<Pixel>((15u << 11) | (15u << 6) | kOpaqueBit | 15u)},  // half way, rounded down
       {8, static_cast<Pixel>((7u << 11) | (7u << 6) | kOpaqueBit | 7u)},
   };
@@ -70,16 +69,9 @@ constexpr const char* kSkin = R"(<skin>
   </node>
 </skin>)";
 
-class AnimatedKindsTest : public testing_support::DeviceTest {
+class AnimatedKindsTest : public testing_support::SkinTest {
  protected:
-  void SetUp() override {
-    register_toolkit_kinds();
-    source_.compile("animated", kSkin, device_.host(u"\\Temp"));
-    ASSERT_TRUE(properties_.load_skin(u"\\Temp\\animated.skin", 0));
-  }
-  void TearDown() override { unregister_toolkit_kinds(); }
-  testing_support::SkinSourceDir source_;
-  Properties properties_;
+  void SetUp() override { ASSERT_TRUE(load_skin_xml(kSkin)); }
 };
 
 TEST_F(AnimatedKindsTest, MovieStatesFollowTheirDelaysAndStopWhileHidden) {

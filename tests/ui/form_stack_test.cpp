@@ -1,12 +1,14 @@
 // The form stack: what the snapshot holds under overlays, the dim steps, the
 // closing of a form that is not on top, transitions and the frame-time box.
+#include "ui/form_stack.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ui/form_stack.h"
 #include "base/registry.h"
+#include "tests/testing/input.h"
 #include "tests/testing/temp_device.h"
 #include "ui/element_form_stack.h"
 #include "ui/form.h"
@@ -33,7 +35,8 @@ class Screen : public ScreenRoot {
  public:
   Screen(Pixel colour, bool block = false, const char16_t* animation = u"") {
     auto c = std::make_unique<ColorElement>();
-    c->set_color({static_cast<uint8_t>((colour >> 11) << 3), static_cast<uint8_t>(((colour >> 5) & 0x3F) << 2),
+    c->set_color({static_cast<uint8_t>((colour >> 11) << 3),
+                  static_cast<uint8_t>(((colour >> 5) & 0x3F) << 2),
                   static_cast<uint8_t>((colour & 0x1F) << 3), 255});
     if (block) {
       c->set_anchor(AnchorMode::MIN_SIDE_NO_SIZE, AnchorMode::MIN_SIDE_NO_SIZE);
@@ -47,7 +50,9 @@ class Screen : public ScreenRoot {
 class Recorder final : public FormStackListener {
  public:
   void on_form_pushed(Form*) override { events.push_back("pushed"); }
-  void on_form_removed(Form*, bool animated) override { events.push_back(animated ? "removed animated" : "removed"); }
+  void on_form_removed(Form*, bool animated) override {
+    events.push_back(animated ? "removed animated" : "removed");
+  }
   std::vector<std::string> events;
 };
 
@@ -68,6 +73,7 @@ class FormStackTest : public testing_support::DeviceTest {
   ElementFormStack stack_;
   Recorder recorder_;
   RenderSurface screen_{Size{kSide, kSide}};
+  testing_support::InputDriver input_{stack_};
 };
 
 TEST_F(FormStackTest, TheSnapshotAlwaysHoldsTheTopmostFullScreenForm) {
@@ -100,8 +106,8 @@ TEST_F(FormStackTest, TheSnapshotAlwaysHoldsTheTopmostFullScreenForm) {
   EXPECT_TRUE(stack_.close_form(overlay_a, false));
   EXPECT_EQ(stack_.snapshot().size(), (Size{0, 0}));
   EXPECT_TRUE(main.visible());
-  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"pushed", "pushed", "pushed", "removed animated", "pushed",
-                                                        "removed", "removed"}));
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"pushed", "pushed", "pushed", "removed animated",
+                                                        "pushed", "removed", "removed"}));
 }
 
 TEST_F(FormStackTest, AnOverlayDimsTheScreenInEightFramesAndItBrightensBackInEight) {
@@ -216,20 +222,29 @@ TEST_F(FormStackTest, ShowingAnOpenFormAgainLeavesOneEntry) {
 }
 
 TEST_F(FormStackTest, InputGoesToTheTopFormAndAnEmptyStackTakesEverything) {
-  struct Keys : Screen {
-    Keys() : Screen(kRed) {}
+  struct Input : Screen {
+    Input() : Screen(kRed) {}
     bool key_event(const KeyEvent& e) override {
       codes.push_back(e.code);
       return false;
     }
+    bool pointer_event(const PointerEvent& e) override {
+      presses.push_back(e.down);
+      return false;
+    }
     std::vector<int> codes;
+    std::vector<bool> presses;  // the down flags
   } below, above;
-  EXPECT_TRUE(stack_.key_event({key_0, true, true}));
+  EXPECT_TRUE(input_.key(key_0));
+  EXPECT_TRUE(input_.tap({1, 1}));
   stack_.show_form(below, false, false);
   stack_.show_form(above, false, false);
-  EXPECT_FALSE(stack_.key_event({key_0 + 1, true, true}));
-  EXPECT_EQ(above.codes, std::vector<int>{key_0 + 1});
+  EXPECT_FALSE(input_.key(key_0 + 1));
+  EXPECT_EQ(above.codes, (std::vector<int>{key_0 + 1, key_0 + 1}));  // down and up
+  EXPECT_FALSE(input_.tap({1, 1}));
+  EXPECT_EQ(above.presses, (std::vector<bool>{true, false}));
   EXPECT_TRUE(below.codes.empty());
+  EXPECT_TRUE(below.presses.empty());
 }
 
 TEST(PointAnimation, GrowsOutOfThePointIntoPlace) {

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/keys.h"
-#include "skin/properties.h"
-#include "tests/testing/skin_fixture.h"
 #include "tests/testing/golden.h"
-#include "ui/kinds.h"
+#include "tests/testing/input.h"
+#include "tests/testing/skin_fixture.h"
 #include "ui/list_element.h"
 #include "ui/skin_rows.h"
 
@@ -19,20 +18,15 @@ std::optional<std::u16string> row_text(int index) {
   return u"Row " + std::u16string(digits.begin(), digits.end());
 }
 
-class ListSkinTest : public testing_support::DeviceTest {
- protected:
-  void SetUp() override { register_toolkit_kinds(); }
-  void TearDown() override { unregister_toolkit_kinds(); }
-};
+class ListSkinTest : public testing_support::SkinTest {};
 
 TEST_F(ListSkinTest, TheDefaultSkinsListShowsRowsTheSelectedRowAndTheHighlight) {
-  Properties properties;
-  ASSERT_TRUE(properties.load_skin(u"%app_path%/skins/bin/default.skin", 0));
+  ASSERT_TRUE(load_bundled_skin());
   Element root;
-  ASSERT_TRUE(root.load_from_skin(properties, u"List"));
+  ASSERT_TRUE(root.load_from_skin(properties_, u"List"));
   auto* list = root.find_child_as<ListElement>(u"vlist");
   ASSERT_NE(list, nullptr);
-  SkinRowProvider rows(properties, u"ListRow", row_text);
+  SkinRowProvider rows(properties_, u"ListRow", row_text);
   list->set_provider(&rows);
   list->reset(100);
   layout_root(root, 240, 160);
@@ -44,10 +38,10 @@ TEST_F(ListSkinTest, TheDefaultSkinsListShowsRowsTheSelectedRowAndTheHighlight) 
   // The sixth row (154-184) still has two pixels above the bottom border
   // (156): Up starts there and glides to the fifth.
   list->set_selected(1);
-  root.key_event(KeyEvent{key_up, true});
-  root.key_event(KeyEvent{key_up, false});
+  testing_support::InputDriver input(root, 0.01);
+  input.key(key_up);
   EXPECT_EQ(list->cursor(), 5);
-  for (int i = 0; i < 100 && list->cursor_speed() != 0; ++i) root.tick(0.01);
+  for (int i = 0; i < 100 && list->cursor_speed() != 0; ++i) input.tick();
   EXPECT_EQ(list->cursor(), 4);
 
   RenderSurface screen(Size{240, 160});
@@ -74,10 +68,7 @@ constexpr const char* kGrowSkin = R"(<skin>
 </skin>)";
 
 TEST_F(ListSkinTest, AGrowingListMeasuresItsContentUpToTheScreen) {
-  testing_support::SkinSourceDir source;
-  source.compile("grow", kGrowSkin, device_.host(u"\\Temp"));
-  Properties properties;
-  ASSERT_TRUE(properties.load_skin(u"\\Temp\\grow.skin", 0));
+  ASSERT_TRUE(load_skin_xml(kGrowSkin));
   struct Case {
     int count;
     int height;  // of the list, on a 100-pixel screen
@@ -85,11 +76,11 @@ TEST_F(ListSkinTest, AGrowingListMeasuresItsContentUpToTheScreen) {
   // Content and borders; a long list fills the screen and the screen cuts it.
   for (const Case& c : {Case{0, 12}, Case{3, 72}, Case{4, 92}, Case{100, 100}}) {
     Element root;
-    ASSERT_TRUE(root.load_from_skin(properties, u"Growing"));
+    ASSERT_TRUE(root.load_from_skin(properties_, u"Growing"));
     auto* list = root.find_child_as<ListElement>(u"vlist");
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->grows());
-    SkinRowProvider rows(properties, u"Row", row_text);
+    SkinRowProvider rows(properties_, u"Row", row_text);
     list->set_provider(&rows);
     list->reset(c.count);
     layout_root(root, 100, 100);

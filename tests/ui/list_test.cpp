@@ -1,8 +1,6 @@
 // The list driven by scripted pointer, key and time sequences: which items
 // exist, taps against drags, flings, the springy edges, the gliding keyboard
 // cursor and items vanishing from the provider's data.
-#include "ui/list_element.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,8 @@
 #include <vector>
 
 #include "base/keys.h"
+#include "tests/testing/input.h"
+#include "ui/list_element.h"
 
 namespace {
 
@@ -52,24 +52,6 @@ class Rows : public ListProvider {
   std::vector<int> activated;
 };
 
-PointerEvent press(int x, int y, uint32_t time) {
-  PointerEvent e;
-  e.x = x, e.y = y, e.time = time, e.down = true;
-  return e;
-}
-
-PointerEvent release(int x, int y, uint32_t time) {
-  PointerEvent e;
-  e.x = x, e.y = y, e.time = time;
-  return e;
-}
-
-KeyEvent key(int code, bool down) {
-  KeyEvent e;
-  e.code = code, e.down = down;
-  return e;
-}
-
 // A 100-pixel wide list of 100 rows under a root, without scroll borders.
 class ListTest : public ::testing::Test {
  protected:
@@ -86,18 +68,12 @@ class ListTest : public ::testing::Test {
     for (size_t i = 0; i < list_->live_count(); ++i) out.push_back(list_->live_item(i).index());
     return out;
   }
-  // The finger goes down at y0 and moves to each y in turn, one frame of
-  // `dt` seconds apart; the release follows at the last position.
-  void drag(int y0, const std::vector<int>& ys, double dt, bool lift = true) {
-    uint32_t t = 1000;
-    root_.pointer_event(press(50, y0, t));
-    int y = y0;
-    for (int next : ys) {
-      root_.tick(dt);
-      t += static_cast<uint32_t>(dt * 1000 + 0.5);
-      root_.pointer_move({50, y = next});
-    }
-    if (lift) root_.pointer_event(release(50, y, t));
+  // The finger goes down at y0 and moves to each y in turn, one frame
+  // apart; the release follows at the last position.
+  void drag(int y0, const std::vector<int>& ys) {
+    input_.press({50, y0});
+    for (int y : ys) input_.slide({50, y}, input_.frame_time());
+    input_.release();
   }
   int top_of(int index) const {
     double top = list_->y() + list_->scroll();
@@ -111,6 +87,7 @@ class ListTest : public ::testing::Test {
   Element root_;
   ListElement* list_ = nullptr;
   Rows rows_;
+  testing_support::InputDriver input_{root_, 0.02};
 };
 
 TEST_F(ListTest, ExactlyTheItemsThatIntersectTheListExist) {
@@ -120,10 +97,8 @@ TEST_F(ListTest, ExactlyTheItemsThatIntersectTheListExist) {
     std::vector<int> live;
   };
   const Case cases[] = {
-      {0, {0, 1, 2, 3, 4}},
-      {-20, {1, 2, 3, 4, 5}},
-      {-10, {0, 1, 2, 3, 4, 5}},
-      {-1010, {50, 51, 52, 53, 54, 55}},
+      {0, {0, 1, 2, 3, 4}},          {-20, {1, 2, 3, 4, 5}},
+      {-10, {0, 1, 2, 3, 4, 5}},     {-1010, {50, 51, 52, 53, 54, 55}},
       {-1905, {95, 96, 97, 98, 99}},  // pulled 5 pixels beyond the end
   };
   for (const Case& c : cases) {
@@ -149,11 +124,12 @@ TEST_F(ListTest, ATapActivatesTheItemADragDoesNot) {
       {"tap with a tremble", {33, 26, 35}, {1}, 0},  // inside the 10-pixel square
       {"drag of 30 pixels", {10, 0}, {}, -30},
   };
+  input_.set_frame_time(0.05);
   for (const Case& c : cases) {
     rows_.activated.clear();
     list_->reset(100);
     list_->tick(0.01);
-    drag(30, c.moves, 0.05);
+    drag(30, c.moves);
     EXPECT_EQ(rows_.activated, c.activated) << c.what;
     EXPECT_EQ(top_of(3), 60 + c.moved) << c.what;
     EXPECT_EQ(list_->pressed_item(), nullptr) << c.what;
@@ -162,15 +138,15 @@ TEST_F(ListTest, ATapActivatesTheItemADragDoesNot) {
 
 TEST_F(ListTest, PressedVisualShowsUntilTheDragStarts) {
   make(100);
-  drag(30, {35}, 0.02, false);
+  input_.press({50, 30});
+  input_.slide({50, 35}, 0.02);
   auto& item = static_cast<Row&>(*list_->item_at_index(1));
   EXPECT_TRUE(item.shows(u"#vlist_pressed"));
   EXPECT_FALSE(item.shows(u"#vlist_normal"));
-  root_.tick(0.02);
-  root_.pointer_move({50, 5});
+  input_.slide({50, 5}, 0.02);
   EXPECT_FALSE(item.shows(u"#vlist_pressed"));
   EXPECT_TRUE(item.shows(u"#vlist_normal"));
-  root_.pointer_event(release(50, 5, 1100));
+  input_.release();
   EXPECT_TRUE(rows_.activated.empty());
   // The selected index has its own visual.
   list_->set_selected(2);
@@ -192,9 +168,7 @@ TEST_F(ListTest, AFlingStartsAtTheFingersSpeedClampedTo2000) {
     root_.clear_children();
     make(300);
     list_->set_scroll(-800);
-    std::vector<int> ys;
-    for (int i = 1; i <= 4; ++i) ys.push_back(150 + i * c.step);
-    drag(150, ys, 0.02);
+    input_.drag({50, 150}, {50, 150 + 4 * c.step}, 0.08);  // four frames
     EXPECT_DOUBLE_EQ(list_->velocity(), c.velocity) << c.step;
     // The content follows the finger, then friction slows it.
     const int watched = list_->live_item(list_->live_count() / 2).index();
@@ -256,11 +230,11 @@ TEST_F(ListTest, APressOnAMovingListStopsItWithoutPickingAnItem) {
   make(100);
   list_->set_scroll(-500);
   list_->set_velocity(-1000);
-  root_.pointer_event(press(50, 50, 1000));
+  input_.press({50, 50});
   EXPECT_EQ(list_->pressed_item(), nullptr);
-  for (int i = 0; i < 30; ++i) list_->tick(0.02);
+  input_.tick(30);
   EXPECT_EQ(list_->velocity(), 0.0);
-  root_.pointer_event(release(50, 50, 1600));
+  input_.release();
   EXPECT_TRUE(rows_.activated.empty());
 }
 
@@ -274,12 +248,9 @@ TEST_F(ListTest, PullingBeyondAnEdgeIsDampedAndSpringsBack) {
     int moved;         // the content's movement
   };
   const Case cases[] = {
-      {"at the top, pulled down", true, 0, 20, 20},
-      {"a quarter beyond the top", true, 25, 20, 10},
-      {"half beyond the top", true, 50, 20, 0},
-      {"beyond the top, pushed back", true, 25, -20, -20},
-      {"a quarter beyond the end", false, 25, -20, -10},
-      {"at the end, pulled up", false, 0, -20, -20},
+      {"at the top, pulled down", true, 0, 20, 20},      {"a quarter beyond the top", true, 25, 20, 10},
+      {"half beyond the top", true, 50, 20, 0},          {"beyond the top, pushed back", true, 25, -20, -20},
+      {"a quarter beyond the end", false, 25, -20, -10}, {"at the end, pulled up", false, 0, -20, -20},
   };
   for (const Case& c : cases) {
     const int reference = c.at_top ? 0 : 99;  // the item whose place is watched
@@ -287,9 +258,10 @@ TEST_F(ListTest, PullingBeyondAnEdgeIsDampedAndSpringsBack) {
     list_->set_scroll(c.at_top ? c.overshoot : -1900 - c.overshoot);
     list_->tick(0.0);
     const int start = top_of(reference);
-    drag(50, {50 + c.step}, 0.02, false);
+    input_.press({50, 50});
+    input_.slide({50, 50 + c.step}, 0.02);
     EXPECT_EQ(top_of(reference) - start, c.moved) << c.what;
-    root_.pointer_event(release(50, 50 + c.step, 1020));
+    input_.release();
     EXPECT_EQ(list_->velocity(), 0.0) << c.what << ": the spring takes over";
     for (int i = 0; i < 50; ++i) list_->tick(0.02);
     EXPECT_EQ(top_of(reference), c.at_top ? 0 : 100 - kRow) << c.what;
@@ -312,9 +284,9 @@ TEST_F(ListTest, TheFirstCursorKeyPutsTheHighlightOnAVisibleItemAndGlidesToTheNe
   for (const Case& c : {Case{key_down, 0, 1}, Case{key_up, 4, 3}}) {
     list_->reset(100);
     list_->tick(0.01);
-    EXPECT_TRUE(root_.key_event(key(c.code, true)));
+    EXPECT_TRUE(input_.key_down(c.code));
     EXPECT_EQ(list_->cursor(), c.start);
-    EXPECT_TRUE(root_.key_event(key(c.code, false)));
+    EXPECT_TRUE(input_.key_up(c.code));
     double last = c.start;
     for (int i = 0; i < 40; ++i) {
       list_->tick(0.01);
@@ -330,13 +302,13 @@ TEST_F(ListTest, TheFirstCursorKeyPutsTheHighlightOnAVisibleItemAndGlidesToTheNe
 
 TEST_F(ListTest, TwoQuickDownPressesGlideAt400ThenTheReleaseBrakesOntoTheNextStop) {
   make(100);
-  root_.key_event(key(key_down, true));
-  root_.key_event(key(key_down, true));
+  input_.key_down(key_down);
+  input_.key_down(key_down);
   EXPECT_EQ(list_->cursor_speed(), 400);
   list_->tick(0.025);  // 10 pixels: half a row, no braking
   EXPECT_DOUBLE_EQ(list_->cursor(), 0.5);
   EXPECT_EQ(list_->cursor_speed(), 400);
-  root_.key_event(key(key_down, false));
+  input_.key_up(key_down);
   EXPECT_EQ(list_->cursor_speed(), 200);
   double speed = 200;
   for (int i = 0; i < 30 && list_->cursor_speed() != 0; ++i) {
@@ -351,7 +323,7 @@ TEST_F(ListTest, TwoQuickDownPressesGlideAt400ThenTheReleaseBrakesOntoTheNextSto
   EXPECT_EQ(list_->cursor(), 1.0);
   EXPECT_EQ(list_->cursor_speed(), 0.0);
   // Enter activates the item under the cursor.
-  EXPECT_TRUE(root_.key_event(key(key_enter, true)));
+  EXPECT_TRUE(input_.key(key_enter));
   EXPECT_EQ(rows_.activated, std::vector<int>{1});
 }
 
@@ -359,21 +331,21 @@ TEST_F(ListTest, TwoQuickDownPressesGlideAt400ThenTheReleaseBrakesOntoTheNextSto
 // brakes back; Enter there means the last row, not one beyond the list.
 TEST_F(ListTest, EnterWhileTheCursorOvershootsTheLastRowActivatesIt) {
   make(200, 5);
-  for (int i = 0; i < 8; ++i) root_.key_event(key(key_down, true));
+  for (int i = 0; i < 8; ++i) input_.key_down(key_down);
   for (int i = 0; i < 400 && list_->cursor() <= 4.5; ++i) {
     list_->tick(0.005);
-    if (i % 3 == 0) root_.key_event(key(key_down, true));
+    if (i % 3 == 0) input_.key_down(key_down);
   }
   ASSERT_GT(list_->cursor(), 4.5);
-  EXPECT_TRUE(root_.key_event(key(key_enter, true)));
+  EXPECT_TRUE(input_.key(key_enter));
   EXPECT_EQ(rows_.activated, std::vector<int>{4});
 }
 
 TEST_F(ListTest, TheContentScrollsAlongWithTheCursor) {
   make(100);
-  root_.key_event(key(key_down, true));
-  for (int i = 0; i < 6; ++i) root_.key_event(key(key_down, true));  // 1400 pixels per second
-  for (int i = 0; i < 20; ++i) list_->tick(0.01);                     // 280 pixels: row 14
+  input_.key_down(key_down);
+  for (int i = 0; i < 6; ++i) input_.key_down(key_down);  // 1400 pixels per second
+  for (int i = 0; i < 20; ++i) list_->tick(0.01);         // 280 pixels: row 14
   double top = 0, height = 0;
   ASSERT_TRUE(list_->highlight_rect(list_->cursor(), top, height));
   EXPECT_NEAR(top + height / 2, 50, 1.0) << "the highlight stays in the middle";
@@ -457,7 +429,7 @@ TEST_F(ListTest, ResetScrollToAndAListWithoutHeight) {
   root_.clear_children();
   make(0);
   EXPECT_EQ(list_->live_count(), 0u);
-  EXPECT_FALSE(list_->pointer_event(press(50, 0, 1000)));
+  EXPECT_FALSE(list_->pointer_event({.x = 50, .y = 0, .time = 1000, .down = true}));
 }
 
 }  // namespace

@@ -1,18 +1,18 @@
 // Menus over the default skin: refreshing in place, submenus, closing on an
 // empty answer, dismissal by the back key and by "cancel", disabled items,
 // texts from the language and the button row.
+#include "ui/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "skin/properties.h"
+#include "base/keys.h"
 #include "skin/node_errors.h"
+#include "tests/testing/input.h"
 #include "tests/testing/skin_fixture.h"
-#include "tests/testing/temp_device.h"
 #include "ui/element_form_stack.h"
-#include "ui/kinds.h"
-#include "ui/menu.h"
 #include "ui/text_element.h"
 
 namespace {
@@ -33,10 +33,11 @@ class Provider : public MenuProvider {
     if (key == u"Main" || key == u"Sound") {
       items.push_back({u"Sound", u"Sound on", u"", u"", true, false, sound});
       items.push_back({u"Locked", u"Locked", u"", u"", false, false, false});
-      items.push_back({u"Cancel", u"", u"", u"", true, false, false});      // the language's text
-      items.push_back({u"NoSuchKey", u"", u"", u"", true, true, false});    // the key itself
+      items.push_back({u"Cancel", u"", u"", u"", true, false, false});    // the language's text
+      items.push_back({u"NoSuchKey", u"", u"", u"", true, true, false});  // the key itself
       items.push_back({u"More", u"", u"", u"", true, false, false});
-      items.push_back({std::u16string(MenuItemElement::kButtonRowKey), u"", u"", u"MenuButtons", true, false, false});
+      items.push_back(
+          {std::u16string(MenuItemElement::kButtonRowKey), u"", u"", u"MenuButtons", true, false, false});
     } else if (key == u"More") {
       items.push_back({u"Deep", u"Deep", u"", u"", true, false, false});
       items.push_back({u"Other", u"Other", u"", u"", true, false, false});
@@ -46,44 +47,25 @@ class Provider : public MenuProvider {
   bool sound = false;
 };
 
-class MenuTest : public testing_support::DeviceTest {
+class MenuTest : public testing_support::SkinTest {
  protected:
   void SetUp() override {
-    register_toolkit_kinds();
-    ASSERT_TRUE(properties_.load_skin(u"%app_path%/skins/bin/default.skin", 0));
+    ASSERT_TRUE(load_bundled_skin());
     ASSERT_TRUE(properties_.language().load(u"%app_path%/english.lng"));
     stack_.set_screen_size({240, 320});
     stack_.show_form(main_, false, false);
     menu_ = std::make_unique<MenuForm>(provider_, 7, properties_, stack_, u"Menu", u"MenuElement");
-  }
-  void TearDown() override {
-    menu_.reset();
-    unregister_toolkit_kinds();
+    input_.on_frame([this] { stack_.render(screen_); });
   }
   // Frames until every animation has ended.
-  void settle() {
-    for (int i = 0; i < 20; ++i) {
-      stack_.tick(0.05);
-      stack_.render(screen_);
-    }
-  }
+  void settle() { input_.tick(20); }
   MenuItemElement& item(int index) {
     auto* item = dynamic_cast<MenuItemElement*>(menu_->list().item_at_index(index));
     EXPECT_NE(item, nullptr) << index;
     return *item;
   }
   std::u16string text_of(Element& e) { return e.find_child_as<TextElement>(u"#text")->text(); }
-  // Press and release at a point of the screen.
-  void tap(Point p) {
-    PointerEvent press;
-    press.x = p.x;
-    press.y = p.y;
-    press.down = true;
-    stack_.pointer_event(press);
-    press.down = false;
-    stack_.pointer_event(press);
-  }
-  void tap(const Element& e) { tap({e.x() + e.width() / 2, e.y() + e.height() / 2}); }
+  void tap(const Element& e) { input_.tap({e.x() + e.width() / 2, e.y() + e.height() / 2}); }
   // Items are laid out at 0, 0 and placed by the list when it draws: the
   // screen point of the middle of `part` of a live item.
   Point on_screen(MenuItemElement& item, const Element& part) {
@@ -94,12 +76,12 @@ class MenuTest : public testing_support::DeviceTest {
     return {list.x() + part.x() + part.width() / 2, top + part.y() + part.height() / 2};
   }
 
-  Properties properties_;
   ElementFormStack stack_;
   ScreenRoot main_;
   Provider provider_;
   std::unique_ptr<MenuForm> menu_;
   RenderSurface screen_{Size{240, 320}};
+  testing_support::InputDriver input_{stack_, 0.05};
 };
 
 TEST_F(MenuTest, OpensWithTheProvidersAnswerAndTakesTextsFromTheLanguage) {
@@ -131,7 +113,7 @@ TEST_F(MenuTest, AnIdenticalAnswerRefreshesTheItemsInPlaceWithoutAnimation) {
   menu_->open(u"Main", u"");
   settle();
   MenuItemElement* first = &item(0);
-  tap(on_screen(*first, *first));
+  input_.tap(on_screen(*first, *first));
   EXPECT_EQ(provider_.calls.back(), u"Sound|Sound on");
   EXPECT_EQ(&item(0), first) << "the live item was kept";
   EXPECT_TRUE(item(0).require_child(u"checked").visible());
@@ -161,7 +143,7 @@ TEST_F(MenuTest, TheBackKeyAndCancelDismissAndTheProviderSeesIt) {
     menu_->open(u"Main", u"");
     settle();
     if (by_key) {
-      EXPECT_TRUE(stack_.key_event({key_backspace, true, true}));
+      EXPECT_TRUE(input_.key(key_backspace));
     } else {
       tap(menu_->root().require_child(u"cancel"));
     }
@@ -175,7 +157,7 @@ TEST_F(MenuTest, AButtonOfTheRowSelectsItsIdWithItsText) {
   menu_->open(u"Main", u"");
   settle();
   MenuItemElement& row = item(5);
-  tap(on_screen(row, row.require_child(u"Exit")));
+  input_.tap(on_screen(row, row.require_child(u"Exit")));
   EXPECT_EQ(provider_.calls.back(), u"Exit|Exit");
   EXPECT_FALSE(menu_->is_open());
 }
@@ -184,7 +166,7 @@ TEST_F(MenuTest, ANewSkinRebuildsTheOpenMenuAndOneWithoutItsNodeIsRefused) {
   menu_->open(u"Main", u"");
   settle();
   const Element* old_panel = &menu_->panel();
-  ASSERT_TRUE(properties_.load_skin(u"%app_path%/skins/bin/default.skin", 0));
+  ASSERT_TRUE(load_bundled_skin());
   properties_.send_reload_skin();
   EXPECT_NE(&menu_->panel(), old_panel);
   EXPECT_TRUE(menu_->is_open());
@@ -192,10 +174,7 @@ TEST_F(MenuTest, ANewSkinRebuildsTheOpenMenuAndOneWithoutItsNodeIsRefused) {
   EXPECT_EQ(menu_->list().count(), 6);
   EXPECT_EQ(text_of(item(0)), u"Sound on");
 
-  testing_support::SkinSourceDir source;
-  source.compile("bare", R"(<skin><node name="Other"><string name="type" value="node"/></node></skin>)",
-                 device_.host(u"\\Temp"));
-  ASSERT_TRUE(properties_.load_skin(u"\\Temp\\bare.skin", 0));
+  ASSERT_TRUE(load_skin_xml(R"(<skin><node name="Other"><string name="type" value="node"/></node></skin>)"));
   EXPECT_THROW(properties_.send_reload_skin(), quarde::NodeNotFound);
 }
 

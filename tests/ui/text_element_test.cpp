@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "skin/properties.h"
-#include "tests/testing/skin_fixture.h"
 #include "tests/testing/golden.h"
-#include "ui/kinds.h"
+#include "tests/testing/skin_fixture.h"
 
 namespace {
 
@@ -35,22 +33,15 @@ constexpr const char* kSkin = R"(<skin>
   </node>
 </skin>)";
 
-class TextElementTest : public testing_support::DeviceTest {
+class TextElementTest : public testing_support::SkinTest {
  protected:
-  void SetUp() override {
-    register_toolkit_kinds();
-    const auto out = device_.host(u"\\Temp");
-    source_.compile("texts", kSkin, out);
-    ASSERT_TRUE(properties_.load_skin(u"\\Temp\\texts.skin", 0));
-  }
-  void TearDown() override { unregister_toolkit_kinds(); }
-  testing_support::SkinSourceDir source_;
-  Properties properties_;
+  void SetUp() override { ASSERT_TRUE(load_skin_xml(kSkin)); }
 };
 
 TEST_F(TextElementTest, WrapWithEllipsisDrawsTheLinesThatFitThenTheEllipsisAtTheBottom) {
-  properties_.language() = LanguageTable::parse(std::vector<uint8_t>{
-      'L', 'O', 'N', 'G', '=', 'o', 'n', 'e', ' ', 't', 'w', 'o', ' ', 't', 'h', 'r', 'e', 'e', ' ', 'f', 'o', 'u', 'r'});
+  properties_.language() =
+      LanguageTable::parse(std::vector<uint8_t>{'L', 'O', 'N', 'G', '=', 'o', 'n', 'e', ' ', 't', 'w', 'o',
+                                                ' ', 't', 'h', 'r', 'e', 'e', ' ', 'f', 'o', 'u', 'r'});
   Element root;
   ASSERT_TRUE(root.load_from_skin(properties_, u"Box"));
   auto* text = root.find_child_as<TextElement>(u"t");

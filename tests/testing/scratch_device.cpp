@@ -1,7 +1,8 @@
-#include "tests/testing/temp_device.h"
+#include "tests/testing/scratch_device.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -13,7 +14,7 @@ std::filesystem::path make_temp_dir(const char* prefix) {
   return pattern;
 }
 
-TempDevice::TempDevice() : root_(make_temp_dir("lumivale-test-")) {
+TempDevice::TempDevice(const char* prefix) : root_(make_temp_dir(prefix)) {
   std::string error;
   device_ = platform::Device::open(root_, platform::default_device_image(), &error);
   if (!device_) throw std::runtime_error("cannot open a test device: " + error);
