@@ -42,8 +42,7 @@ void Application::set_form_stack(std::unique_ptr<FormStack> stack) {
 
 Size Application::client_size() const {
   if (!game_base_) return {};
-  const platform::Rect client = client_rect();
-  return {client.width(), client.height()};
+  return client_rect().size();
 }
 
 std::vector<std::u16string> parse_emergency_list(const char16_t* list, size_t max_chars) {

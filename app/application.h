@@ -46,7 +46,7 @@ class Application final : public FormStackHost {
   void set_game_input(bool on) { game_base_->set_game_input(on); }
   void set_windowed(bool taskbar_shown) { game_base_->set_windowed(taskbar_shown); }
   void open_display(int orientation) { game_base_->open_display(orientation); }
-  platform::Rect client_rect() const { return game_base_->client_rect(); }
+  Rect client_rect() const { return game_base_->client_rect(); }
   void apply_layout() { game_base_->apply_layout(); }
   void resolution_changed() { game_base_->resolution_changed(); }
   void set_soft_key_bar_visible(bool visible) { game_base_->set_soft_key_bar_visible(visible); }

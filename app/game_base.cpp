@@ -11,6 +11,7 @@
 #include "base/scheduler_window.h"
 #include "gfx/drivers/frame_recording.h"
 #include "gfx/drivers/screen_display_layer.h"
+#include "gfx/platform_rect.h"
 #include "app/single_instance.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
@@ -276,9 +277,9 @@ void GameBase::on_key_message(uint32_t message, platform::WParam wparam, platfor
 }
 
 void GameBase::paint() {
-  const platform::Rect client = platform::client_rect(main_window_);
-  const int width = std::max(client.width(), 0);
-  const int height = std::max(client.height(), 0);
+  const Rect client = from_platform_rect(platform::client_rect(main_window_));
+  const int width = std::max(client.width, 0);
+  const int height = std::max(client.height, 0);
   const size_t stride = frame_stride(width);
   if (width != back_buffer_width_ || height != back_buffer_height_) {
     back_buffer_.assign(stride / sizeof(uint16_t) * static_cast<size_t>(height), 0);
@@ -411,14 +412,14 @@ void GameBase::take_screen_picture() {
   application_.form_stack().take_screen_picture({picture.data(), width, height, stride});
 }
 
-platform::Rect GameBase::client_rect() const {
+Rect GameBase::client_rect() const {
   if (display_ && !windowed_ && !active_edit_) return {0, 0, display_->width(), display_->height()};
   int bottom_margin = soft_key_bar_visible_ ? soft_key_bar_height_ : 0;
   if (!Application::is_smartphone() && input_panel_shown())
     bottom_margin = screen_.screen_height - platform::input_panel_info().visible_desktop.bottom;
   const int x = 0;
   const int y = taskbar_shown_ ? soft_key_bar_height_ : 0;
-  return {x, y, screen_.screen_width, screen_.screen_height - bottom_margin};
+  return {x, y, screen_.screen_width, screen_.screen_height - bottom_margin - y};
 }
 
 void GameBase::create_soft_key_bar() {
@@ -462,9 +463,9 @@ void GameBase::apply_layout() {
     move_soft_key_bar(false);
     return;
   }
-  const platform::Rect client = client_rect();
-  const int bottom = soft_key_bar_visible_ ? client.bottom : screen_.screen_height;
-  platform::move_window(main_window_, client.left, client.top, client.width(), bottom - client.top, true);
+  const Rect client = client_rect();
+  const int bottom = soft_key_bar_visible_ ? static_cast<int>(client.bottom()) : screen_.screen_height;
+  platform::move_window(main_window_, client.x, client.y, client.width, bottom - client.y, true);
   const uint32_t taskbar = taskbar_shown_ ? platform::full_screen_show_taskbar : platform::full_screen_hide_taskbar;
   if (!soft_key_bar_visible_) {
     platform::set_full_screen(main_window_, taskbar | platform::full_screen_hide_sip_button);
@@ -507,10 +508,10 @@ void GameBase::set_active_edit(OverlayEdit* edit, bool create_window) {
       params.class_name = u"Edit";
       params.style = platform::style_child | platform::style_visible |
                      (edit->multi_line() ? kEditMultiLine | kEditAutoVScroll : kEditAutoHScroll);
-      params.rect = edit->edit_rect();
+      edit_rect_ = edit->edit_rect();
+      params.rect = to_platform_rect(edit_rect_);
       params.parent = main_window_;
       edit_window_ = platform::create_window(params);
-      edit_rect_ = params.rect;
       // The shell raises the input panel whenever the edit takes the focus.
       platform::init_shell_controls();
       params.class_name = u"SIPPREF";
@@ -537,9 +538,9 @@ void GameBase::set_active_edit(OverlayEdit* edit, bool create_window) {
 void GameBase::sync_edit_window(bool edit_changed) {
   application_.set_redraw();
   if (!edit_window_) return;
-  const platform::Rect rect = active_edit_->edit_rect();
+  const Rect rect = active_edit_->edit_rect();
   if (rect != edit_rect_) {
-    platform::move_window(edit_window_, rect.left, rect.top, rect.width(), rect.height(), true);
+    platform::move_window(edit_window_, rect.x, rect.y, rect.width, rect.height, true);
     edit_rect_ = rect;
   }
   const std::u16string text = active_edit_->edit_text();

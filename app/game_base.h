@@ -16,6 +16,7 @@
 #include "base/loop_block.h"
 #include "gfx/drivers/display_layer.h"
 #include "gfx/drivers/frame_recorder.h"
+#include "gfx/geometry.h"
 #include "platform/window/window.h"
 
 namespace lv {
@@ -47,7 +48,8 @@ class GameBase {
   void set_game_input(bool on);
   void set_windowed(bool taskbar_shown);
   void open_display(int orientation);
-  platform::Rect client_rect() const;
+  // The area the forms are drawn in, in screen pixels.
+  Rect client_rect() const;
   void apply_layout();
   void resolution_changed();
   void set_soft_key_bar_visible(bool visible) { soft_key_bar_visible_ = visible; }
@@ -105,7 +107,7 @@ class GameBase {
   int last_up_x_ = kNoPointerUp;
   int last_up_y_ = kNoPointerUp;
   OverlayEdit* active_edit_ = nullptr;
-  platform::Rect edit_rect_;
+  Rect edit_rect_;
   bool sip_preference_ = false;
   platform::WindowHandle soft_key_bar_ = 0;
   int soft_key_bar_height_ = 0;  // 0: the device gave no soft-key bar

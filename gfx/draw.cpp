@@ -7,27 +7,13 @@
 
 namespace lv {
 
-namespace {
-
-// The surface's clip, limited to its target.
-Clip effective_clip(const RenderSurface& surface) {
-  const Clip& c = surface.clip();
-  const Size s = surface.size();
-  return {std::max(0, c.x0), std::max(0, c.y0), std::min(s.width, c.x1), std::min(s.height, c.y1)};
-}
-
-}  // namespace
-
 void apply(RenderSurface& surface, const Rect& rect, const InPlaceOp& op) {
   Bitmap* target = surface.target();
   if (!target || rect.width < 1 || rect.height < 1) return;
-  const Clip c = effective_clip(surface);
-  const int64_t x0 = std::max<int64_t>(rect.x, c.x0);
-  const int64_t y0 = std::max<int64_t>(rect.y, c.y0);
-  const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(rect.x) + rect.width, c.x1);
-  const int64_t y1 = std::min<int64_t>(static_cast<int64_t>(rect.y) + rect.height, c.y1);
-  if (x1 <= x0 || y1 <= y0) return;
-  const int count = static_cast<int>(x1 - x0);
+  const Rect area = rect.intersected(surface.drawable());
+  if (area.empty()) return;
+  const int count = area.width;
+  const int64_t x0 = area.x, y0 = area.y, y1 = area.bottom();
   // Whole rows without padding between them are one run: a full-screen fill
   // or dimming is then a single call.
   if (count == target->width() && target->pitch() == count * 2 && (y1 - y0) * count <= INT32_MAX) {
@@ -45,7 +31,7 @@ void blit(const Bitmap& source, Point src_origin, Size size, RenderSurface& dest
           const RowOp& op) {
   Bitmap* target = destination.target();
   if (!target || size.width < 1 || size.height < 1) return;
-  const Clip c = effective_clip(destination);
+  const Rect c = destination.drawable();
   int64_t sx = std::max(0, src_origin.x);
   int64_t sy = std::max(0, src_origin.y);
   int64_t dx = position.x;
@@ -53,18 +39,18 @@ void blit(const Bitmap& source, Point src_origin, Size size, RenderSurface& dest
   int64_t w = size.width;
   int64_t h = size.height;
   // Columns and rows left of or above the clip are cut from the source too.
-  if (dx < c.x0) {
-    sx += c.x0 - dx;
-    w -= c.x0 - dx;
-    dx = c.x0;
+  if (dx < c.x) {
+    sx += c.x - dx;
+    w -= c.x - dx;
+    dx = c.x;
   }
-  if (dy < c.y0) {
-    sy += c.y0 - dy;
-    h -= c.y0 - dy;
-    dy = c.y0;
+  if (dy < c.y) {
+    sy += c.y - dy;
+    h -= c.y - dy;
+    dy = c.y;
   }
-  w = std::min({w, c.x1 - dx, source.width() - sx});
-  h = std::min({h, c.y1 - dy, source.height() - sy});
+  w = std::min({w, c.right() - dx, source.width() - sx});
+  h = std::min({h, c.bottom() - dy, source.height() - sy});
   if (w < 1 || h < 1) return;
   const int count = static_cast<int>(w);
   for (int64_t i = 0; i < h; ++i) {
@@ -91,23 +77,23 @@ void blit_scaled(const Bitmap& source, RenderSurface& destination, const Rect& d
   int64_t fy = static_cast<int64_t>(src_rect.y) * 1024;
   const int64_t step_x = static_cast<int64_t>(src_rect.width) * 1024 / dst_rect.width;
   const int64_t step_y = static_cast<int64_t>(src_rect.height) * 1024 / dst_rect.height;
-  const Clip c = effective_clip(destination);
+  const Rect c = destination.drawable();
   int64_t dx = dst_rect.x;
   int64_t dy = dst_rect.y;
   int64_t dw = dst_rect.width;
   int64_t dh = dst_rect.height;
-  if (dx < c.x0) {
-    dw -= c.x0 - dx;
-    fx += (c.x0 - dx) * step_x;
-    dx = c.x0;
+  if (dx < c.x) {
+    dw -= c.x - dx;
+    fx += (c.x - dx) * step_x;
+    dx = c.x;
   }
-  if (dy < c.y0) {
-    dh -= c.y0 - dy;
-    fy += (c.y0 - dy) * step_y;
-    dy = c.y0;
+  if (dy < c.y) {
+    dh -= c.y - dy;
+    fy += (c.y - dy) * step_y;
+    dy = c.y;
   }
-  dw = std::min(dw, c.x1 - dx);
-  dh = std::min(dh, c.y1 - dy);
+  dw = std::min(dw, c.right() - dx);
+  dh = std::min(dh, c.bottom() - dy);
   if (dw < 1 || dh < 1) return;
   // With a 0-pixel source there is nothing to read.
   if (src_rect.width == 0 || src_rect.height == 0) return;

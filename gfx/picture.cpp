@@ -120,15 +120,10 @@ void PictureView::draw(RenderSurface& surface, Point position, Size size, const 
       !points_fit(p0.y, p1.y, p2.y, p3.y, static_cast<int>(extent_y)))
     return;
 
-  const Clip& clip = surface.clip();
-  const Size s = surface.size();
-  const int c0x = std::max({0, clip.x0, position.x});
-  const int c0y = std::max({0, clip.y0, position.y});
-  const int64_t right = static_cast<int64_t>(position.x) + size.width;
-  const int64_t bottom = static_cast<int64_t>(position.y) + size.height;
-  const int c1x = static_cast<int>(std::min<int64_t>({s.width, clip.x1, right}));
-  const int c1y = static_cast<int>(std::min<int64_t>({s.height, clip.y1, bottom}));
-  if (c1x <= c0x || c1y <= c0y) return;
+  const Rect area = surface.drawable().intersected(make_rect(position, size));
+  if (area.empty()) return;
+  const int c0x = area.x, c0y = area.y;
+  const int c1x = static_cast<int>(area.right()), c1y = static_cast<int>(area.bottom());
   // Everything outside [c0, c1) is dropped by the plans, so the lengths can
   // be limited to what reaches the clip without changing the split.
   const AxisPlan px = plan_axis(p0.x, p1.x, p2.x, p3.x, position.x, size.width, c0x, c1x);

@@ -57,7 +57,7 @@ bool RenderSurface::recreate(Size size) {
   std::unique_ptr<Bitmap> bitmap = MemoryBitmap::create(size);
   Bitmap* raw = bitmap.get();
   set_target(raw, std::move(bitmap));
-  clip_ = raw ? Clip{0, 0, raw->width(), raw->height()} : Clip{};
+  clip_ = raw ? Rect{0, 0, raw->width(), raw->height()} : Rect{};
   return true;
 }
 
@@ -65,16 +65,16 @@ void RenderSurface::adopt(std::unique_ptr<Bitmap> bitmap) {
   check_no_clip();
   Bitmap* raw = bitmap.get();
   set_target(raw, std::move(bitmap));
-  clip_.x1 = raw ? raw->width() : 0;
-  clip_.y1 = raw ? raw->height() : 0;
+  clip_.width = (raw ? raw->width() : 0) - clip_.x;
+  clip_.height = (raw ? raw->height() : 0) - clip_.y;
 }
 
 std::unique_ptr<Bitmap> RenderSurface::release() {
   check_no_clip();
   std::unique_ptr<Bitmap> bitmap = std::move(owned_);
   set_target(nullptr, nullptr);
-  clip_.x1 = 0;
-  clip_.y1 = 0;
+  clip_.width = -clip_.x;
+  clip_.height = -clip_.y;
   return bitmap;
 }
 
@@ -87,25 +87,14 @@ void RenderSurface::swap(RenderSurface& other) noexcept {
 
 Size RenderSurface::size() const { return target_ ? target_->size() : Size{}; }
 
-void RenderSurface::set_clip(const Clip& requested) {
+void RenderSurface::set_clip(const Rect& requested) {
   const Size s = size();
-  Clip c{std::max(0, requested.x0), std::max(0, requested.y0), std::min(s.width, requested.x1),
-         std::min(s.height, requested.y1)};
-  if (c.x1 <= c.x0 || c.y1 <= c.y0) {
-    c.x1 = c.x0;
-    c.y1 = c.y0;
-  }
-  clip_ = c;
+  clip_ = requested.intersected({0, 0, s.width, s.height});
 }
 
 ClipScope::ClipScope(RenderSurface& surface, Point position, Size size) : surface_(surface), saved_(surface.clip_) {
   ++surface_.clip_depth_;
-  const Clip& c = saved_;
-  // 64-bit sums: a far-away scope must not wrap around into the surface.
-  const int64_t x1 = static_cast<int64_t>(position.x) + size.width;
-  const int64_t y1 = static_cast<int64_t>(position.y) + size.height;
-  surface_.set_clip({std::max(c.x0, position.x), std::max(c.y0, position.y),
-                     static_cast<int>(std::min<int64_t>(c.x1, x1)), static_cast<int>(std::min<int64_t>(c.y1, y1))});
+  surface_.set_clip(saved_.intersected(make_rect(position, size)));
 }
 
 ClipScope::~ClipScope() {

@@ -11,16 +11,6 @@
 
 namespace lv {
 
-// x0, y0 inclusive; x1, y1 exclusive; in bitmap coordinates.
-struct Clip {
-  int x0 = 0;
-  int y0 = 0;
-  int x1 = 0;
-  int y1 = 0;
-  bool empty() const { return x1 <= x0 || y1 <= y0; }
-  friend bool operator==(const Clip&, const Clip&) = default;
-};
-
 class RenderSurface {
  public:
   RenderSurface();
@@ -41,8 +31,8 @@ class RenderSurface {
   // size, or when there is none and the size is 0 x 0. Ends the process
   // through the fatal report while a ClipScope is active.
   bool recreate(Size size);
-  // Takes ownership of the bitmap and draws into it; the clip's x1, y1 become
-  // the bitmap's size.
+  // Takes ownership of the bitmap and draws into it; the clip's right and
+  // bottom edges become the bitmap's.
   void adopt(std::unique_ptr<Bitmap> bitmap);
   // Gives the owned bitmap away; the surface is left without target.
   std::unique_ptr<Bitmap> release();
@@ -54,7 +44,10 @@ class RenderSurface {
   Bitmap* target() { return target_; }
   const Bitmap* target() const { return target_; }
   bool owns_target() const { return owned_ != nullptr; }
-  const Clip& clip() const { return clip_; }
+  // In bitmap coordinates.
+  const Rect& clip() const { return clip_; }
+  // The clip limited to the target: where drawing may write.
+  Rect drawable() const { return clip_.intersected({0, 0, size().width, size().height}); }
   int clip_depth() const { return clip_depth_; }
 
   // Sum of width * height of every bitmap currently held by a surface.
@@ -62,11 +55,11 @@ class RenderSurface {
 
  private:
   friend class ClipScope;
-  void set_clip(const Clip& requested);
+  void set_clip(const Rect& requested);
   void set_target(Bitmap* target, std::unique_ptr<Bitmap> owned);
   void check_no_clip() const;
 
-  Clip clip_;
+  Rect clip_;
   int clip_depth_ = 0;
   Bitmap* target_ = nullptr;
   std::unique_ptr<Bitmap> owned_;
@@ -83,7 +76,7 @@ class ClipScope {
 
  private:
   RenderSurface& surface_;
-  Clip saved_;
+  Rect saved_;
 };
 
 // Fills the rectangle (clipped) with rgb565(r, g, b).

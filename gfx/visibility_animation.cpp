@@ -208,11 +208,11 @@ class FlipAnimation final : public VisibilityAnimation {
     const int64_t step = static_cast<int64_t>(w / (right - left) * 1024);
     // The card stays inside the surface and its clip.
     Bitmap* target = surface.target();
-    const Clip& clip = surface.clip();
+    const Rect drawable = surface.drawable();
     const int dst_y = position.y + index;
-    if (!target || dst_y < std::max(0, clip.y0) || dst_y >= std::min(target->height(), clip.y1)) return;
-    const int lo = std::max(0, clip.x0);
-    const int hi = std::min(target->width(), clip.x1);
+    if (!target || dst_y < drawable.y || dst_y >= drawable.bottom()) return;
+    const int lo = drawable.x;
+    const int64_t hi = drawable.right();
     const Pixel* src = source.row(src_y);
     Pixel* dst = target->row(dst_y);
     for (int column = start; column < end; ++column, u += step) {

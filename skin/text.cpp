@@ -68,13 +68,9 @@ void draw_text(const FontRep* font, RenderSurface& surface, uint8_t red, uint8_t
   if (text.empty()) return;
   Bitmap* target = surface.target();
   if (!target) return;
-  const Clip& clip = surface.clip();
-  const int x0 = std::max({position.x, clip.x0, 0});
-  const int y0 = std::max({position.y, clip.y0, 0});
-  const int x1 = std::min({position.x + size.width, clip.x1, target->width()});
-  const int y1 = std::min({position.y + size.height, clip.y1, target->height()});
-  if (x0 >= x1 || y0 >= y1) return;
-  const int width = x1 - x0, height = y1 - y0;
+  const Rect area = surface.drawable().intersected(make_rect(position, size));
+  if (area.empty()) return;
+  const int x0 = area.x, y0 = area.y, width = area.width, height = area.height;
 
   RenderSurface& scratch = text_surface();
   const Size have = scratch.size();

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/window/window.h"
+#include "gfx/geometry.h"
 
 namespace lv {
 
 class OverlayEdit {
  public:
   // Client pixels of the main window.
-  virtual platform::Rect edit_rect() const = 0;
+  virtual Rect edit_rect() const = 0;
   virtual bool multi_line() const = 0;
   virtual bool password() const = 0;
   // Line breaks as "\n".

@@ -74,7 +74,7 @@ class CountingStack final : public FormStack {
 
 class Edit final : public OverlayEdit {
  public:
-  platform::Rect edit_rect() const override { return {10, 10, 100, 30}; }
+  Rect edit_rect() const override { return {10, 10, 90, 20}; }
   bool multi_line() const override { return false; }
   bool password() const override { return false; }
   std::u16string edit_text() const override { return text; }
@@ -130,7 +130,7 @@ TEST_F(ModesTest, TheTextEditSwitchesToWindowedDrawingAndBack) {
   app_->open_display(0);
   EXPECT_FALSE(base.is_windowed());
   EXPECT_TRUE(base.has_display());
-  EXPECT_EQ(app_->client_rect(), (platform::Rect{0, 0, 240, 320}));
+  EXPECT_EQ(app_->client_rect(), (Rect{0, 0, 240, 320}));
 
   Edit edit;
   app_->set_active_edit(&edit, true);
@@ -157,19 +157,19 @@ TEST_F(ModesTest, TheShellChromeShapesTheClientInWindowedModes) {
   EXPECT_EQ(platform::window_rect(bar).height(), 26);
 
   app_->set_windowed(true);
-  EXPECT_EQ(app_->client_rect(), (platform::Rect{0, 26, 240, 294}));
+  EXPECT_EQ(app_->client_rect(), (Rect{0, 26, 240, 268}));
   EXPECT_EQ(platform::window_rect(bar).top, 320 - 26) << "the bar sits on the bottom edge";
   EXPECT_TRUE(platform::sip_button_shown());
 
   Edit edit;
   app_->set_active_edit(&edit, true);
   EXPECT_TRUE(platform::input_panel_info().shown) << "the edit took the focus beside its SIPPREF control";
-  EXPECT_EQ(app_->client_rect().bottom, platform::input_panel_info().panel.top);
+  EXPECT_EQ(app_->client_rect().bottom(), platform::input_panel_info().panel.top);
   app_->set_active_edit(nullptr, false);
   EXPECT_FALSE(platform::input_panel_info().shown);
 
   app_->open_display(0);
-  EXPECT_EQ(app_->client_rect(), (platform::Rect{0, 0, 240, 320}));
+  EXPECT_EQ(app_->client_rect(), (Rect{0, 0, 240, 320}));
   EXPECT_FALSE(platform::taskbar_shown());
   EXPECT_FALSE(platform::sip_button_shown());
   EXPECT_GE(platform::window_rect(bar).top, 320) << "the bar is moved out of sight";

@@ -50,7 +50,7 @@ TEST(RenderSurface, RecreateKeepsContentAtTheSameSizeAndCountsPixels) {
     s.target()->set(3, 4, 0x1234);
     EXPECT_FALSE(s.recreate({10, 20}));
     EXPECT_EQ(s.target()->at(3, 4), 0x1234);
-    EXPECT_EQ(s.clip(), (Clip{0, 0, 10, 20}));
+    EXPECT_EQ(s.clip(), (Rect{0, 0, 10, 20}));
     EXPECT_TRUE(s.recreate({4, 4}));
     EXPECT_EQ(RenderSurface::pixel_count(), before + 16);
 
@@ -60,7 +60,7 @@ TEST(RenderSurface, RecreateKeepsContentAtTheSameSizeAndCountsPixels) {
     EXPECT_EQ(RenderSurface::pixel_count(), before);
     RenderSurface other;
     other.adopt(std::move(bitmap));
-    EXPECT_EQ(other.clip(), (Clip{0, 0, 4, 4}));
+    EXPECT_EQ(other.clip(), (Rect{0, 0, 4, 4}));
     EXPECT_EQ(RenderSurface::pixel_count(), before + 16);
 
     RenderSurface wrapped = RenderSurface::wrap(*foreign);
@@ -88,16 +88,16 @@ TEST(ClipScope, NestsIntersectsAndRestores) {
   RenderSurface s({100, 50});
   {
     ClipScope a(s, {10, 10}, {50, 50});
-    EXPECT_EQ(s.clip(), (Clip{10, 10, 60, 50}));
+    EXPECT_EQ(s.clip(), (Rect{10, 10, 50, 40}));
     EXPECT_EQ(s.clip_depth(), 1);
     {
       ClipScope b(s, {-5, 20}, {30, 10});
-      EXPECT_EQ(s.clip(), (Clip{10, 20, 25, 30}));
+      EXPECT_EQ(s.clip(), (Rect{10, 20, 15, 10}));
       EXPECT_EQ(s.clip_depth(), 2);
     }
-    EXPECT_EQ(s.clip(), (Clip{10, 10, 60, 50}));
+    EXPECT_EQ(s.clip(), (Rect{10, 10, 50, 40}));
   }
-  EXPECT_EQ(s.clip(), (Clip{0, 0, 100, 50}));
+  EXPECT_EQ(s.clip(), (Rect{0, 0, 100, 50}));
   EXPECT_EQ(s.clip_depth(), 0);
 }
 

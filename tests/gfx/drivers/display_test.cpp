@@ -148,9 +148,9 @@ TEST_F(DisplayTest, FramesReachTheScreenInDisplayLayerAndWindowedMode) {
     app.set_windowed(true);
     EXPECT_FALSE(app.game_base().has_display());
     platform::update_window(app.game_base().main_window());
-    const platform::Rect client = app.client_rect();
-    EXPECT_EQ(screen_at(0, client.top), 0xF800);
-    EXPECT_EQ(screen_at(0, client.top - 1), 0x07E0) << "the taskbar's place is not the window's";
+    const Rect client = app.client_rect();
+    EXPECT_EQ(screen_at(0, client.y), 0xF800);
+    EXPECT_EQ(screen_at(0, client.y - 1), 0x07E0) << "the taskbar's place is not the window's";
   }
 }
 
