@@ -1,4 +1,5 @@
 #include "tools/toolkit_demo.h"
+#include "tools/toolkit_demo_edit.h"
 
 #include <string>
 #include <vector>
@@ -54,7 +55,12 @@ class DemoForm final : public Form,
     return std::make_unique<DemoRow>(properties());
   }
 
-  bool on_click(ButtonElement&, Point) override {
+  bool on_click(ButtonElement& button, Point) override {
+    if (button.id() == u"form") {
+      edit_form_ = make_demo_edit_form(properties(), stack());
+      edit_form_->show(false, false);
+      return true;
+    }
     menu_.open(u"Menu", u"");
     return true;
   }
@@ -101,10 +107,12 @@ class DemoForm final : public Form,
       list->reset(kRows);
     }
     if (auto* button = root().find_child_as<ButtonElement>(u"menu")) button->set_listener(this);
+    if (auto* button = root().find_child_as<ButtonElement>(u"form")) button->set_listener(this);
   }
 
   Application& application_;
   MenuForm menu_;
+  std::unique_ptr<Form> edit_form_;
   bool sound_ = true;
   bool vibrate_ = false;
   Timer reload_;
