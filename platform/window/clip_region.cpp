@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/window/shell_ui.h"
+
 namespace platform {
 
 std::vector<Rect> subtract_rect(const Rect& a, const Rect& b) {
@@ -18,11 +20,16 @@ std::vector<Rect> subtract_rect(const Rect& a, const Rect& b) {
 
 std::vector<Rect> paint_region(WindowHandle window) {
   if (!is_window(window)) return {};
+  std::vector<Rect> holes;
+  if (window_style(window) & style_clip_children) {
+    for (const WindowHandle child : child_windows(window)) {
+      if (is_window_visible(child)) holes.push_back(window_rect(child));
+    }
+  }
+  // The raised input panel lies over every window.
+  if (const InputPanelInfo panel = input_panel_info(); panel.shown) holes.push_back(panel.panel);
   std::vector<Rect> region{window_rect(window)};
-  if (!(window_style(window) & style_clip_children)) return region;
-  for (const WindowHandle child : child_windows(window)) {
-    if (!is_window_visible(child)) continue;
-    const Rect hole = window_rect(child);
+  for (const Rect& hole : holes) {
     std::vector<Rect> next;
     for (const Rect& r : region) {
       for (const Rect& part : subtract_rect(r, hole)) next.push_back(part);

@@ -1,6 +1,6 @@
-// What of a window its own painting may cover: with style_clip_children, its
-// rectangle less the rectangles of its visible children, so that a parent
-// repainting its picture leaves the controls on top of it alone.
+// What of a window its own painting may cover: its rectangle less the raised
+// input panel and, with style_clip_children, less its visible children, so
+// that a parent repainting its picture leaves the controls on top alone.
 #pragma once
 
 #include <vector>

@@ -1,4 +1,5 @@
 #include "platform/window/shell_ui.h"
+#include "platform/window/input_panel.h"
 
 #include <map>
 #include <mutex>
@@ -174,6 +175,7 @@ bool show_input_panel(bool shown) {
     ui.panel = shown;
   }
   announce_panel_change();
+  if (shown) paint_input_panel();
   return true;
 }
 

@@ -7,7 +7,10 @@
 #include "platform/keys.h"
 #include "platform/screen/screen.h"
 #include "platform/window/clip_region.h"
+#include "platform/window/input_panel.h"
+#include "platform/window/shell_ui.h"
 #include "platform/window/window.h"
+#include "platform/window/window_state.h"
 #include "tests/testing/temp_device.h"
 
 namespace {
@@ -40,6 +43,8 @@ class EditControlTest : public testing_support::DeviceTest {
     set_focus(edit_);
   }
   void TearDown() override {
+    show_input_panel(false);
+    detail::reset_shell_ui();
     destroy_window(parent_);
     pump();
     unregister_class(u"EditParent");
@@ -121,6 +126,33 @@ TEST_F(EditControlTest, APasswordFieldShowsItsCharacterButKeepsTheText) {
   EXPECT_EQ(send_message(edit_, em::get_password_char), u'*');
   type(u"pw");
   EXPECT_EQ(window_text(edit_), u"pw");
+}
+
+TEST_F(EditControlTest, TheRaisedPanelShowsKeysOverEveryWindowAndTypesTheTappedOne) {
+  set_foreground_window(parent_);
+  pump();
+  ASSERT_TRUE(show_input_panel(true));
+  const Rect panel = input_panel_info().panel;
+  ASSERT_FALSE(panel.empty());
+  // The panel's key under a point, found by scanning its top row.
+  Point one{-1, -1};
+  for (int x = panel.left; x < panel.right && one.x < 0; ++x) {
+    if (input_panel_key_at({x, panel.top + 3}) == u'1') one = {x + 2, panel.top + 3};
+  }
+  ASSERT_GE(one.x, 0);
+  EXPECT_EQ(pixel(one.x, one.y), 0xFFFF) << "the key is drawn on the screen";
+
+  // The program's picture does not cover the panel.
+  const std::vector<uint16_t> red(240 * 320, 0xF800);
+  ASSERT_TRUE(blit_to_window(parent_, 0, 0, red.data(), 240 * 2, 240, 320));
+  EXPECT_NE(pixel(one.x, one.y), 0xF800);
+
+  // A tap on the key types it into the focused field; the window under the
+  // panel hears nothing of the stroke.
+  detail::route_pointer(0, one.x, one.y);
+  detail::route_pointer(2, one.x, one.y);
+  pump();
+  EXPECT_EQ(window_text(edit_), u"1");
 }
 
 TEST(ClipRegion, SubtractingAHoleLeavesTheBandsAround) {
