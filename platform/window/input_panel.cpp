@@ -49,8 +49,8 @@ std::vector<Key> keys() {
 
 std::u16string_view label(char16_t c) {
   static char16_t one[2] = {};
-  if (c == 8) return u"<";
-  if (c == u'\r') return u"\u21B5";
+  if (c == 8) return u"<-";
+  if (c == u'\r') return u"ok";
   if (c == u' ') return u"space";
   one[0] = c;
   return {one, 1};
