@@ -1,5 +1,4 @@
 #include "platform/screen/screen.h"
-#include "platform/window/clip_region.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +8,7 @@
 
 #include "platform/phone/phone.h"
 #include "platform/profile.h"
+#include "platform/window/clip_region.h"
 #include "platform/window/window_state.h"
 
 namespace platform {

@@ -1,10 +1,10 @@
 #include "platform/window/shell_ui.h"
-#include "platform/window/input_panel.h"
 
 #include <map>
 #include <mutex>
 
 #include "platform/profile.h"
+#include "platform/window/input_panel.h"
 
 namespace platform {
 namespace {

@@ -9,8 +9,8 @@
 #include "platform/clock.h"
 #include "platform/diag.h"
 #include "platform/keys.h"
-#include "platform/window/window.h"
 #include "platform/window/edit_control.h"
+#include "platform/window/window.h"
 #include "platform/window/window_state.h"
 
 namespace platform {
