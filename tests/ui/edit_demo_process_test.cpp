@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "base/registry.h"
+#include "platform/window/input_panel.h"
+#include "platform/window/shell_ui.h"
 #include "tests/base/test_log_reader.h"
 #include "tests/testing/process.h"
 #include "tests/testing/temp_device.h"
@@ -67,6 +70,20 @@ TEST_F(EditDemoProcessTest, TypingFromTheConsoleChangesTheFieldAndItsHint) {
   const auto typed = ctl({"type", "Ann"});
   ASSERT_EQ(typed.exit_code, 0) << typed.err;
   EXPECT_TRUE(wait_for_log("ToolkitDemo edit #edit text=Ann shown=Ann hint=hidden\n")) << log();
+
+  // A tap on the raised input panel's "x" key types it. The panel lies where
+  // it would lie in this process too.
+  ASSERT_TRUE(platform::show_input_panel(true));
+  const platform::Rect panel = platform::input_panel_info().panel;
+  std::optional<platform::Point> key_x;
+  for (int y = panel.top; y < panel.bottom && !key_x; y += 2)
+    for (int x = panel.left; x < panel.right && !key_x; x += 2)
+      if (platform::input_panel_key_at({x, y}) == u'x') key_x = platform::Point{x + 3, y + 3};
+  platform::show_input_panel(false);
+  ASSERT_TRUE(key_x);
+  ASSERT_EQ(ctl({"tap", std::to_string(key_x->x), std::to_string(key_x->y)}).exit_code, 0);
+  EXPECT_TRUE(wait_for_log("text=Annx shown=Annx hint=hidden\n")) << log();
+  ASSERT_EQ(ctl({"key", "Backspace"}).exit_code, 0);
 
   // The device's keys reach the field too: the caret moves, a letter goes in.
   ASSERT_EQ(ctl({"key", "Left"}).exit_code, 0);
