@@ -22,12 +22,14 @@ Application::Application(std::u16string name) : name_(std::move(name)) {
   register_toolkit_kinds();
   set_form_stack(nullptr);
   game_base_ = std::make_unique<GameBase>(*this, name_);
+  EditHost::install(this);
   log() << u"Application::Application() this=" << reinterpret_cast<uintptr_t>(this) << u"\n";
   read_emergency_numbers();
 }
 
 Application::~Application() {
   log() << u"Application::~Application()\n";
+  EditHost::install(nullptr);
   typed_digits_.clear();
   emergency_numbers_.clear();
   game_base_.reset();

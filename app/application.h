@@ -11,13 +11,14 @@
 #include "app/app_listener.h"
 #include "app/game_base.h"
 #include "base/events.h"
+#include "ui/edit_host.h"
 #include "ui/form_stack.h"
 
 namespace lv {
 
 // Registers the toolkit's element kinds for its lifetime and makes the
 // toolkit's form stack (ElementFormStack) at construction.
-class Application final : public FormStackHost {
+class Application final : public FormStackHost, public EditHost {
  public:
   explicit Application(std::u16string name);
   ~Application();
@@ -79,6 +80,12 @@ class Application final : public FormStackHost {
   // ---- FormStackHost ----------------------------------------------------------
   FormStackListener& form_stack_listener() override { return *listener_; }
   Size client_size() const override;
+
+  // ---- EditHost: the toolkit's edit elements reach the overlay here ----------
+  OverlayEdit* current_edit() const override { return game_base_ ? game_base_->active_edit() : nullptr; }
+  void set_current_edit(OverlayEdit* edit, bool create_window) override {
+    if (game_base_) game_base_->set_active_edit(edit, create_window);
+  }
 
  private:
   void read_emergency_numbers();

@@ -22,4 +22,8 @@ int run_pim_command(const std::string& command, const std::vector<std::string>& 
 bool is_programs_command(const std::string& command);
 int run_programs_command(const std::string& command, const std::vector<std::string>& args);
 
+// "type TEXT": the input panel types into the focused field (ctl_text.cpp).
+bool is_text_command(const std::string& command);
+int run_text_command(const std::string& command, const std::vector<std::string>& args);
+
 }  // namespace ctl

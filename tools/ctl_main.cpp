@@ -30,6 +30,8 @@ Commands:
                             CALL_END Backspace Enter Left Right Up Down 0-9 * #
                             VOLUME_UP VOLUME_DOWN A-Z Space ...
   screenshot FILE.png       save the device screen of the running program
+  type TEXT                 type TEXT on the input panel into the field that has the
+                            focus (an edit field the program opened)
   phone                     every state reader's answer, one "reader_name value" a line
                             (unread_sms_count 12, signal_strength 0.75, bluetooth_on true,
                             battery_status 0.40 8, get_profile 1, ...), then the hardware
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
   const std::string command = options.rest.front();
   const std::vector<std::string> args(options.rest.begin() + 1, options.rest.end());
   if (command != "reg" && command != "phone" && !ctl::is_device_command(command) && !ctl::is_pim_command(command) &&
-      !ctl::is_programs_command(command)) {
+      !ctl::is_programs_command(command) && !ctl::is_text_command(command)) {
     std::fprintf(stderr, "lumivale-ctl: unknown command '%s' (try --help)\n", command.c_str());
     return 2;
   }
@@ -131,6 +133,7 @@ int main(int argc, char** argv) {
   if (command == "phone") return ctl::run_phone(args);
   if (ctl::is_pim_command(command)) return ctl::run_pim_command(command, args);
   if (ctl::is_programs_command(command)) return ctl::run_programs_command(command, args);
+  if (ctl::is_text_command(command)) return ctl::run_text_command(command, args);
   if (command != "reg") return ctl::run_device_command(command, args);
   return ctl::run_reg(args);
 }

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "base/active.h"
 #include "app/application.h"
+#include "base/active.h"
 #include "base/log.h"
 #include "platform/window/window.h"
-#include "ui/choice_menus.h"
 #include "skin/properties.h"
+#include "tools/toolkit_demo_edit.h"
+#include "ui/choice_menus.h"
 #include "ui/element_form_stack.h"
 #include "ui/form.h"
 #include "ui/list_element.h"
@@ -54,14 +55,21 @@ class DemoForm final : public Form,
     return std::make_unique<DemoRow>(properties());
   }
 
-  bool on_click(ButtonElement&, Point) override {
+  bool on_click(ButtonElement& button, Point) override {
+    if (button.id() == u"form") {
+      edit_form_ = make_demo_edit_form(properties(), stack());
+      edit_form_->show(false, false);
+      log() << u"ToolkitDemo fields shown\n";
+      return true;
+    }
     menu_.open(u"Menu", u"");
     return true;
   }
   void on_press_changed(ButtonElement&, Point, bool) override {}
   Point on_drag(ButtonElement&, Point, Point) override { return {}; }
 
-  void on_select(int, const std::u16string& key, const std::u16string&, std::vector<MenuItemDesc>& items) override {
+  void on_select(int, const std::u16string& key, const std::u16string&,
+                 std::vector<MenuItemDesc>& items) override {
     if (key == u"Sound") sound_ = !sound_;
     if (key == u"Vibrate") vibrate_ = !vibrate_;
     if (key == u"Menu" || key == u"Sound" || key == u"Vibrate") {
@@ -70,7 +78,8 @@ class DemoForm final : public Form,
       items.push_back({u"Locked", u"Not available", u"", u"", false, false, false});
       items.push_back({u"Language", u"", u"", u"", true, false, false});
       items.push_back({u"Skin", u"", u"", u"", true, false, false});
-      items.push_back({std::u16string(MenuItemElement::kButtonRowKey), u"", u"", u"MenuButtons", true, false, false});
+      items.push_back(
+          {std::u16string(MenuItemElement::kButtonRowKey), u"", u"", u"MenuButtons", true, false, false});
       return;
     }
     if (key == u"Minimize") application_.minimise();
@@ -101,10 +110,12 @@ class DemoForm final : public Form,
       list->reset(kRows);
     }
     if (auto* button = root().find_child_as<ButtonElement>(u"menu")) button->set_listener(this);
+    if (auto* button = root().find_child_as<ButtonElement>(u"form")) button->set_listener(this);
   }
 
   Application& application_;
   MenuForm menu_;
+  std::unique_ptr<Form> edit_form_;
   bool sound_ = true;
   bool vibrate_ = false;
   Timer reload_;
@@ -126,6 +137,7 @@ class ToolkitDemo final : public Session {
     if (!stack) return;
     form_ = std::make_unique<DemoForm>(application, properties_, *stack);
     form_->show(false, false);
+    log() << u"ToolkitDemo shown\n";
   }
 
  private:

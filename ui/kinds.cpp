@@ -5,8 +5,10 @@
 
 #include "skin/properties.h"
 #include "ui/button_element.h"
+#include "ui/edit_element.h"
 #include "ui/list_element.h"
 #include "ui/multinode_element.h"
+#include "ui/rich_text_element.h"
 #include "ui/text_element.h"
 
 namespace lv {
@@ -251,18 +253,20 @@ ElementPtr make() {
   return std::make_unique<T>();
 }
 
-// "edit", "label_edit" and "richtext" join this table when they exist.
 constexpr ElementKind kToolkitKinds[] = {
     {u"node", make<Element>},
     {u"text", make<TextElement>},
     {u"color", make<ColorElement>},
     {u"image", make<ImageElement>},
+    {u"edit", make<EditElement>},
     {u"htable", []() -> ElementPtr { return std::make_unique<TableElement>(true); }},
     {u"vtable", []() -> ElementPtr { return std::make_unique<TableElement>(false); }},
     {u"button", make<ButtonElement>},
     {u"multinode", make<MultiNodeElement>},
     {u"progress", make<ProgressElement>},
+    {u"label_edit", make<LabelEditElement>},
     {u"clip", make<ClipElement>},
+    {u"richtext", make<RichTextElement>},
     {u"vlist", make<ListElement>},
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/phone/phone.h"
 #include "platform/profile.h"
+#include "platform/window/clip_region.h"
 #include "platform/window/window_state.h"
 
 namespace platform {
@@ -214,7 +215,9 @@ bool blit_to_window(WindowHandle window, int x, int y, const uint16_t* source, s
   if (detail::process_of(window) != detail::this_process() || !is_window(window)) return false;
   const Rect area = window_rect(window);
   Screen& screen = Screen::instance();
-  screen.copy_in(area.left + x, area.top + y, source, source_stride, width, height, area);
+  // Visible child controls keep their own pixels.
+  for (const Rect& part : paint_region(window))
+    screen.copy_in(area.left + x, area.top + y, source, source_stride, width, height, part);
   screen.present();
   return true;
 }

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/profile.h"
+#include "platform/window/input_panel.h"
 
 namespace platform {
 namespace {
@@ -174,6 +175,7 @@ bool show_input_panel(bool shown) {
     ui.panel = shown;
   }
   announce_panel_change();
+  if (shown) paint_input_panel();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/diag.h"
+#include "platform/window/edit_control.h"
 #include "platform/unicode.h"
 #include "platform/window/window.h"
 #include "platform/window/window_state.h"
@@ -29,44 +30,9 @@ void ThreadQueue::drain() {
 
 namespace {
 
-LResult edit_procedure(WindowHandle window, uint32_t message, WParam wparam, LParam lparam);
-
 void add_builtin_classes(State& s) {
-  s.classes[u"edit"] = WindowClass{u"Edit", edit_procedure, 0};
+  s.classes[u"edit"] = WindowClass{u"Edit", edit_control_procedure, 0};
   s.classes[u"static"] = WindowClass{u"Static", default_window_proc, 0};
-}
-
-// Characters typed into an "Edit" become its text; the parent hears of it.
-LResult edit_procedure(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) {
-  if (message != msg::character) return default_window_proc(window, message, wparam, lparam);
-  std::u16string text = window_text(window);
-  const auto c = static_cast<char16_t>(wparam);
-  if (c == 8) {
-    if (text.empty()) return 0;
-    text.pop_back();
-  } else if (c == u'\r') {
-    if (!(window_style(window) & style_edit_multiline)) return 0;  // single line: return does nothing
-    text += u"\r\n";
-  } else if (c >= 0x20) {
-    text += c;
-  } else {
-    return 0;
-  }
-  set_window_text(window, text);
-  int id = 0;
-  WindowHandle parent = 0;
-  {
-    std::lock_guard lock(state().mutex);
-    if (WindowRecord* r = find_local(window)) {
-      id = r->control_id;
-      parent = r->parent;
-    }
-  }
-  if (parent) {
-    send_message(parent, msg::command, (WParam{edit_changed} << 16) | static_cast<uint16_t>(id),
-                 static_cast<LParam>(window));
-  }
-  return 0;
 }
 
 // The window's position on the screen: its parents' offsets added up.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/window/input_panel.h"
 #include "platform/window/shell_ui.h"
 #include "platform/window/window.h"
 #include "platform/window/window_state.h"
@@ -146,6 +147,7 @@ void refresh_activation() {
 void route_pointer(int action, int x, int y) {
   State& s = state();
   const Point screen{x, y};
+  if (input_panel_takes(action, screen)) return;  // the keyboard lies over every window
   WindowHandle target = 0;
   {
     std::lock_guard lock(s.mutex);

@@ -401,7 +401,7 @@ std::vector<uint8_t> encode(const Reply& r) {
 bool decode(std::span<const uint8_t> bytes, Request& r) {
   Reader in(bytes);
   uint8_t kind = 0, has_data = 0;
-  if (!in.get(kind) || kind < 1 || kind > 8) return false;
+  if (!in.get(kind) || kind < 1 || kind > 9) return false;
   r.kind = static_cast<RequestKind>(kind);
   if (!in.get(r.window) || !in.get(r.message) || !in.get(r.wparam) || !in.get(r.lparam) || !in.get(r.tag) ||
       !in.get(r.x) || !in.get(r.y) || !in.get(r.action) || !in.get(r.extra) || !in.get(has_data) || !in.bytes(r.data))

@@ -34,6 +34,7 @@ enum class RequestKind : uint8_t {
   foreground_changed = 6,  // re-read the activation order; acknowledged on receipt
   query = 7,      // is this window alive? answered by the I/O thread
   phone_changed = 8,  // re-read the phone (screen turned, sleep); acknowledged on receipt
+  characters = 9,  // typed on the input panel (UTF-16 data); acknowledged on receipt
 };
 
 struct Request {

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/diag.h"
 #include "platform/keys.h"
+#include "platform/window/edit_control.h"
 #include "platform/window/window.h"
 #include "platform/window/window_state.h"
 
@@ -77,6 +78,7 @@ void on_request(Request&& request, std::shared_ptr<Connection> connection) {
     }
     case RequestKind::pointer:
     case RequestKind::key:
+    case RequestKind::characters:
     case RequestKind::foreground_changed:
     case RequestKind::phone_changed:
     case RequestKind::screenshot: {
@@ -330,6 +332,9 @@ void serve_incoming(ThreadQueue& q) {
         break;
       case RequestKind::foreground_changed: refresh_activation(); break;
       case RequestKind::phone_changed: phone_changed(); break;
+      case RequestKind::characters:
+        route_characters(std::u16string(reinterpret_cast<const char16_t*>(r.data.data()), r.data.size() / 2));
+        break;
       default: break;
     }
   }

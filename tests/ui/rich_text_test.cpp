@@ -1,0 +1,194 @@
+// The rich-text kind: words, lines, the four alignments, fitting by halving
+// steps, vertical placement and measuring.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/testing/skin_fixture.h"
+#include "ui/rich_text_element.h"
+
+namespace {
+
+using namespace lv;
+
+// Five inline boxes of 20 x 10; the third is 16 high and centred in its line.
+std::string boxes_skin(const char* halign, const char* valign) {
+  std::string boxes;
+  for (int i = 0; i < 5; ++i) {
+    boxes += R"(<node><string name="type" value="node"/><string name="id" value="b)" + std::to_string(i) +
+             R"("/>)";
+    boxes += i == 2 ? R"(<string name="anchor_y" value="CENTER"/><point name="design_size" x="20" y="16"/>)"
+                    : R"(<point name="design_size" x="20" y="10"/>)";
+    boxes += "</node>";
+  }
+  return std::string(R"(<skin><node name="Boxes"><node>
+      <string name="type" value="richtext"/><string name="id" value="rt"/>
+      <int name="wrap" value="1"/><int name="grow" value="1"/>
+      <string name="halign" value=")") +
+         halign + R"("/><string name="valign" value=")" + valign + R"("/>)" + boxes + "</node></node></skin>";
+}
+
+class RichTextTest : public testing_support::SkinTest {
+ protected:
+  RichTextElement& load(const std::string& xml, const char16_t* node) {
+    EXPECT_TRUE(load_skin_xml(xml));
+    EXPECT_TRUE(root_.load_from_skin(properties_, node));
+    auto* rt = root_.find_child_as<RichTextElement>(u"rt");
+    EXPECT_NE(rt, nullptr);
+    return *rt;
+  }
+  int x_of(const char16_t* id) { return root_.find_child(id)->x(); }
+  int y_of(const char16_t* id) { return root_.find_child(id)->y(); }
+
+  Element root_;
+};
+
+TEST(RichTextWords, EachSeparatorStaysWithTheWordBeforeIt) {
+  struct Case {
+    std::u16string text;
+    std::vector<std::u16string> words;
+  };
+  const Case cases[] = {
+      {u"one two", {u"one ", u"two"}},
+      {u" lead", {u" ", u"lead"}},
+      {u"a  b", {u"a ", u" ", u"b"}},
+      {u"tab\tline\nend\u200Bx", {u"tab\t", u"line\n", u"end\u200B", u"x"}},
+      {u"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(split_words(c.text), c.words);
+}
+
+TEST_F(RichTextTest, AlignmentsPlaceEachLineAndJustifyLeavesTheLastLineAlone) {
+  struct Case {
+    const char* halign;
+    std::vector<int> first_line;  // x of b0, b1, b2 in a width of 72 (12 to spare)
+    std::vector<int> last_line;   // x of b3, b4 (32 to spare)
+  };
+  const Case cases[] = {
+      {"LEFT", {0, 20, 40}, {0, 20}},
+      {"CENTER", {6, 26, 46}, {16, 36}},
+      {"RIGHT", {12, 32, 52}, {32, 52}},
+      {"JUSTIFY", {0, 26, 52}, {0, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.halign);
+    root_.clear_children();
+    load(boxes_skin(c.halign, "TOP"), u"Boxes");
+    layout_root(root_, 72, 100);
+    EXPECT_EQ((std::vector<int>{x_of(u"b0"), x_of(u"b1"), x_of(u"b2")}), c.first_line);
+    EXPECT_EQ((std::vector<int>{x_of(u"b3"), x_of(u"b4")}), c.last_line);
+  }
+}
+
+TEST_F(RichTextTest, JustifiedWordsReachTheRightEdgeExceptOnTheLastLine) {
+  RichTextElement& rt = load(R"(<skin><node name="P"><node>
+      <string name="type" value="richtext"/><string name="id" value="rt"/>
+      <int name="wrap" value="1"/><string name="halign" value="JUSTIFY"/>
+      <font name="font" value="10 0 0 0 Tahoma"/>
+      <string name="text" value="aa bbbb c dddddd ee f gggg hh iiii j kk"/>
+    </node></node></skin>)",
+                             u"P");
+  layout_root(root_, 90, 200);
+  const auto& lines = rt.lines();
+  ASSERT_GE(lines.size(), 2u);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    const auto& last = lines[i].items.back();
+    if (lines[i].items.size() > 1) {
+      EXPECT_EQ(last.box.x + last.box.width, 90) << "line " << i;
+    }
+  }
+  const auto& final_line = lines.back().items;
+  int x = 0;
+  for (const auto& item : final_line) {
+    EXPECT_EQ(item.box.x, x) << "the last line stays left-aligned";
+    x += item.box.width;
+  }
+}
+
+TEST_F(RichTextTest, LinesStackFromTheVerticalAlignmentAndItemsFollowTheirAnchor) {
+  struct Case {
+    const char* valign;
+    int top;  // lines of 16 and 10 in a height of 50
+  };
+  for (const Case c : {Case{"TOP", 0}, Case{"VCENTER", 12}, Case{"BOTTOM", 24}}) {
+    SCOPED_TRACE(c.valign);
+    root_.clear_children();
+    RichTextElement& rt = load(boxes_skin("LEFT", c.valign), u"Boxes");
+    layout_root(root_, 72, 50);
+    ASSERT_EQ(rt.lines().size(), 2u);
+    EXPECT_EQ(y_of(u"b2"), c.top) << "the centred box fills its line";
+    EXPECT_EQ(y_of(u"b0"), c.top) << "BOTH_SIDE starts at the line's top";
+    EXPECT_EQ(root_.find_child(u"b0")->height(), 16) << "BOTH_SIDE takes the line's height";
+    EXPECT_EQ(y_of(u"b3"), c.top + 16);
+  }
+}
+
+TEST_F(RichTextTest, GrowMeasuresItemsSideBySideAndLinesStacked) {
+  RichTextElement& rt = load(boxes_skin("LEFT", "TOP"), u"Boxes");
+  layout_root(root_, 72, 100);
+  EXPECT_EQ(rt.width_measure().preferred, 100);
+  EXPECT_EQ(rt.height_measure().preferred, 26);
+}
+
+TEST_F(RichTextTest, FittingHalvesItsStepsFromTheFontSizeDownToFitHeight) {
+  const std::string xml = R"(<skin><node name="T"><node>
+      <string name="type" value="richtext"/><string name="id" value="rt"/>
+      <font name="font" value="12 0 0 0 Tahoma"/><int name="fit_height" value="8"/>
+      <string name="text" value="A title that is too wide"/>
+    </node></node></skin>)";
+  RichTextElement& rt = load(xml, u"T");
+  // As wide as the text at 10 points: 12 and 11 overflow, 10 fits.
+  FontDesc ten = parse_font_desc(u"10 0 0 0 Tahoma");
+  const int width = measure_text(get_font(ten).get(), u"A title that is too wide").width;
+  layout_root(root_, width, 100);
+  const std::vector<int32_t>& sizes = rt.fit_sizes();
+  ASSERT_EQ(sizes.size(), 4u);
+  EXPECT_EQ(sizes[0], 12);
+  EXPECT_EQ(sizes[1], 8);
+  EXPECT_EQ(sizes[2], 10);
+  EXPECT_TRUE(sizes[3] == 9 || sizes[3] == 11) << sizes[3];
+  FontDesc eleven = parse_font_desc(u"11 0 0 0 Tahoma");
+  const bool eleven_overflows =
+      measure_text(get_font(eleven).get(), u"A title that is too wide").width > width;
+  EXPECT_EQ(rt.size_delta(), eleven_overflows ? 2 : 1) << "it ends on the largest size that fitted";
+  ASSERT_EQ(rt.lines().size(), 1u);
+  EXPECT_LE(rt.lines()[0].width, width);
+
+  // Room for everything: the first try fits and nothing shrinks.
+  layout_root(root_, width * 2, 100);
+  EXPECT_EQ(rt.fit_sizes(), std::vector<int32_t>{12});
+  EXPECT_EQ(rt.size_delta(), 0);
+}
+
+TEST_F(RichTextTest, SetTextReplacesTheRunsAndKeepsTheInlineItemsInOrder) {
+  RichTextElement& rt = load(R"(<skin><node name="P"><node>
+      <string name="type" value="richtext"/><string name="id" value="rt"/>
+      <string name="halign" value="LEFT"/><font name="font" value="10 0 0 0 Tahoma"/>
+      <string name="text" value="before"/>
+      <node><string name="type" value="node"/><string name="id" value="pic"/><point name="design_size" x="20" y="10"/></node>
+    </node></node></skin>)",
+                             u"P");
+  layout_root(root_, 400, 100);
+  ASSERT_EQ(rt.lines().size(), 1u);
+  ASSERT_EQ(rt.lines()[0].items.size(), 2u);
+  EXPECT_EQ(rt.lines()[0].items[0].text, u"before");
+  EXPECT_EQ(rt.lines()[0].items[1].element, root_.find_child(u"pic"));
+
+  root_.set_text(u"rt", u"after");
+  rt.add_text(u" more", nullptr, nullptr, Color{255, 0, 0, 255});
+  layout_root(root_, 400, 100);
+  ASSERT_EQ(rt.lines()[0].items.size(), 3u);
+  EXPECT_EQ(rt.lines()[0].items[0].text, u"after");
+  EXPECT_EQ(rt.lines()[0].items[1].element, root_.find_child(u"pic"));
+  EXPECT_EQ(rt.lines()[0].items[2].text, u" more");
+
+  // A removed inline item leaves the flow.
+  Element* pic = root_.find_child(u"pic");
+  ElementPtr removed = rt.remove_child(pic, 0);
+  ASSERT_NE(removed, nullptr);
+  layout_root(root_, 400, 100);
+  EXPECT_EQ(rt.lines()[0].items.size(), 2u);
+}
+
+}  // namespace
