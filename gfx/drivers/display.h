@@ -7,16 +7,16 @@
 
 #include <memory>
 
-#include "gfx/drivers/display_layer.h"
 #include "gfx/bitmap.h"
+#include "gfx/drivers/display_layer.h"
 #include "gfx/drivers/video_driver.h"
 #include "platform/window/window.h"
 
 namespace lv {
 
 // Present flags.
-inline constexpr int kPresentWait = 1;     // wait for the hardware before copying
-inline constexpr int kPresentAll = 2;      // copy everything
+inline constexpr int kPresentWait = 1;  // wait for the hardware before copying
+inline constexpr int kPresentAll = 2;   // copy everything
 
 // The swap effects of the parameters.
 inline constexpr int kSwapDiscard = 1;

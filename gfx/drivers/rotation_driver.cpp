@@ -69,7 +69,8 @@ void copy_turned(const Bitmap& from, const Rect& rect, int turns, Bitmap& to) {
   }
 }
 
-bool RotationDriver::initialize(platform::WindowHandle, const DisplayParameters& requested, const VideoInfo&) {
+bool RotationDriver::initialize(platform::WindowHandle, const DisplayParameters& requested,
+                                const VideoInfo&) {
   turns_ = quarter_turns(native_->orientation(), requested.orientation);
   const bool odd = turns_ % 2 == 1;
   const int width = odd ? native_->height() : native_->width();
