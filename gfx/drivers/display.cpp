@@ -76,11 +76,17 @@ std::unique_ptr<Display> Display::Create(platform::WindowHandle window, DisplayP
   // The last found is the most direct way to the screen; GDI, found first,
   // is the last resort.
   std::unique_ptr<VideoDriver> chosen;
+  DriverId chosen_id = DriverId::gdi;
   for (auto id = info.candidates.rbegin(); id != info.candidates.rend() && !chosen; ++id) {
     std::unique_ptr<VideoDriver> driver = CreateDriver(*id);
-    if (driver && driver->initialize(window, parameters, info)) chosen = std::move(driver);
+    if (driver && driver->initialize(window, parameters, info)) {
+      chosen = std::move(driver);
+      chosen_id = *id;
+    }
   }
   if (!chosen || !display->initialise(parameters, std::move(chosen))) return nullptr;
+  log() << u"Display::Create driver " << static_cast<int>(chosen_id) << u" orientation " << display->orientation_
+        << u" turned " << (display->rotated_ ? 1 : 0) << u"\n";
   return display;
 }
 
@@ -100,6 +106,7 @@ bool Display::initialise(DisplayParameters& parameters, std::unique_ptr<VideoDri
     auto turned = std::make_unique<RotationDriver>(std::move(driver));
     if (!turned->initialize(window_, parameters, VideoInfo{})) return false;
     driver = std::move(turned);
+    rotated_ = true;
   }
   width_ = driver->width();
   height_ = driver->height();

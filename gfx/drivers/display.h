@@ -43,6 +43,8 @@ class Display {
   int orientation() const { return orientation_; }
   int swap_effect() const { return swap_effect_; }
   bool suspended() const { return suspended_; }
+  // Whether a RotationDriver turns the picture for the native driver.
+  bool rotated() const { return rotated_; }
 
   // False while suspended; otherwise the driver stays locked until present.
   bool begin_frame();
@@ -77,6 +79,7 @@ class Display {
   std::unique_ptr<MemoryBitmap> back_buffer_;
   Bitmap* locked_ = nullptr;
   bool suspended_ = false;
+  bool rotated_ = false;
   int width_ = 0;
   int height_ = 0;
   int orientation_ = 0;
