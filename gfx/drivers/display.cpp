@@ -85,8 +85,8 @@ std::unique_ptr<Display> Display::Create(platform::WindowHandle window, DisplayP
     }
   }
   if (!chosen || !display->initialise(parameters, std::move(chosen))) return nullptr;
-  log() << u"Display::Create driver " << static_cast<int>(chosen_id) << u" orientation " << display->orientation_
-        << u" turned " << (display->rotated_ ? 1 : 0) << u"\n";
+  log() << u"Display::Create driver " << static_cast<int>(chosen_id) << u" orientation "
+        << display->orientation_ << u" turned " << (display->rotated_ ? 1 : 0) << u"\n";
   return display;
 }
 

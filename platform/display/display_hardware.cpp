@@ -9,6 +9,7 @@
 
 #include "platform/display/panel.h"
 #include "platform/keys.h"
+#include "platform/phone/system.h"
 #include "platform/profile.h"
 #include "platform/unicode.h"
 #include "platform/window/shell_ui.h"
@@ -360,18 +361,26 @@ uint32_t unshifted(uint32_t code) {
   }
 }
 
+// Over the phone's own display settings (phone/system.h); a test-mode call
+// for the orientation field reads the current orientation.
 long change_display_settings_ex(const char16_t*, DevMode* mode, WindowHandle, uint32_t flags, void*) {
   if (!mode || mode->size < 12 || !(mode->fields & kDisplayOrientationField)) return kSettingsFailed;
   const bool shift = current_profile().display_settings_shifted;
+  DisplayMode phone_mode;
   if (flags & kSettingsTest) {
-    const uint32_t code = kCodes[display_orientation() & 3];
-    mode->orientation = shift ? unshifted(code) : code;
+    phone_mode.fields = dm_display_query_orientation;
+    if (change_display_settings(&phone_mode, cds_test) != disp_change_successful) return kSettingsFailed;
+    mode->orientation = shift ? unshifted(phone_mode.display_orientation) : phone_mode.display_orientation;
     return kSettingsSuccessful;
   }
   uint32_t code = mode->orientation;
   if (shift && (flags & kSettingsReset)) code = shifted(code);
-  const int orientation = orientation_of_code(code);
-  return orientation >= 0 && set_display_orientation(orientation) ? kSettingsSuccessful : kSettingsFailed;
+  if (orientation_of_code(code) < 0) return kSettingsFailed;
+  phone_mode.fields = dm_display_orientation;
+  phone_mode.display_orientation = code;
+  return change_display_settings(&phone_mode, flags & kSettingsReset) == disp_change_successful
+             ? kSettingsSuccessful
+             : kSettingsFailed;
 }
 
 int all_keys(int on) {

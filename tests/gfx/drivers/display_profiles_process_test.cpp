@@ -43,7 +43,8 @@ class DisplayProfiles : public testing_support::DeviceTest {
   platform::RgbaImage screenshot() {
     const auto file = device_.root() / "shot.png";
     std::filesystem::remove(file);
-    const auto shot = run_process({bin_path("lumivale-ctl"), "--device", device_.root().string(), "screenshot", file.string()});
+    const auto shot = run_process(
+        {bin_path("lumivale-ctl"), "--device", device_.root().string(), "screenshot", file.string()});
     platform::RgbaImage image;
     if (shot.exit_code == 0) platform::read_png_rgba(file, image);
     return image;
