@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gfx/drivers/display.h"
 
 namespace lv {
@@ -9,6 +13,21 @@ namespace {
 
 constexpr size_t kBlock = 64;
 constexpr size_t kWordsPerBlock = kBlock / 4;
+
+// Whether the two 64-byte blocks hold the same bytes.
+inline bool same_block(const uint32_t* a, const uint32_t* b) {
+#if defined(__SSE2__)
+  const auto* x = reinterpret_cast<const __m128i*>(a);
+  const auto* y = reinterpret_cast<const __m128i*>(b);
+  const __m128i d0 = _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(x), _mm_loadu_si128(y)),
+                                  _mm_xor_si128(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1)));
+  const __m128i d1 = _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(x + 2), _mm_loadu_si128(y + 2)),
+                                  _mm_xor_si128(_mm_loadu_si128(x + 3), _mm_loadu_si128(y + 3)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(d0, d1), _mm_setzero_si128())) == 0xFFFF;
+#else
+  return std::memcmp(a, b, kBlock) == 0;
+#endif
+}
 
 }  // namespace
 
@@ -71,7 +90,7 @@ void SlowFB::unlock_and_present(int flags) {
                         kBlock;
     for (size_t block = first; block < last; ++block) {
       const size_t w0 = block * kWordsPerBlock;
-      if (std::memcmp(now + w0, before + w0, kBlock) == 0) continue;
+      if (same_block(now + w0, before + w0)) continue;
       for (size_t w = w0; w < w0 + kWordsPerBlock; ++w) {
         if (now[w] == before[w]) continue;
         size_t end = w + 1;
