@@ -192,6 +192,11 @@ TEST_F(DisplayTest, TheDisplaySuspendsWhileItsWindowIsInactive) {
 // A picture turned from the device's orientation: its size, where a program
 // pixel lands on the screen, and what a tap and the arrow keys become.
 TEST_F(DisplayTest, ATurnedPictureTurnsPointerPositionsAndArrowKeys) {
+  // A direct framebuffer, turned in software: with the GDI driver the
+  // device would turn its own screen instead.
+  const platform::DeviceProfile original = platform::current_profile();
+  platform::set_current_profile(*platform::find_device_profile("strongarm"));
+  VideoDetect::forget();
   struct Case {
     int orientation;
     int width, height;              // the program's picture
@@ -240,6 +245,8 @@ TEST_F(DisplayTest, ATurnedPictureTurnsPointerPositionsAndArrowKeys) {
   // positions again.
   platform::send_message(window, msg::pointer_down, 1, platform::pointer_lparam(10, 20));
   EXPECT_EQ(pointer, (platform::Point{10, 20}));
+  platform::set_current_profile(original);
+  VideoDetect::forget();
 }
 
 // A screen whose sides are not multiples of 16 cannot be turned.
