@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/device.h"
+#include "platform/display/display_hardware.h"
 #include "platform/phone.h"
 #include "platform/phone/phone_libraries.h"
 #include "platform/shell.h"
@@ -17,7 +18,7 @@ long phone_make_call(const MakeCallInfo* info) {
   Device* device = Device::current();
   if (!device) return phone_failed;
   return device->shell().execute(u"call", u"tel:" + std::u16string(info->destination), u"") ? phone_ok
-                                                                                              : phone_failed;
+                                                                                            : phone_failed;
 }
 
 struct Export {
@@ -62,9 +63,14 @@ const BuiltIn* find_library(std::u16string_view name) {
 
 std::unique_ptr<Library> Library::load(std::u16string_view file_name) {
   const size_t slash = file_name.find_last_of(u"\\/");
-  const std::u16string_view base = slash == std::u16string_view::npos ? file_name : file_name.substr(slash + 1);
+  const std::u16string_view base =
+      slash == std::u16string_view::npos ? file_name : file_name.substr(slash + 1);
   const BuiltIn* library = find_library(base);
-  if (!library) return nullptr;
+  if (!library) {
+    // The display hardware's libraries (display/display_hardware.h).
+    if (!display::has_display_library(base)) return nullptr;
+    return std::unique_ptr<Library>(new Library(std::u16string(base)));
+  }
   return std::unique_ptr<Library>(new Library(std::u16string(library->file_name)));
 }
 
@@ -72,8 +78,9 @@ Procedure Library::find(std::string_view name) const {
   const BuiltIn* library = find_library(name_);
   for (size_t i = 0; library && i < library->count; ++i)
     if (library->exports[i].name == name)
-      return !library->exports[i].present || library->exports[i].present() ? library->exports[i].procedure : nullptr;
-  return nullptr;
+      return !library->exports[i].present || library->exports[i].present() ? library->exports[i].procedure
+                                                                           : nullptr;
+  return display::find_display_procedure(name_, name);
 }
 
 }  // namespace platform

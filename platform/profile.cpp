@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/diag.h"
+#include "platform/display/display_profiles.h"
 #include "platform/unicode.h"
 
 namespace platform {
@@ -37,7 +38,8 @@ std::vector<DeviceProfile> make_profiles() {
   p[2].bluetooth_state_value = false;  // only the tray program knows the radio
 
   p[3].name = "smartphone";
-  p[3].description = "Smartphone with keypad, 176x220, 96 dpi; no Bluetooth state or tray, no sound functions";
+  p[3].description =
+      "Smartphone with keypad, 176x220, 96 dpi; no Bluetooth state or tray, no sound functions";
   p[3].screen_width = 176;
   p[3].screen_height = 220;
   p[3].edition = Edition::smartphone;
@@ -57,6 +59,7 @@ std::vector<DeviceProfile> make_profiles() {
   p[4].oem_info = u"Lumivale Reference Palm-size PC";
   p[4].emergency_numbers = {u"112", u"911"};
   p[4].messaging_api = false;
+  add_display_profiles(p);
   return p;
 }
 
@@ -70,7 +73,9 @@ DeviceProfile* chosen = nullptr;
 
 }  // namespace
 
-std::span<const DeviceProfile> device_profiles() { return profiles(); }
+std::span<const DeviceProfile> device_profiles() {
+  return profiles();
+}
 
 const DeviceProfile* find_device_profile(std::string_view name) {
   for (const auto& p : profiles()) {
@@ -108,12 +113,16 @@ int system_metric(Metric metric) {
   const DeviceProfile& p = current_profile();
   const int icon = p.dpi > 191 ? 64 : 32;
   switch (metric) {
-    case Metric::screen_width: return p.screen_width;
-    case Metric::screen_height: return p.screen_height;
+    case Metric::screen_width:
+      return p.screen_width;
+    case Metric::screen_height:
+      return p.screen_height;
     case Metric::icon_width:
-    case Metric::icon_height: return icon;
+    case Metric::icon_height:
+      return icon;
     case Metric::small_icon_width:
-    case Metric::small_icon_height: return icon / 2;
+    case Metric::small_icon_height:
+      return icon / 2;
   }
   return 0;
 }
@@ -121,11 +130,15 @@ int system_metric(Metric metric) {
 int screen_caps(Caps what) {
   const DeviceProfile& p = current_profile();
   switch (what) {
-    case Caps::horizontal_resolution: return p.screen_width;
-    case Caps::vertical_resolution: return p.screen_height;
-    case Caps::bits_per_pixel: return 16;
+    case Caps::horizontal_resolution:
+      return p.screen_width;
+    case Caps::vertical_resolution:
+      return p.screen_height;
+    case Caps::bits_per_pixel:
+      return 16;
     case Caps::logical_pixels_x:
-    case Caps::logical_pixels_y: return p.dpi;
+    case Caps::logical_pixels_y:
+      return p.dpi;
   }
   return 0;
 }
@@ -134,14 +147,18 @@ std::u16string platform_type() {
   return current_profile().edition == Edition::smartphone ? u"SmartPhone" : u"PocketPC";
 }
 
-std::u16string oem_info() { return current_profile().oem_info; }
+std::u16string oem_info() {
+  return current_profile().oem_info;
+}
 
 OsVersion os_version() {
   const DeviceProfile& p = current_profile();
   return {p.os_major, p.os_minor, p.os_build};
 }
 
-uint16_t user_interface_language() { return current_profile().ui_language; }
+uint16_t user_interface_language() {
+  return current_profile().ui_language;
+}
 
 bool emergency_number_list(char16_t* buffer, size_t bytes) {
   const size_t capacity = bytes / sizeof(char16_t);
@@ -159,7 +176,9 @@ bool emergency_number_list(char16_t* buffer, size_t bytes) {
   return true;
 }
 
-int display_orientation() { return current_profile().orientation; }
+int display_orientation() {
+  return current_profile().orientation;
+}
 
 WorkArea work_area() {
   const DeviceProfile& p = current_profile();

@@ -14,13 +14,29 @@ namespace platform {
 
 enum class Edition { pocket_pc, smartphone };
 
+// The way the phone's display hardware lets a program reach its framebuffer
+// (platform/display/): only the screen's device context, a raw framebuffer
+// escape, the game display library, the game-information escape, an LCD
+// controller of the processor, a graphics chip, or slow video memory behind
+// the game display library.
+enum class DisplayHardware {
+  gdi_only,
+  raw_framebuffer,
+  game_display,
+  game_info,
+  strong_arm_lcd,
+  xscale_lcd,
+  graphics_chip,
+  slow_video_memory
+};
+
 struct DeviceProfile {
-  std::string name;           // "pocketpc", "vga", "landscape", "smartphone"
+  std::string name;  // "pocketpc", "vga", "landscape", "smartphone"
   std::string description;
-  int screen_width = 240;     // pixels, as the screen is currently turned
+  int screen_width = 240;  // pixels, as the screen is currently turned
   int screen_height = 320;
   int dpi = 96;
-  int orientation = 0;        // 0-3: quarter turns from the panel's native orientation
+  int orientation = 0;  // 0-3: quarter turns from the panel's native orientation
   Edition edition = Edition::pocket_pc;
   int os_major = 5;
   int os_minor = 2;
@@ -34,7 +50,17 @@ struct DeviceProfile {
   bool bluetooth_state_value = true;  // the Bluetooth stack publishes "Bluetooth" under System\State\Hardware
   bool bluetooth_tray = true;         // the Bluetooth tray program runs
   bool sound_functions = true;        // "aygshell.dll" has "SndGetSound" and "SndSetSound"
-  bool messaging_api = true;  // the messaging service (platform/programs/messaging.h)
+  bool messaging_api = true;          // the messaging service (platform/programs/messaging.h)
+  // The display hardware (platform/display/).
+  DisplayHardware display_hardware = DisplayHardware::gdi_only;
+  int panel_orientation = 0;           // 0-3: how the framebuffer's rows lie on the screen
+  int framebuffer_pitch = 0;           // bytes per framebuffer row; 0: just the pixels
+  bool game_display_dram = false;      // the game display library hands out a memory buffer it copies itself
+  bool dma_library = false;            // "gxdma.dll" copies a memory buffer into video memory
+  uint32_t processor_id = 0x41129200;  // the processor's main identification register
+  bool display_settings = true;        // "coredll.dll" has "ChangeDisplaySettingsEx"
+  bool shell_full_screen = true;       // "aygshell.dll" has "SHFullScreen"
+  bool display_settings_shifted = false;  // its orientation codes are one step off (see display_settings.h)
 };
 
 // The bundled profiles; the first is the default.
@@ -50,11 +76,24 @@ void set_current_profile(const DeviceProfile& profile);
 
 // ---- system queries -------------------------------------------------------------
 
-enum class Metric { screen_width, screen_height, icon_width, icon_height, small_icon_width, small_icon_height };
+enum class Metric {
+  screen_width,
+  screen_height,
+  icon_width,
+  icon_height,
+  small_icon_width,
+  small_icon_height
+};
 int system_metric(Metric metric);
 
 // Device-context capabilities of the screen.
-enum class Caps { horizontal_resolution, vertical_resolution, bits_per_pixel, logical_pixels_x, logical_pixels_y };
+enum class Caps {
+  horizontal_resolution,
+  vertical_resolution,
+  bits_per_pixel,
+  logical_pixels_x,
+  logical_pixels_y
+};
 int screen_caps(Caps what);
 
 // "PocketPC" or "SmartPhone".

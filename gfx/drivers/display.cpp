@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "gfx/drivers/rotation_driver.h"
+#include "gfx/drivers/system_functions.h"
 #include "gfx/drivers/video_detect.h"
 #include "platform/keys.h"
 #include "platform/profile.h"
@@ -17,9 +18,11 @@ namespace {
 
 namespace msg = platform::msg;
 
-constexpr uint32_t kFullScreenOn = platform::full_screen_hide_taskbar | platform::full_screen_hide_sip_button |
+constexpr uint32_t kFullScreenOn = platform::full_screen_hide_taskbar |
+                                   platform::full_screen_hide_sip_button |
                                    platform::full_screen_hide_start_icon;
-constexpr uint32_t kFullScreenOff = platform::full_screen_show_taskbar | platform::full_screen_show_sip_button |
+constexpr uint32_t kFullScreenOff = platform::full_screen_show_taskbar |
+                                    platform::full_screen_show_sip_button |
                                     platform::full_screen_show_start_icon;
 
 // The windows subclassed by a display; a fixed table, as the device's own
@@ -28,8 +31,12 @@ constexpr size_t kMaxSubclassed = 16;
 std::mutex subclass_mutex;
 std::array<Display*, kMaxSubclassed> subclassed{};
 
-int even_down(int v) { return v & ~1; }
-int even_up(int v) { return (v + 1) & ~1; }
+int even_down(int v) {
+  return v & ~1;
+}
+int even_up(int v) {
+  return (v + 1) & ~1;
+}
 
 }  // namespace
 
@@ -59,7 +66,7 @@ std::unique_ptr<Display> Display::Create(platform::WindowHandle window, DisplayP
   if (parameters.swap_effect == 0) parameters.swap_effect = kSwapDiscard;
   if (!platform::is_window(window)) return nullptr;
   VideoInfo info;
-  VideoDetect::DetectDrivers(info);
+  VideoDetect::DetectDrivers(info, window);
   if (info.candidates.empty() || !info.accepts(parameters.orientation)) {
     log() << u"Display::Create no driver for orientation " << parameters.orientation << u"\n";
     return nullptr;
@@ -69,11 +76,17 @@ std::unique_ptr<Display> Display::Create(platform::WindowHandle window, DisplayP
   // The last found is the most direct way to the screen; GDI, found first,
   // is the last resort.
   std::unique_ptr<VideoDriver> chosen;
+  DriverId chosen_id = DriverId::gdi;
   for (auto id = info.candidates.rbegin(); id != info.candidates.rend() && !chosen; ++id) {
     std::unique_ptr<VideoDriver> driver = CreateDriver(*id);
-    if (driver && driver->initialize(window, parameters, info)) chosen = std::move(driver);
+    if (driver && driver->initialize(window, parameters, info)) {
+      chosen = std::move(driver);
+      chosen_id = *id;
+    }
   }
   if (!chosen || !display->initialise(parameters, std::move(chosen))) return nullptr;
+  log() << u"Display::Create driver " << static_cast<int>(chosen_id) << u" orientation "
+        << display->orientation_ << u" turned " << (display->rotated_ ? 1 : 0) << u"\n";
   return display;
 }
 
@@ -93,6 +106,7 @@ bool Display::initialise(DisplayParameters& parameters, std::unique_ptr<VideoDri
     auto turned = std::make_unique<RotationDriver>(std::move(driver));
     if (!turned->initialize(window_, parameters, VideoInfo{})) return false;
     driver = std::move(turned);
+    rotated_ = true;
   }
   width_ = driver->width();
   height_ = driver->height();
@@ -108,8 +122,8 @@ bool Display::initialise(DisplayParameters& parameters, std::unique_ptr<VideoDri
   }
   driver_ = std::move(driver);
   set_update_rect_whole();
-  platform::set_all_keys(true);
-  platform::set_full_screen(window_, kFullScreenOn);
+  set_all_keys_mode(true);
+  set_full_screen_mode(window_, kFullScreenOn);
   parameters.width = width_;
   parameters.height = height_;
   parameters.orientation = orientation_;
@@ -118,7 +132,7 @@ bool Display::initialise(DisplayParameters& parameters, std::unique_ptr<VideoDri
 }
 
 Display::~Display() {
-  if (driver_) platform::set_all_keys(false);
+  if (driver_) set_all_keys_mode(false);
   remove_subclass();
   back_buffer_.reset();
   driver_.reset();
@@ -131,10 +145,9 @@ bool Display::subclass() {
     log() << u"Display: too many subclassed windows\n";
     return false;
   }
-  previous_ = platform::set_window_proc(
-      window_, [this](platform::WindowHandle w, uint32_t m, platform::WParam wp, platform::LParam lp) {
-        return on_message(w, m, wp, lp);
-      });
+  previous_ =
+      platform::set_window_proc(window_, [this](platform::WindowHandle w, uint32_t m, platform::WParam wp,
+                                                platform::LParam lp) { return on_message(w, m, wp, lp); });
   if (!previous_) return false;
   *slot = this;
   subclassed_ = true;
@@ -150,12 +163,12 @@ void Display::remove_subclass() {
 }
 
 int Display::turns() {
-  if (device_orientation_ < 0) device_orientation_ = platform::display_orientation();
+  if (device_orientation_ < 0) device_orientation_ = query_device_orientation();
   return quarter_turns(device_orientation_, orientation_);
 }
 
-platform::LResult Display::on_message(platform::WindowHandle window, uint32_t message, platform::WParam wparam,
-                                      platform::LParam lparam) {
+platform::LResult Display::on_message(platform::WindowHandle window, uint32_t message,
+                                      platform::WParam wparam, platform::LParam lparam) {
   switch (message) {
     case msg::activate:
       if (wparam == platform::activate_inactive)
@@ -176,8 +189,8 @@ platform::LResult Display::on_message(platform::WindowHandle window, uint32_t me
     case msg::pointer_move:
     case msg::pointer_down:
     case msg::pointer_up: {
-      const platform::Point p =
-          turned_pointer(turns(), width_, height_, {platform::pointer_x(lparam), platform::pointer_y(lparam)});
+      const platform::Point p = turned_pointer(turns(), width_, height_,
+                                               {platform::pointer_x(lparam), platform::pointer_y(lparam)});
       lparam = platform::pointer_lparam(p.x, p.y);
       break;
     }
@@ -236,7 +249,8 @@ void Display::present(int flags) {
         std::memcpy(locked_->row(r.y), back_buffer_->row(r.y),
                     static_cast<size_t>(back_buffer_->pitch()) * static_cast<size_t>(r.height));
       } else {
-        for (int y = r.y; y < r.y + r.height; ++y) std::memcpy(locked_->row(y) + r.x, back_buffer_->row(y) + r.x, bytes);
+        for (int y = r.y; y < r.y + r.height; ++y)
+          std::memcpy(locked_->row(y) + r.x, back_buffer_->row(y) + r.x, bytes);
       }
     }
   }
@@ -247,14 +261,14 @@ void Display::present(int flags) {
 void Display::suspend() {
   if (suspended_) return;
   suspended_ = true;
-  platform::set_full_screen(window_, kFullScreenOff);
+  set_full_screen_mode(window_, kFullScreenOff);
   if (driver_) driver_->suspend();
 }
 
 void Display::resume() {
   if (!suspended_) return;
   suspended_ = false;
-  platform::set_full_screen(window_, kFullScreenOn);
+  set_full_screen_mode(window_, kFullScreenOn);
   if (driver_) driver_->resume();
 }
 

@@ -7,16 +7,16 @@
 
 #include <memory>
 
-#include "gfx/drivers/display_layer.h"
 #include "gfx/bitmap.h"
+#include "gfx/drivers/display_layer.h"
 #include "gfx/drivers/video_driver.h"
 #include "platform/window/window.h"
 
 namespace lv {
 
 // Present flags.
-inline constexpr int kPresentWait = 1;     // wait for the hardware before copying
-inline constexpr int kPresentAll = 2;      // copy everything
+inline constexpr int kPresentWait = 1;  // wait for the hardware before copying
+inline constexpr int kPresentAll = 2;   // copy everything
 
 // The swap effects of the parameters.
 inline constexpr int kSwapDiscard = 1;
@@ -43,6 +43,8 @@ class Display {
   int orientation() const { return orientation_; }
   int swap_effect() const { return swap_effect_; }
   bool suspended() const { return suspended_; }
+  // Whether a RotationDriver turns the picture for the native driver.
+  bool rotated() const { return rotated_; }
 
   // False while suspended; otherwise the driver stays locked until present.
   bool begin_frame();
@@ -77,6 +79,7 @@ class Display {
   std::unique_ptr<MemoryBitmap> back_buffer_;
   Bitmap* locked_ = nullptr;
   bool suspended_ = false;
+  bool rotated_ = false;
   int width_ = 0;
   int height_ = 0;
   int orientation_ = 0;

@@ -12,7 +12,7 @@
 namespace lv {
 
 struct DisplayParameters {
-  int width = 0;   // 0: the native size; the layer fills in the actual values
+  int width = 0;  // 0: the native size; the layer fills in the actual values
   int height = 0;
   int orientation = 0;
   int swap_effect = 1;  // discard

@@ -22,7 +22,9 @@ std::unique_ptr<FrameRecording> FrameRecording::start(std::u16string_view trigge
 }
 
 FrameRecording::FrameRecording(std::unique_ptr<Bitmap> picture, std::u16string_view archive)
-    : picture_(std::move(picture)), start_size_(static_cast<int>(picture_->width() * 3 * 0.5)), archive_(archive) {}
+    : picture_(std::move(picture)),
+      start_size_(static_cast<int>(picture_->width() * 3 * 0.5)),
+      archive_(archive) {}
 
 void FrameRecording::pointer_moved(int x, int y) {
   x_ = x;
@@ -67,7 +69,8 @@ void FrameRecording::record(const FrameTarget& frame) {
   char name[16];
   std::snprintf(name, sizeof name, "%05d.bmp", frames_);
   std::u16string entry(name, name + std::char_traits<char>::length(name));
-  if (!archive_.add_file(entry) || !write_bmp(bitmap, archive_)) log() << u"FrameRecording: frame " << entry << u" lost\n";
+  if (!archive_.add_file(entry) || !write_bmp(bitmap, archive_))
+    log() << u"FrameRecording: frame " << entry << u" lost\n";
   ++frames_;
 }
 

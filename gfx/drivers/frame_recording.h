@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "gfx/drivers/frame_recorder.h"
 #include "gfx/bitmap.h"
+#include "gfx/drivers/frame_recorder.h"
 #include "gfx/row_op.h"
 #include "gfx/zip_writer.h"
 

@@ -19,7 +19,7 @@ struct DisplayMode {
 };
 
 struct VideoInfo {
-  int width = 0;   // in the native orientation
+  int width = 0;  // in the native orientation
   int height = 0;
   int bits_per_pixel = 0;
   int pitch = 0;
@@ -40,9 +40,11 @@ std::vector<DisplayMode> display_modes(int width, int height, int native_orienta
 
 class VideoDetect {
  public:
-  // Fills `info` once per process; later calls copy the kept result.
-  static void DetectDrivers(VideoInfo& info);
-  // Forgets the kept result (tests change the device's profile).
+  // Fills `info` once per process; later calls copy the kept result. The
+  // game display library is opened for `window` while it is asked.
+  static void DetectDrivers(VideoInfo& info, platform::WindowHandle window = 0);
+  // Forgets the kept result, the device model and the looked-up system
+  // functions (tests change the device's profile).
   static void forget();
 };
 

@@ -4,10 +4,13 @@
 // present).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
-#include "gfx/drivers/display_layer.h"
 #include "gfx/bitmap.h"
+#include "gfx/drivers/display_layer.h"
 #include "gfx/geometry.h"
 #include "platform/window/window.h"
 
@@ -29,9 +32,9 @@ enum class DriverId {
 
 // What the driver's buffer does between frames.
 enum class BufferKind {
-  direct = 0,     // the framebuffer itself: drawn into directly, content undefined after present
-  flipped = 1,    // a buffer whose content is lost at present
-  kept = 2,       // a memory buffer the driver copies to the screen; content survives
+  direct = 0,   // the framebuffer itself: drawn into directly, content undefined after present
+  flipped = 1,  // a buffer whose content is lost at present
+  kept = 2,     // a memory buffer the driver copies to the screen; content survives
 };
 
 // Orientation 4: any orientation will do.
@@ -56,6 +59,11 @@ class VideoDriver {
   virtual void set_update_rect(const Rect& rect) { update_ = rect; }
   // Waits until the hardware can take a copy.
   virtual void wait() {}
+  // Writes `count` 32-bit words into the locked framebuffer; slow video
+  // memory takes its time.
+  virtual void write_words(uint32_t* at, const uint32_t* from, size_t count) {
+    std::memcpy(at, from, count * sizeof(uint32_t));
+  }
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -85,7 +85,9 @@ bool take_display_options(std::vector<std::string>& args, DisplayOptions& option
 }
 
 const char* display_options_help() {
-  return "  --profile NAME   the kind of device: pocketpc (default), vga, landscape, smartphone, legacy\n"
+  return "  --profile NAME   the kind of device: pocketpc (default), vga, landscape, smartphone, legacy;\n"
+         "                   by display hardware: rawfb, gamedisplay, gameinfo, strongarm, xscale,\n"
+         "                   graphicschip, slowvram (lumivale-ctl profiles describes them)\n"
          "  --headless       no desktop window; the screen stays in memory (also without a display)\n"
          "  --zoom N         desktop window zoom, 1-8 (default: 2 below 320 pixels wide, else 1)\n";
 }

@@ -1,6 +1,8 @@
 // The display layer on the device's screen: frames reaching the screen in
 // both drawing modes, the update rectangle, suspending with the window's
 // activation, and turned pictures with their pointer positions and keys.
+#include "gfx/drivers/display.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "app/application.h"
-#include "gfx/drivers/display.h"
 #include "gfx/drivers/screen_display_layer.h"
 #include "gfx/drivers/video_detect.h"
 #include "platform/keys.h"
@@ -26,7 +27,8 @@ namespace vk = platform::vk;
 
 Pixel screen_at(int x, int y) {
   const platform::Screen& screen = platform::Screen::instance();
-  return screen.pixels()[static_cast<size_t>(y) * static_cast<size_t>(screen.width()) + static_cast<size_t>(x)];
+  return screen
+      .pixels()[static_cast<size_t>(y) * static_cast<size_t>(screen.width()) + static_cast<size_t>(x)];
 }
 
 void clear_screen() {
@@ -46,13 +48,14 @@ class DisplayTest : public testing_support::DeviceTest {
     VideoDetect::forget();
     clear_screen();
     platform::detail::reset_shell_ui();
-    platform::register_class({u"DisplayTest", [this](platform::WindowHandle w, uint32_t m, platform::WParam wp,
-                                                     platform::LParam lp) {
-                                if (m == msg::pointer_down) pointer = {platform::pointer_x(lp), platform::pointer_y(lp)};
-                                if (m == msg::key_down) key = static_cast<uint32_t>(wp);
-                                return platform::default_window_proc(w, m, wp, lp);
-                              },
-                              0});
+    platform::register_class(
+        {u"DisplayTest",
+         [this](platform::WindowHandle w, uint32_t m, platform::WParam wp, platform::LParam lp) {
+           if (m == msg::pointer_down) pointer = {platform::pointer_x(lp), platform::pointer_y(lp)};
+           if (m == msg::key_down) key = static_cast<uint32_t>(wp);
+           return platform::default_window_proc(w, m, wp, lp);
+         },
+         0});
     platform::CreateParams params;
     params.class_name = u"DisplayTest";
     params.style = platform::style_visible;
@@ -99,7 +102,8 @@ TEST_F(DisplayTest, APresentCopiesTheEvenWidenedUpdateRectangleToTheScreen) {
     bool copied;
   } cases[] = {{2, 2, true}, {7, 7, true}, {1, 2, false}, {2, 1, false}, {8, 7, false}, {7, 8, false}};
   for (const Case& c : cases)
-    EXPECT_EQ(screen_at(c.x, c.y), c.copied ? static_cast<Pixel>(c.x + c.y * 240 + 1) : 0) << c.x << "," << c.y;
+    EXPECT_EQ(screen_at(c.x, c.y), c.copied ? static_cast<Pixel>(c.x + c.y * 240 + 1) : 0)
+        << c.x << "," << c.y;
 
   display->set_update_rect({-10, 300, 1000, 1000});
   EXPECT_EQ(display->update_rect(), (Rect{0, 300, 240, 20}));
@@ -188,13 +192,18 @@ TEST_F(DisplayTest, TheDisplaySuspendsWhileItsWindowIsInactive) {
 // A picture turned from the device's orientation: its size, where a program
 // pixel lands on the screen, and what a tap and the arrow keys become.
 TEST_F(DisplayTest, ATurnedPictureTurnsPointerPositionsAndArrowKeys) {
+  // A direct framebuffer, turned in software: with the GDI driver the
+  // device would turn its own screen instead.
+  const platform::DeviceProfile original = platform::current_profile();
+  platform::set_current_profile(*platform::find_device_profile("strongarm"));
+  VideoDetect::forget();
   struct Case {
     int orientation;
-    int width, height;             // the program's picture
+    int width, height;              // the program's picture
     platform::Point screen_of_5_7;  // where program pixel (5, 7) lands
     platform::Point tap_0_0;        // what a tap at screen (0, 0) becomes
     platform::Point tap_10_20;
-    uint32_t left, up;              // what the left and up keys become
+    uint32_t left, up;  // what the left and up keys become
   } cases[] = {
       {0, 240, 320, {5, 7}, {0, 0}, {10, 20}, vk::left, vk::up},
       {1, 320, 240, {7, 314}, {319, 0}, {299, 10}, vk::up, vk::right},
@@ -214,7 +223,8 @@ TEST_F(DisplayTest, ATurnedPictureTurnsPointerPositionsAndArrowKeys) {
 
     ASSERT_TRUE(display->begin_frame());
     Bitmap* back = display->back_buffer();
-    for (int y = 0; y < back->height(); ++y) std::fill(back->row(y), back->row(y) + back->width(), Pixel{0x001F});
+    for (int y = 0; y < back->height(); ++y)
+      std::fill(back->row(y), back->row(y) + back->width(), Pixel{0x001F});
     back->set(5, 7, 0xFFFF);
     display->present();
     EXPECT_EQ(screen_at(c.screen_of_5_7.x, c.screen_of_5_7.y), 0xFFFF);
@@ -235,6 +245,8 @@ TEST_F(DisplayTest, ATurnedPictureTurnsPointerPositionsAndArrowKeys) {
   // positions again.
   platform::send_message(window, msg::pointer_down, 1, platform::pointer_lparam(10, 20));
   EXPECT_EQ(pointer, (platform::Point{10, 20}));
+  platform::set_current_profile(original);
+  VideoDetect::forget();
 }
 
 // A screen whose sides are not multiples of 16 cannot be turned.

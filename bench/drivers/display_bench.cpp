@@ -1,0 +1,154 @@
+// The display layer's presents on a 480 x 640 screen beside a memcpy of the
+// screen in the same run: the RotationDriver for each turn, and SlowFB
+// writing a frame in which a tenth of the rows changed.
+//
+//   display_bench [benchmark flags]   9 repetitions each, then the ratios of
+//                                     the medians; exits with 1 when one
+//                                     misses its target
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/median_reporter.h"
+#include "gfx/drivers/display.h"
+#include "gfx/drivers/rotation_driver.h"
+#include "gfx/drivers/slow_fb.h"
+#include "gfx/drivers/video_detect.h"
+
+namespace {
+
+using namespace lv;
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 640;
+
+// A framebuffer in memory, in its native orientation.
+class MemoryFramebuffer final : public VideoDriver {
+ public:
+  MemoryFramebuffer(int width, int height, int orientation)
+      : width_(width), height_(height), orientation_(orientation) {}
+  bool initialize(platform::WindowHandle, const DisplayParameters&, const VideoInfo&) override {
+    bitmap_ = MemoryBitmap::create({width_, height_});
+    describe(width_, height_, bitmap_->pitch(), orientation_, BufferKind::direct);
+    return true;
+  }
+  Bitmap* lock() override { return bitmap_.get(); }
+  void unlock_and_present(int) override {}
+
+ private:
+  int width_, height_, orientation_;
+  std::unique_ptr<MemoryBitmap> bitmap_;
+};
+
+void fill(Bitmap& b, unsigned seed) {
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x)
+      b.set(x, y, static_cast<Pixel>((x * 31 + y * 17 + seed) * 2654435761u >> 16));
+}
+
+void memcpy_screen(benchmark::State& state) {
+  std::vector<uint8_t> a(static_cast<size_t>(kWidth) * kHeight * 2, 1), b(a.size());
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::ClobberMemory();
+  }
+}
+
+// The program's frame is 480 x 640; the native screen is turned `turns`
+// quarter turns from it.
+void rotation_present(benchmark::State& state, int turns) {
+  const bool odd = turns % 2 == 1;
+  auto native = std::make_unique<MemoryFramebuffer>(odd ? kHeight : kWidth, odd ? kWidth : kHeight, 0);
+  native->initialize(0, {}, VideoInfo{});
+  RotationDriver driver(std::move(native));
+  DisplayParameters wanted;
+  wanted.orientation = turns;
+  if (!driver.initialize(0, wanted, VideoInfo{})) {
+    state.SkipWithError("no rotation");
+    return;
+  }
+  fill(*driver.lock(), 1);
+  driver.set_update_rect({0, 0, kWidth, kHeight});
+  for (auto _ : state) {
+    driver.lock();
+    driver.unlock_and_present(0);
+    benchmark::ClobberMemory();
+  }
+}
+
+// A tenth of the rows (64 of 640, spread over the screen) differ from the
+// frame before.
+void slow_fb_present(benchmark::State& state) {
+  SlowFB driver(std::make_unique<MemoryFramebuffer>(kWidth, kHeight, 0));
+  DisplayParameters wanted;
+  wanted.swap_effect = kSwapCopy;
+  driver.initialize(0, wanted, VideoInfo{});
+  fill(*driver.lock(), 1);
+  driver.unlock_and_present(0);
+  unsigned frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Bitmap* b = driver.lock();
+    ++frame;
+    for (int y = static_cast<int>(frame % 10); y < kHeight; y += 10)
+      for (int x = 0; x < kWidth; ++x) b->row(y)[x] ^= 0x0821;
+    state.ResumeTiming();
+    driver.unlock_and_present(0);
+    benchmark::ClobberMemory();
+  }
+}
+
+struct Comparison {
+  const char* ours;
+  double target;  // at most this times the memcpy
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help") {
+      std::puts(
+          "Usage: display_bench [benchmark flags]\n"
+          "Measures the RotationDriver's present of a 480 x 640 frame for each turn and SlowFB's\n"
+          "present of a frame with a tenth of its rows changed, beside a memcpy of the screen,\n"
+          "9 repetitions each; prints the ratios of the medians and exits with 1 when a ratio\n"
+          "misses its target (rotation: 2, SlowFB: below 1).");
+      return 0;
+    }
+  auto options = [](benchmark::internal::Benchmark* b) {
+    b->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+  };
+  options(benchmark::RegisterBenchmark("memcpy/screen", memcpy_screen));
+  const char* rotations[] = {"rotation/present_turn0", "rotation/present_turn1", "rotation/present_turn2",
+                             "rotation/present_turn3"};
+  for (int turns = 0; turns < 4; ++turns)
+    options(benchmark::RegisterBenchmark(rotations[turns], rotation_present, turns));
+  options(benchmark::RegisterBenchmark("slowfb/present_10pct_rows", slow_fb_present));
+  benchmark::Initialize(&argc, argv);
+  bench::MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const Comparison comparisons[] = {{"rotation/present_turn0", 2},
+                                    {"rotation/present_turn1", 2},
+                                    {"rotation/present_turn2", 2},
+                                    {"rotation/present_turn3", 2},
+                                    {"slowfb/present_10pct_rows", 1}};
+  const double reference = reporter.median("memcpy/screen");
+  std::printf("\n%-28s %10s %10s %8s %8s\n", "ours", "ours us", "memcpy us", "ratio", "target");
+  int missed = 0;
+  for (const Comparison& c : comparisons) {
+    const double ours = reporter.median(c.ours);
+    if (ours == 0 || reference == 0) continue;
+    const double ratio = ours / reference;
+    const bool ok = c.target == 1 ? ratio < 1 : ratio <= c.target;
+    missed += !ok;
+    std::printf("%-28s %10.1f %10.1f %8.2f %8.1f%s\n", c.ours, ours, reference, ratio, c.target,
+                ok ? "" : "  MISSED");
+  }
+  benchmark::Shutdown();
+  return missed ? 1 : 0;
+}
