@@ -22,4 +22,8 @@ int run_pim_command(const std::string& command, const std::vector<std::string>& 
 bool is_programs_command(const std::string& command);
 int run_programs_command(const std::string& command, const std::vector<std::string>& args);
 
+// lock-queue, tree: the home screen seen from outside (ctl_home.cpp).
+bool is_home_command(const std::string& command);
+int run_home_command(const std::string& command, const std::vector<std::string>& args);
+
 }  // namespace ctl
