@@ -123,7 +123,9 @@ Point LockScreen::on_drag(ButtonElement& button, Point, Point delta) {
     log() << u"remove_modal_form done\n";
     return {};
   }
-  return {current_x_ - before, 0};
+  // Pointer positions are screen positions: the finger's own travel is the
+  // next delta, whatever the slider did.
+  return {};
 }
 
 void LockScreen::move_slider(int32_t x) {
@@ -134,9 +136,8 @@ void LockScreen::move_slider(int32_t x) {
 }
 
 int32_t LockScreen::root_x(const Element& element) {
-  int32_t x = 0;
-  for (const Element* e = &element; e && e->parent(); e = e->parent()) x += e->x();
-  return x;
+  // Layout places elements in the root's coordinates.
+  return element.x();
 }
 
 }  // namespace lv

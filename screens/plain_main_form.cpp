@@ -16,7 +16,7 @@ namespace {
 // Runs the lock slider's spring-back once per frame.
 class FrameHook final : public Element {
  public:
-  explicit FrameHook(LockScreen*& lock) : lock_(lock) {}
+  explicit FrameHook(LockScreen*& lock) : lock_(lock) { set_id(u"#frame"); }
   void tick(double seconds) override {
     Element::tick(seconds);
     if (lock_) lock_->tick();

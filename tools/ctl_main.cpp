@@ -79,6 +79,11 @@ Contacts and calendar (every change reaches running programs as a notice):
   lock-queue [--wait MS]    read the lock message queue "NELM/Lumivale": print each
                             message byte (16 locked, 17 unlocked), one a line, until
                             no message came for MS ms (1000)
+  tree [--json]             the element tree of the running program's forms on
+                            screen, top form last: NAME KIND X,Y WxH shown|hidden
+                            "TEXT" state=N, indented; --json: one JSON array of
+                            objects with id, kind, x, y, width, height, visible,
+                            text, state, children
 
 KEY is a textual key path such as "HKEY_CURRENT_USER\Software\NELM"; the roots
 are HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_USERS and HKEY_CURRENT_USER.
