@@ -13,6 +13,8 @@
 #include "gfx/drivers/screen_display_layer.h"
 #include "gfx/platform_rect.h"
 #include "app/single_instance.h"
+#include "app/tree_request.h"
+#include "base/tree_request.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/screen/screen.h"
@@ -228,6 +230,10 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
 }
 
 void GameBase::on_copy_data(const platform::CopyData* data) {
+  if (data && data->tag == kTreeRequestTag) {
+    answer_tree_request(application_, *data);
+    return;
+  }
   if (!data || data->tag != 0) return;
   std::u16string text;
   if (data->data && data->size >= sizeof(char16_t)) {

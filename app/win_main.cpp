@@ -4,10 +4,13 @@
 #include <string>
 
 #include "app/application.h"
-#include "base/log.h"
 #include "app/single_instance.h"
+#include "app/starter.h"
+#include "base/log.h"
+#include "home/document.h"
 #include "platform/clock.h"
 #include "platform/window/window.h"
+#include "screens/plain_main_form.h"
 
 namespace lv {
 
@@ -33,11 +36,18 @@ int win_main(std::u16string_view command_line_in, SessionMaker session_maker) {
   // The starter and the launcher document it creates (owned here, destroyed
   // after the starter) join this sequence once they exist.
   if (is_start_word(command_line)) {
-    // The starter takes the command line and the document slot here.
     log() << platform::tick_count() << u"WinMain 4\n";
     if (application->game_base().main_window()) {
       auto session = session_maker ? session_maker(*application) : nullptr;
+      // The launcher document outlives the starter, which destroys the forms
+      // that listen to it.
+      std::unique_ptr<Document> document;
+      auto starter =
+          session ? nullptr
+                  : std::make_unique<Starter>(*application, command_line, document, PlainMainForm::factory());
       application->run();
+      starter.reset();
+      document.reset();
       session.reset();
     } else
       log() << u"WinMain no main window\n";

@@ -171,6 +171,12 @@ bool move_file(std::u16string_view from, std::u16string_view to) {
   return a && b && ::lstat(b->c_str(), &st) != 0 && ::rename(a->c_str(), b->c_str()) == 0;
 }
 
+bool replace_file(std::u16string_view from, std::u16string_view to) {
+  const auto a = resolve(from);
+  const auto b = resolve(to);
+  return a && b && ::rename(a->c_str(), b->c_str()) == 0;
+}
+
 std::optional<std::vector<uint8_t>> read_whole_file(std::u16string_view path) {
   auto file = FileHandle::open(path, FileAccess::read, Disposition::open_existing);
   if (!file) return std::nullopt;

@@ -73,6 +73,9 @@ bool create_directory(std::u16string_view path);
 bool remove_directory(std::u16string_view path);
 bool delete_file(std::u16string_view path);
 bool move_file(std::u16string_view from, std::u16string_view to);
+// Moves `from` over `to` in one step (the old `to` is replaced): readers see
+// either file whole.
+bool replace_file(std::u16string_view from, std::u16string_view to);
 
 // Whole-file helpers for the platform's own use and for tools.
 std::optional<std::vector<uint8_t>> read_whole_file(std::u16string_view path);

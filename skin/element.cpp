@@ -104,6 +104,7 @@ bool Element::load_from_skin(Properties& properties, std::u16string_view node_na
   const NodeRecord record = properties.find_node(node_name);
   if (!record) return false;
   clear_children();
+  node_name_ = std::u16string(node_name);
   load(properties, record);
   invalidate_layout();
   return true;
@@ -111,6 +112,7 @@ bool Element::load_from_skin(Properties& properties, std::u16string_view node_na
 
 void Element::load(Properties& properties, NodeRecord record) {
   id_ = properties.get_string(record, u"id", kEmpty);
+  kind_ = properties.get_string(record, u"type", kEmpty);
   anchor_x_ = anchor_from(properties, record, u"anchor_x");
   anchor_y_ = anchor_from(properties, record, u"anchor_y");
   // A kind may preset these before loading; records without points keep them.

@@ -77,6 +77,10 @@ class Element {
 
   // ---- tree ---------------------------------------------------------------
   const std::u16string& id() const { return id_; }
+  // The skin's "type" of the node it was loaded from, and the node's name
+  // when it was loaded as a named node (load_from_skin).
+  const std::u16string& kind() const { return kind_; }
+  const std::u16string& node_name() const { return node_name_; }
   void set_id(std::u16string id) { id_ = std::move(id); }
   Element* parent() const { return parent_; }
   const std::vector<ElementPtr>& children() const { return children_; }
@@ -175,6 +179,8 @@ class Element {
 
   std::unique_ptr<VisibilityAnimation> animation_;
   std::u16string id_;
+  std::u16string kind_;
+  std::u16string node_name_;
   Element* parent_ = nullptr;
   GeometryObserver* observer_ = nullptr;
   AnchorMode anchor_x_ = AnchorMode::BOTH_SIDE;

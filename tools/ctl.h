@@ -25,5 +25,8 @@ int run_programs_command(const std::string& command, const std::vector<std::stri
 // "type TEXT": the input panel types into the focused field (ctl_text.cpp).
 bool is_text_command(const std::string& command);
 int run_text_command(const std::string& command, const std::vector<std::string>& args);
+// lock-queue, tree: the home screen seen from outside (ctl_home.cpp).
+bool is_home_command(const std::string& command);
+int run_home_command(const std::string& command, const std::vector<std::string>& args);
 
 }  // namespace ctl

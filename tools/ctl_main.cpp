@@ -78,6 +78,14 @@ Contacts and calendar (every change reaches running programs as a notice):
   ignore-close PROGRAM on|off
                             make a program (tmail.exe, \Windows\poutlook.exe)
                             ignore close requests, or end on them again
+  lock-queue [--wait MS]    read the lock message queue "NELM/Lumivale": print each
+                            message byte (16 locked, 17 unlocked), one a line, until
+                            no message came for MS ms (1000)
+  tree [--json]             the element tree of the running program's forms on
+                            screen, top form last: NAME KIND X,Y WxH shown|hidden
+                            "TEXT" state=N, indented; --json: one JSON array of
+                            objects with id, kind, x, y, width, height, visible,
+                            text, state, children
 
 KEY is a textual key path such as "HKEY_CURRENT_USER\Software\NELM"; the roots
 are HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_USERS and HKEY_CURRENT_USER.
@@ -118,7 +126,7 @@ int main(int argc, char** argv) {
   const std::string command = options.rest.front();
   const std::vector<std::string> args(options.rest.begin() + 1, options.rest.end());
   if (command != "reg" && command != "phone" && !ctl::is_device_command(command) && !ctl::is_pim_command(command) &&
-      !ctl::is_programs_command(command) && !ctl::is_text_command(command)) {
+      !ctl::is_programs_command(command) && !ctl::is_text_command(command) && !ctl::is_home_command(command)) {
     std::fprintf(stderr, "lumivale-ctl: unknown command '%s' (try --help)\n", command.c_str());
     return 2;
   }
@@ -131,6 +139,7 @@ int main(int argc, char** argv) {
   for (const auto& a : args) line += " " + a;
   lv::log() << platform::from_utf8(line) << u"\n";
   if (command == "phone") return ctl::run_phone(args);
+  if (ctl::is_home_command(command)) return ctl::run_home_command(command, args);
   if (ctl::is_pim_command(command)) return ctl::run_pim_command(command, args);
   if (ctl::is_programs_command(command)) return ctl::run_programs_command(command, args);
   if (ctl::is_text_command(command)) return ctl::run_text_command(command, args);

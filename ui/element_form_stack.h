@@ -67,6 +67,8 @@ class ElementFormStack final : public FormStack {
 
   // ---- state, for the forms and their tests -------------------------------
   size_t size() const { return entries_.size(); }
+  // The open forms' roots, bottom first.
+  ScreenRoot* root_at(size_t index) const { return entries_[index].root; }
   ScreenRoot* top() const { return entries_.empty() ? nullptr : entries_.back().root; }
   bool top_is_overlay() const { return !entries_.empty() && entries_.back().overlay; }
   const RenderSurface& snapshot() const { return snapshot_; }

@@ -95,14 +95,15 @@ TEST_F(ProgramTest, ASecondStartHandsItsCommandLineOverAndEnds) {
 
   const auto second = run_process(lumivale("run"));
   EXPECT_EQ(second.exit_code, 0) << second.err;
-  EXPECT_TRUE(wait_for_log("AppListener::on_other_instance_started cmd_line=run\n")) << log();
+  // The starter, the running program's listener, logs each hand-over.
+  EXPECT_TRUE(wait_for_log(" on_other_instance_started1:run\n")) << log();
   // The second start joined the log instead of wiping the running one's.
   EXPECT_NE(log().find("Application::EnumProc window found 2\n"), std::string::npos) << log();
   EXPECT_NE(log().find(" GameBase 5\n"), std::string::npos) << log();
 
   const auto third = run_process(lumivale(""));  // the empty command line
   EXPECT_EQ(third.exit_code, 0) << third.err;
-  EXPECT_TRUE(wait_for_log("AppListener::on_other_instance_started cmd_line=\n")) << log();
+  EXPECT_TRUE(wait_for_log(" on_other_instance_started1:\n")) << log();
   EXPECT_EQ(messages(), "");  // neither was refused
 
   // SIGTERM closes the window: the loop ends and the frame is torn down.

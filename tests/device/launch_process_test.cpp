@@ -152,6 +152,14 @@ TEST_F(LauncherProcess, ScreenshotsFollowTheProgramInFront) {
   ASSERT_TRUE(wait_for([&] {
     return ctl({"ps"}).out.find("SkinnerClass_Lumivale\tLumivale\tforeground") != std::string::npos;
   }));
+  // The home screen follows the splash: wait until it stands (the splash
+  // closed and the transitions, under a second, are over).
+  ASSERT_TRUE(wait_for([&] {
+    const std::string tree = ctl({"tree", "--json"}).out;
+    return tree.find("\"id\":\"FormMain\"") != std::string::npos &&
+           tree.find("\"id\":\"Splash\"") == std::string::npos;
+  }));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   const uint16_t home = screen_pixel("home.png", 238, 160);
 
   ASSERT_EQ(ctl({"start", "\\Windows\\Start Menu\\Calendar.lnk"}).exit_code, 0);

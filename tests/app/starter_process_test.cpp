@@ -1,0 +1,127 @@
+// The home screen's start-up as real processes: `lumivale run` reaches the
+// main form (seen through lumivale-ctl tree), the start words handed over
+// lock it, the slider unlocks it, and a lock queue reader in a third process
+// hears 16 and 17; the gesture guide shows on the first "runsplash" only.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "base/registry.h"
+#include "platform/queue/message_queue.h"
+#include "tests/testing/process.h"
+#include "tests/testing/temp_device.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::bin_path;
+using testing_support::run_process;
+
+class Program {
+ public:
+  Program(const std::string& root, const std::string& word) {
+    const std::vector<std::string> argv = {bin_path("lumivale"), "--device", root, "--headless", word};
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int fd = ::open("/dev/null", O_WRONLY);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      std::vector<char*> args;
+      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~Program() {
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 1000; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(10ms);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class StarterProcessTest : public testing_support::DeviceTest {
+ protected:
+  std::string root() const { return device_.root().string(); }
+  testing_support::ProcessResult ctl(std::vector<std::string> args) {
+    args.insert(args.begin(), {bin_path("lumivale-ctl"), "--device", root()});
+    return run_process(args);
+  }
+  // Polls the tree until it holds `needle`; the last tree read.
+  std::string wait_for_tree(const std::string& needle, bool present = true) {
+    std::string tree;
+    for (int i = 0; i < 150; ++i) {
+      tree = ctl({"tree", "--json"}).out;
+      if ((tree.find(needle) != std::string::npos) == present) return tree;
+      std::this_thread::sleep_for(100ms);
+    }
+    ADD_FAILURE() << "waited in vain for " << needle << " in " << tree;
+    return tree;
+  }
+};
+
+constexpr const char* kLocked =
+    R"("id":"lockpanel","kind":"node","x":0,"y":0,"width":240,"height":320,"visible":true)";
+
+TEST_F(StarterProcessTest, LockAndSlideAnnounceThemselvesOnTheQueue) {
+  Program program(root(), "run");
+  wait_for_tree(R"("id":"FormMain")");
+  auto reader = std::async(std::launch::async, [this] { return ctl({"lock-queue", "--wait", "4000"}); });
+  for (int i = 0; i < 500 && !platform::MessageQueue::has_reader(u"NELM/Lumivale"); ++i)
+    std::this_thread::sleep_for(10ms);
+
+  EXPECT_EQ(run_process({bin_path("lumivale"), "--device", root(), "--headless", "lock"}).exit_code, 0);
+  wait_for_tree(kLocked);
+  // The slider sits at the panel's lower left; drag it to the right end.
+  EXPECT_EQ(ctl({"drag", "38", "280", "236", "280", "300"}).exit_code, 0);
+  wait_for_tree(kLocked, false);
+  const auto read = reader.get();
+  EXPECT_EQ(read.out, "16\n17\n");
+}
+
+TEST_F(StarterProcessTest, LockupWhileUnlockedOnlyTellsTheScreen) {
+  Program program(root(), "run");
+  wait_for_tree(R"("id":"FormMain")");
+  auto reader = std::async(std::launch::async, [this] { return ctl({"lock-queue", "--wait", "1500"}); });
+  for (int i = 0; i < 500 && !platform::MessageQueue::has_reader(u"NELM/Lumivale"); ++i)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(run_process({bin_path("lumivale"), "--device", root(), "--headless", "lockup"}).exit_code, 0);
+  EXPECT_EQ(reader.get().out, "");
+  EXPECT_EQ(wait_for_tree(kLocked, false).find(kLocked), std::string::npos);
+}
+
+TEST_F(StarterProcessTest, GestureGuideShowsOnTheFirstRunsplashOnly) {
+  {
+    Program program(root(), "runsplash");
+    const std::string tree = wait_for_tree(R"("id":"FormFirst")");
+    EXPECT_NE(tree.find(R"("id":"btnRun")"), std::string::npos);
+    uint32_t first = 1;
+    EXPECT_TRUE(lv::reg_read_dword(u"HKEY_CURRENT_USER\\Software\\NELM\\Lumivale", u"FirstScreen", first));
+    EXPECT_EQ(first, 0u);
+    // "btnRun" sits at the bottom of the guide; it leaves for the home screen.
+    EXPECT_EQ(ctl({"tap", "120", "300"}).exit_code, 0);
+    wait_for_tree(R"("id":"FormFirst")", false);
+    wait_for_tree(R"("id":"FormMain")");
+  }
+  Program again(root(), "runsplash");
+  wait_for_tree(R"("id":"FormMain")");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(ctl({"tree", "--json"}).out.find(R"("id":"FormFirst")"), std::string::npos);
+}
+
+}  // namespace
