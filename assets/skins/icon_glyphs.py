@@ -74,9 +74,10 @@ class Pen:
 # ---- the symbols, on a 36x36 tile ------------------------------------------------
 
 def g_phone(p, bg):
-    p.line(11, 10, 25, 26, 5)
-    p.rect(7, 6, 15, 13, 3)
-    p.rect(21, 23, 29, 30, 3)
+    # A handset: a thick curve with an ear and a mouth piece.
+    p.ring(25, 11, 14, 5.5, None, 190, 275)
+    p.poly([(8, 8), (15, 6), (17, 13), (12, 15)])
+    p.poly([(21, 19), (28, 22), (30, 29), (23, 28)])
 
 
 def g_email(p, bg):

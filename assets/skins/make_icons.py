@@ -383,27 +383,35 @@ def icon_node(x, node):
     x.close()
     x.image("delete", "icon_parts", x.part("delete"), (18, 18), ("MIN_SIDE", "MIN_SIDE"))
     x.close()
-    x.text("text", 9, label_colour(light), 0, ("BOTH_SIDE", "MAX_SIDE"), (0, 13), (1, 0), (1, 1))
+    # The label right under the picture, whatever the cell's height.
+    x.text("text", 9, label_colour(light), 0, ("BOTH_SIDE", "MIN_SIDE"), (0, 13), (1, 47), (1, 0))
     x.close()
     x.close()
 
 
 def icon_page_node(x):
     x.line("")
-    x.line("<!-- The pages of icons: a strip at the bottom holds the page dots. -->")
+    if x.light:
+        # Three rows fill the page: the dots go on a strip below the labels.
+        x.line("<!-- The pages of icons: a strip at the bottom holds the page dots. -->")
+        panel_anchor, panel_size, panel_max = ("CENTER", "MAX_SIDE"), (128, 16), (0, 2)
+    else:
+        # The last row holds two icons (18 in a 4x5 grid): the dots sit on a
+        # small panel in the room beside them.
+        x.line("<!-- The pages of icons: the page dots sit on a panel beside the last row's two icons. -->")
+        panel_anchor, panel_size, panel_max = ("MAX_SIDE", "MAX_SIDE"), (124, 20), (-2, 22)
     x.open("IconPage", "icon_page")
     x.point("border_max", 0, 16)
     x.open(type_="node", id_="bottom_panel")
-    x.anchor("BOTH_SIDE", "MAX_SIDE")
-    x.point("design_size", 0, 16)
-    x.point("border_min", 4, 0)
-    x.point("border_max", 4, 1)
+    x.anchor(*panel_anchor)
+    x.point("design_size", *panel_size)
+    x.point("border_max", panel_max[0] + 2, panel_max[1])
     x.image(None, "icon_parts", x.part("panel"), (0, 0), ("BOTH_SIDE", "BOTH_SIDE"), border="6 6 6 6")
     x.close()
     x.open(type_="htable", id_="dots")
-    x.anchor("CENTER", "MAX_SIDE")
+    x.anchor(*panel_anchor)
     x.point("design_size", 120, 12)
-    x.point("border_max", 0, 3)
+    x.point("border_max", panel_max[0] + 4, panel_max[1] + (panel_size[1] - 12) // 2)
     for i in range(10):
         x.open(type_="node", id_="dot%d" % i)
         x.point("design_size", 12, 12)

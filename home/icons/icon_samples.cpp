@@ -27,9 +27,26 @@ ItemRecord sample_item(std::u16string_view type) {
     for (const auto& [kind, path] : kShortcuts)
       if (kind == type) item.shortcut = std::u16string(path);
   } else {
-    // Program shortcuts: the alias names the program.
-    item.shortcut = u"\\Windows\\Start Menu\\Programs\\" + std::u16string(type) + u".lnk";
-    if (type == u"link") item.shortcut = u"\\Windows\\Start Menu\\Programs\\Solitaire.lnk";
+    // Program shortcuts, named as the Start menu names them.
+    static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 13> kPrograms = {{
+        {u"link", u"Solitaire"},
+        {u"camera", u"Camera"},
+        {u"ie", u"Internet"},
+        {u"calc", u"Calculator"},
+        {u"notes", u"Notes"},
+        {u"pword", u"Documents"},
+        {u"pxl", u"Sheets"},
+        {u"ppt", u"Slides"},
+        {u"pimg", u"Pictures"},
+        {u"wmplayer", u"Media"},
+        {u"shfind", u"Search"},
+        {u"fexplore", u"Files"},
+        {u"tmail", u"Messaging"},
+    }};
+    std::u16string name(type);
+    for (const auto& [kind, program] : kPrograms)
+      if (kind == type) name = program;
+    item.shortcut = u"\\Windows\\Start Menu\\Programs\\" + name + u".lnk";
   }
   return item;
 }

@@ -31,14 +31,18 @@ void ShellIcon::draw(RenderSurface& surface, Point at) const {
   }
 }
 
+Size system_icon_size(int metric_width, int metric_height) {
+  if (metric_width == 0 || metric_height == 0) return {32, 32};
+  return {metric_width, metric_height};
+}
+
 SystemIconElement::SystemIconElement() {
-  int w = platform::system_metric(platform::Metric::icon_width);
-  int h = platform::system_metric(platform::Metric::icon_height);
-  if (w == 0 || h == 0) w = h = 32;
+  const int w = platform::system_metric(platform::Metric::icon_width);
+  const int h = platform::system_metric(platform::Metric::icon_height);
   log() << u"Icon GetSystemMetrics :" << w << u" " << h << u"\n";
-  size_ = skin_size_ = {w, h};
+  size_ = skin_size_ = system_icon_size(w, h);
   scratch_ = RenderSurface(size_);
-  set_design_size({w, h});
+  set_design_size({size_.width, size_.height});
 }
 
 void SystemIconElement::load(Properties& properties, NodeRecord record) {

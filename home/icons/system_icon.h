@@ -32,6 +32,10 @@ class ShellIcon {
 };
 using IconHandle = const ShellIcon*;
 
+// The size of a system icon from the metrics the system reports; a width or
+// height of 0 gives 32 x 32.
+Size system_icon_size(int metric_width, int metric_height);
+
 class SystemIconElement : public Element {
  public:
   SystemIconElement();
