@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "base/active.h"
 #include "app/application.h"
+#include "base/active.h"
 #include "base/log.h"
 #include "platform/window/window.h"
-#include "ui/choice_menus.h"
 #include "skin/properties.h"
+#include "tools/icon_demo.h"
+#include "ui/choice_menus.h"
 #include "ui/element_form_stack.h"
 #include "ui/form.h"
 #include "ui/list_element.h"
@@ -44,7 +45,8 @@ class DemoForm final : public Form,
       : Form(properties, stack, u"ToolkitDemo"),
         application_(application),
         menu_(*this, 0, properties, stack, u"Menu", u"MenuElement"),
-        reload_(*this) {
+        reload_(*this),
+        open_icons_(*this) {
     build();
   }
 
@@ -61,7 +63,8 @@ class DemoForm final : public Form,
   void on_press_changed(ButtonElement&, Point, bool) override {}
   Point on_drag(ButtonElement&, Point, Point) override { return {}; }
 
-  void on_select(int, const std::u16string& key, const std::u16string&, std::vector<MenuItemDesc>& items) override {
+  void on_select(int, const std::u16string& key, const std::u16string&,
+                 std::vector<MenuItemDesc>& items) override {
     if (key == u"Sound") sound_ = !sound_;
     if (key == u"Vibrate") vibrate_ = !vibrate_;
     if (key == u"Menu" || key == u"Sound" || key == u"Vibrate") {
@@ -70,7 +73,14 @@ class DemoForm final : public Form,
       items.push_back({u"Locked", u"Not available", u"", u"", false, false, false});
       items.push_back({u"Language", u"", u"", u"", true, false, false});
       items.push_back({u"Skin", u"", u"", u"", true, false, false});
-      items.push_back({std::u16string(MenuItemElement::kButtonRowKey), u"", u"", u"MenuButtons", true, false, false});
+      items.push_back({u"Icons", u"Home screen", u"", u"", true, false, false});
+      items.push_back(
+          {std::u16string(MenuItemElement::kButtonRowKey), u"", u"", u"MenuButtons", true, false, false});
+      return;
+    }
+    if (key == u"Icons") {
+      // Not while the menu is still handling the choice.
+      open_icons_.start(0.0);
       return;
     }
     if (key == u"Minimize") application_.minimise();
@@ -89,7 +99,14 @@ class DemoForm final : public Form,
 
   // A new skin or language rebuilds every form, the menu too: not while the
   // menu is still handling the choice.
-  void on_timer(Timer&) override { properties().send_reload_skin(); }
+  void on_timer(Timer& timer) override {
+    if (&timer == &open_icons_) {
+      if (!icons_) icons_ = std::make_unique<IconDemoForm>(properties(), stack());
+      icons_->show(false, true);
+      return;
+    }
+    properties().send_reload_skin();
+  }
 
   MenuForm& menu() { return menu_; }
 
@@ -105,9 +122,11 @@ class DemoForm final : public Form,
 
   Application& application_;
   MenuForm menu_;
+  std::unique_ptr<IconDemoForm> icons_;
   bool sound_ = true;
   bool vibrate_ = false;
   Timer reload_;
+  Timer open_icons_;
 };
 
 class ToolkitDemo final : public Session {

@@ -199,7 +199,7 @@ class Xml:
         self.depth = 1
 
     def line(self, text):
-        self.out.append("  " * self.depth + text)
+        self.out.append("  " * self.depth + text if text else "")
 
     def open(self, name=None, type_=None, id_=None):
         self.line('<node name="%s">' % name if name else "<node>")
@@ -389,7 +389,7 @@ def icon_node(x, node):
     x.close()
 
 
-def icon_page_node(x):
+def icon_page_node(x, name="IconPage", id_=None):
     x.line("")
     if x.light:
         # Three rows fill the page: the dots go on a strip below the labels.
@@ -400,8 +400,7 @@ def icon_page_node(x):
         # small panel in the room beside them.
         x.line("<!-- The pages of icons: the page dots sit on a panel beside the last row's two icons. -->")
         panel_anchor, panel_size, panel_max = ("MAX_SIDE", "MAX_SIDE"), (124, 20), (-2, 22)
-    x.open("IconPage", "icon_page")
-    x.point("border_max", 0, 16)
+    x.open(name, "icon_page", id_)
     x.open(type_="node", id_="bottom_panel")
     x.anchor(*panel_anchor)
     x.point("design_size", *panel_size)
@@ -431,10 +430,22 @@ def icon_page_node(x):
     x.close()
 
 
+def demo_node(x):
+    x.line("")
+    x.line("<!-- The toolkit demo's home screen: the wallpaper and three pages of icons. -->")
+    x.open("IconDemo", "node")
+    x.open(type_="image")
+    x.line('<picture name="src" file="wallpaper"/>')
+    x.close()
+    icon_page_node(x, None, "pages")
+    x.close()
+
+
 def nodes(light):
     x = Xml(light)
     x.line("<!-- Made by make_icons.py: one node per icon class and the pages. -->")
     icon_page_node(x)
+    demo_node(x)
     for node in KIND_PICTURE:
         icon_node(x, node)
     return "\n".join(x.out) + "\n"
