@@ -53,6 +53,7 @@ void prepare_icons(lv::Element& root, lv::Properties& properties, const IconOpti
   std::vector<lv::IconPage*> pages;
   pages_below(root, pages);
   for (lv::IconPage* pages_element : pages) {
+    if (options.capacity > 0) pages_element->set_grid(options.columns, options.rows, options.capacity);
     if (options.fill) {
       int page = 0;
       for (std::u16string_view type : lv::sample_types()) {

@@ -15,11 +15,12 @@ class Properties;
 namespace skinview {
 
 struct IconOptions {
-  bool fill = false;         // fill every "icon_page" with icons of every kind
-  int page = 0;              // the page shown
-  bool edit = false;         // delete badges shown, as in editing mode
-  int count = 0;             // counter badges show this when not 0
-  std::u16string_view type;  // the factory type for an icon class node; empty: a fitting one
+  bool fill = false;                        // fill every "icon_page" with icons of every kind
+  int page = 0;                             // the page shown
+  bool edit = false;                        // delete badges shown, as in editing mode
+  int count = 0;                            // counter badges show this when not 0
+  int columns = 0, rows = 0, capacity = 0;  // the pages' grid; 0: the pages' own
+  std::u16string_view type;                 // the factory type for an icon class node; empty: a fitting one
 };
 
 // The node as the element kind its "type" names (an "icon_page" node is an

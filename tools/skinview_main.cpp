@@ -45,6 +45,8 @@ Options:
   --type TYPE      for an icon class node ("BatteryIcon"), the icon type to
                    build it as (default: a fitting one, "camera" for LinkIcon)
   --icons          fills every "icon_page" in the node with one icon of every kind
+  --grid CxRxN     the icon pages' grid: C columns, R rows, N icons a page
+                   (the light skin's is 3x3x9; default 4x5x18)
   --page N         shows page N of the icon pages
   --edit           shows the icons' delete badges, as in editing mode
   --count N        shows N in the icons' counter badges
@@ -144,6 +146,14 @@ int main(int argc, char** argv) {
       icon_options.fill = true;
     } else if (a == "--edit") {
       icon_options.edit = true;
+    } else if (a == "--grid") {
+      const auto v = value();
+      if (!v ||
+          std::sscanf(v->c_str(), "%dx%dx%d", &icon_options.columns, &icon_options.rows,
+                      &icon_options.capacity) != 3 ||
+          icon_options.columns <= 0 || icon_options.rows <= 0 || icon_options.capacity <= 0 ||
+          icon_options.columns > 64 || icon_options.rows > 64 || icon_options.capacity > 4096)
+        return fail("--grid takes CxRxN, e.g. 3x3x9", 2);
     } else if (a == "--page" || a == "--count") {
       const auto v = value();
       if (!v) return fail(a + " needs a number", 2);
