@@ -285,8 +285,11 @@ void IconPage::draw(RenderSurface& surface, Point origin) {
   const auto draw_at = [&](PageIcon& icon, double x, double y) {
     const int ix = origin.x + static_cast<int>(std::lround(x)),
               iy = origin.y + static_cast<int>(std::lround(y));
-    if (ix >= clip.x1 || iy >= clip.y1 || ix + icon.width() <= clip.x0 || iy + icon.height() <= clip.y0)
+    if (ix >= clip.x1 || iy >= clip.y1 || ix + icon.width() <= clip.x0 || iy + icon.height() <= clip.y0) {
+      // Out of sight counts as drawn: a change there needs no frame.
+      icon.clear_dirty();
       return;
+    }
     icon.set_screen_origin({ix, iy});
     draw_element(icon, surface, {ix, iy});
   };

@@ -254,7 +254,7 @@ TEST_F(IconPageTest, AnIconDroppedBehindTheTenthPagesLastSlotGoesBackWhereItCame
 }
 
 TEST_F(IconPageTest, AnIdlePageStaysCleanAndEditingKeepsItDirty) {
-  fill("ABC");
+  fill("ABC|DEF");  // with icons out of sight too
   settle();
   lv::RenderSurface screen(lv::Size{240, 320});
   lv::draw_element(*page_, screen, {0, 0});
