@@ -7,12 +7,14 @@
 
 #include "base/paths.h"
 #include "gfx/png_writer.h"
+#include "home/icons/home_kinds.h"
 #include "platform/files.h"
 #include "platform/unicode.h"
 #include "skin/element.h"
 #include "skin/node_errors.h"
 #include "skin/properties.h"
 #include "tools/cli.h"
+#include "tools/skinview_icons.h"
 #include "ui/alphabet_ruler.h"
 #include "ui/kinds.h"
 #include "ui/list_element.h"
@@ -22,7 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kHelp = R"(Usage: lumivale-skinview [--device DIR] SKIN NODE [options] (-o OUT.png | --dump)
+constexpr const char* kHelp =
+    R"(Usage: lumivale-skinview [--device DIR] SKIN NODE [options] (-o OUT.png | --dump)
 
 Builds the skin node NODE as an element tree, lays it out on a screen of the
 given size and density, and writes what it draws as a PNG or prints the tree.
@@ -39,6 +42,14 @@ Options:
                    from the skin node ROW, showing "Row 1", "Row 2", ...
   --ruler CELL     binds an alphabet ruler (A-Z, cells from the skin node
                    CELL) to the node's "ruler_table" and "ruler_button"
+  --type TYPE      for an icon class node ("BatteryIcon"), the icon type to
+                   build it as (default: a fitting one, "camera" for LinkIcon)
+  --icons          fills every "icon_page" in the node with one icon of every kind
+  --grid CxRxN     the icon pages' grid: C columns, R rows, N icons a page
+                   (the light skin's is 3x3x9; default 4x5x18)
+  --page N         shows page N of the icon pages
+  --edit           shows the icons' delete badges, as in editing mode
+  --count N        shows N in the icons' counter badges
   -o OUT.png       write the drawn node
   --dump           print the laid-out tree: {id} position, size, design size
   --device DIR     the device to load installed skins from
@@ -99,6 +110,8 @@ int main(int argc, char** argv) {
   std::string out, language, rows, ruler_cell;
   int width = 240, height = 320, dpi = 96;
   bool dump = false;
+  skinview::IconOptions icon_options;
+  std::u16string icon_type;
   for (size_t i = 0; i < options.rest.size(); ++i) {
     const std::string& a = options.rest[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -125,6 +138,26 @@ int main(int argc, char** argv) {
       const auto v = value();
       if (!v) return fail(a + " needs a skin node", 2);
       (a == "--rows" ? rows : ruler_cell) = *v;
+    } else if (a == "--type") {
+      const auto v = value();
+      if (!v) return fail("--type needs an icon type", 2);
+      icon_type = platform::from_utf8(*v);
+    } else if (a == "--icons") {
+      icon_options.fill = true;
+    } else if (a == "--edit") {
+      icon_options.edit = true;
+    } else if (a == "--grid") {
+      const auto v = value();
+      if (!v ||
+          std::sscanf(v->c_str(), "%dx%dx%d", &icon_options.columns, &icon_options.rows,
+                      &icon_options.capacity) != 3 ||
+          icon_options.columns <= 0 || icon_options.rows <= 0 || icon_options.capacity <= 0 ||
+          icon_options.columns > 64 || icon_options.rows > 64 || icon_options.capacity > 4096)
+        return fail("--grid takes CxRxN, e.g. 3x3x9", 2);
+    } else if (a == "--page" || a == "--count") {
+      const auto v = value();
+      if (!v) return fail(a + " needs a number", 2);
+      (a == "--page" ? icon_options.page : icon_options.count) = std::atoi(v->c_str());
     } else if (a == "--dump") {
       dump = true;
     } else if (!a.empty() && a[0] == '-') {
@@ -149,14 +182,22 @@ int main(int argc, char** argv) {
     if (!properties.language().load(u"\\Temp\\skinview.lng")) return fail("cannot load " + language);
   }
   lv::register_toolkit_kinds();
-  lv::Element root;
+  lv::register_home_kinds();
+  icon_options.type = icon_type;
+  std::unique_ptr<lv::Element> built;
   try {
-    if (!root.load_from_skin(properties, platform::from_utf8(positional[1])))
-      return fail("the skin has no node " + positional[1]);
+    built = skinview::build_root(properties, platform::from_utf8(positional[1]), icon_options);
+    if (!built) return fail("the skin has no node " + positional[1] + " (or no such icon type)");
   } catch (const quarde::NodeNotRegistered& e) {
     return fail("the node uses the element kind \"" + platform::to_utf8(e.type_name()) +
                 "\", which this build does not know");
+  } catch (const quarde::NodeNotFound& e) {
+    return fail("the node has no \"" + platform::to_utf8(e.id()) + "\" below \"" +
+                platform::to_utf8(e.parent_id()) + "\"");
+  } catch (const quarde::NodeNotFoundInSkin& e) {
+    return fail("the skin has no node " + platform::to_utf8(e.node_name()));
   }
+  lv::Element& root = *built;
   lv::SkinRowProvider row_provider(properties, platform::from_utf8(rows), [](int index) {
     return std::optional<std::u16string>(u"Row " + platform::from_utf8(std::to_string(index + 1)));
   });
@@ -181,6 +222,8 @@ int main(int argc, char** argv) {
     for (char16_t c = u'A'; c <= u'Z'; ++c) letters.emplace_back(1, c);
     ruler.set_letters(std::move(letters));
   }
+  lv::layout_root(root, width, height);
+  skinview::prepare_icons(root, properties, icon_options);
   lv::layout_root(root, width, height);
   if (dump) std::fputs(platform::to_utf8(lv::describe_tree(root)).c_str(), stdout);
   if (!out.empty()) {

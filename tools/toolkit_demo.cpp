@@ -9,6 +9,7 @@
 #include "platform/window/window.h"
 #include "skin/properties.h"
 #include "tools/toolkit_demo_edit.h"
+#include "tools/icon_demo.h"
 #include "ui/choice_menus.h"
 #include "ui/element_form_stack.h"
 #include "ui/form.h"
@@ -45,7 +46,8 @@ class DemoForm final : public Form,
       : Form(properties, stack, u"ToolkitDemo"),
         application_(application),
         menu_(*this, 0, properties, stack, u"Menu", u"MenuElement"),
-        reload_(*this) {
+        reload_(*this),
+        open_icons_(*this) {
     build();
   }
 
@@ -78,8 +80,14 @@ class DemoForm final : public Form,
       items.push_back({u"Locked", u"Not available", u"", u"", false, false, false});
       items.push_back({u"Language", u"", u"", u"", true, false, false});
       items.push_back({u"Skin", u"", u"", u"", true, false, false});
+      items.push_back({u"Icons", u"Home screen", u"", u"", true, false, false});
       items.push_back(
           {std::u16string(MenuItemElement::kButtonRowKey), u"", u"", u"MenuButtons", true, false, false});
+      return;
+    }
+    if (key == u"Icons") {
+      // Not while the menu is still handling the choice.
+      open_icons_.start(0.0);
       return;
     }
     if (key == u"Minimize") application_.minimise();
@@ -98,7 +106,14 @@ class DemoForm final : public Form,
 
   // A new skin or language rebuilds every form, the menu too: not while the
   // menu is still handling the choice.
-  void on_timer(Timer&) override { properties().send_reload_skin(); }
+  void on_timer(Timer& timer) override {
+    if (&timer == &open_icons_) {
+      if (!icons_) icons_ = std::make_unique<IconDemoForm>(properties(), stack());
+      icons_->show(false, true);
+      return;
+    }
+    properties().send_reload_skin();
+  }
 
   MenuForm& menu() { return menu_; }
 
@@ -116,9 +131,11 @@ class DemoForm final : public Form,
   Application& application_;
   MenuForm menu_;
   std::unique_ptr<Form> edit_form_;
+  std::unique_ptr<IconDemoForm> icons_;
   bool sound_ = true;
   bool vibrate_ = false;
   Timer reload_;
+  Timer open_icons_;
 };
 
 class ToolkitDemo final : public Session {

@@ -123,9 +123,10 @@ TEST_F(DeviceTest, SplashAndTodaySkinsAreNotSelectable) {
     File(u"%app_path%/skins/bin/" + std::u16string(name) + u".skin", FileMode::write).close();
   File(u"%app_path%/skins/bin/readme.txt", FileMode::write).close();
   const auto skins = selectable_skins();
-  ASSERT_EQ(skins.size(), 2u);
+  ASSERT_EQ(skins.size(), 3u);  // with the bundled light skin
   EXPECT_EQ(base_name(skins[0]), u"Night");  // sorted by path in code-unit order
   EXPECT_EQ(base_name(skins[1]), u"default");
+  EXPECT_EQ(base_name(skins[2]), u"light");
   EXPECT_TRUE(more_than_one_skin());
   EXPECT_TRUE(more_than_one_language());  // the device's English and Russian
   ASSERT_TRUE(platform::delete_file(expand_path(u"%app_path%/russian.lng")));
@@ -179,11 +180,12 @@ TEST_F(ChoiceMenus, SkinMenuUsesLanguageTextsAndRefusesTheCurrentSkin) {
   };
   std::vector<MenuItemDesc> items;
   ASSERT_TRUE(skin_menu_step(language_, current, load, u"Lumivale", u"Skin", items, u"MenuCancel"));
-  ASSERT_EQ(items.size(), 3u);  // default, night, cancel; never splash
+  ASSERT_EQ(items.size(), 4u);  // default, light, night, cancel; never splash
   EXPECT_EQ(items[0].text, u"default");
   EXPECT_TRUE(items[0].checked);
-  EXPECT_EQ(items[1].text, u"Night time");
-  EXPECT_FALSE(items[1].checked);
+  EXPECT_EQ(items[1].text, u"light");
+  EXPECT_EQ(items[2].text, u"Night time");
+  EXPECT_FALSE(items[2].checked);
 
   std::vector<MenuItemDesc> none;
   EXPECT_FALSE(skin_menu_step(language_, current, load, u"Lumivale", u"Skin#default", none, u""));

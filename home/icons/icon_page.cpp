@@ -1,0 +1,524 @@
+#include "home/icons/icon_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "base/log.h"
+#include "home/icons/icon_record_writer.h"
+#include "skin/node_errors.h"
+#include "skin/properties.h"
+#include "ui/multinode_element.h"
+#include "ui/text_element.h"
+
+namespace lv {
+namespace {
+
+std::u16string decimal(int value) {
+  const std::string s = std::to_string(value);
+  return {s.begin(), s.end()};
+}
+
+int count_icons(const IconPage::Page& page) {
+  return static_cast<int>(
+      std::count_if(page.begin(), page.end(), [](const IconPage::Slot& s) { return s != nullptr; }));
+}
+
+}  // namespace
+
+IconPage::IconPage() = default;
+IconPage::~IconPage() = default;
+
+// ---- skin -----------------------------------------------------------------------
+
+void IconPage::load(Properties& properties, NodeRecord record) {
+  Element::load(properties, record);
+  tracker_.set_scale_shift(properties.scale_shift());
+  skin_border_max_ = border_max();
+  bottom_panel_ = &require_child(u"bottom_panel");
+  for (int i = 0; i < kMaxPages; ++i) {
+    const std::u16string id = u"dot" + decimal(i);
+    Dot& dot = dots_[i];
+    dot.dot = &require_child(id);
+    dot.state = dynamic_cast<MultiNodeElement*>(&dot.dot->require_child(u"MultiIcon"));
+    if (!dot.state) throw quarde::NodeNotFound(id, u"MultiIcon");
+    auto* text = dynamic_cast<TextElement*>(&dot.dot->require_child(u"text"));
+    if (!text) throw quarde::NodeNotFound(id, u"text");
+    text->set_text(decimal(i + 1));
+  }
+}
+
+// ---- the pages ------------------------------------------------------------------
+
+int IconPage::icon_count(int page) const {
+  if (page < 0 || page >= page_count()) return 0;
+  return count_icons(pages_[page]);
+}
+
+int IconPage::page_of(double value) const {
+  const int n = page_count();
+  if (n == 0) return 0;
+  const auto f = static_cast<int64_t>(std::floor(value));
+  return static_cast<int>(((f % n) + n) % n);
+}
+
+void IconPage::set_grid(int columns, int rows, int capacity) {
+  columns_ = std::max(1, columns);
+  rows_ = std::max(1, rows);
+  capacity_ = std::max(1, capacity);
+  for (size_t p = 0; p < pages_.size(); ++p) {
+    while (static_cast<int>(pages_[p].size()) > capacity_) {
+      Slot last = std::move(pages_[p].back());
+      pages_[p].pop_back();
+      if (!last) continue;
+      size_t q = p + 1;
+      while (q < pages_.size() && count_icons(pages_[q]) >= capacity_) ++q;
+      if (q == pages_.size()) {
+        // Past the tenth page the last page keeps the rest: icons are never
+        // dropped by a smaller grid.
+        if (pages_.size() >= static_cast<size_t>(kMaxPages)) {
+          pages_.back().push_back(std::move(last));
+          if (p + 1 == pages_.size()) break;
+          continue;
+        }
+        pages_.emplace_back();
+      }
+      pages_[q].push_back(std::move(last));
+    }
+  }
+  invalidate_layout();
+  for (auto& page : pages_)
+    for (auto& slot : page)
+      if (slot) slot->invalidate_layout();
+  mark_dirty();
+}
+
+bool IconPage::place_spilled(Slot& spilled, int from_page) {
+  for (int q = 0; q < page_count(); ++q) {
+    if (q == from_page || static_cast<int>(pages_[q].size()) >= capacity_) continue;
+    pages_[q].push_back(std::move(spilled));
+    return true;
+  }
+  if (page_count() >= kMaxPages) return false;
+  pages_.emplace_back();
+  pages_.back().push_back(std::move(spilled));
+  return true;
+}
+
+bool IconPage::insert(int page, int slot, Slot& icon) {
+  if (page < 0 || page >= kMaxPages) return false;
+  if (icon) {
+    icon->set_visible(true);
+    icon->show_bottom_node(portrait_);
+  }
+  // Behind the last slot of the last page there is nowhere to go.
+  if (page + 1 == kMaxPages && slot >= capacity_) return false;
+  const int existing = page_count();
+  while (page_count() <= page) pages_.emplace_back();
+  Page& target = pages_[page];
+  const bool spills = static_cast<int>(target.size()) >= capacity_;
+  if (spills) {
+    // The slot pushed out needs a page with room; an empty one may just go.
+    const bool room_elsewhere =
+        page_count() < kMaxPages || std::any_of(pages_.begin(), pages_.end(), [&](const Page& p) {
+          return &p != &target && static_cast<int>(p.size()) < capacity_;
+        });
+    const bool pushed_out_is_icon =
+        slot >= static_cast<int>(target.size()) ? icon != nullptr : target.back() != nullptr;
+    if (!room_elsewhere && pushed_out_is_icon) {
+      pages_.resize(existing);
+      return false;
+    }
+  }
+  slot = std::clamp(slot, 0, static_cast<int>(target.size()));
+  target.insert(target.begin() + slot, std::move(icon));
+  if (static_cast<int>(target.size()) > capacity_) {
+    Slot last = std::move(target.back());
+    target.pop_back();
+    if (last) place_spilled(last, page);
+  }
+  mark_dirty();
+  return true;
+}
+
+void IconPage::go_to_page(int page) {
+  const int count = page_count();
+  if (count == 0) return;
+  if (page >= count) {
+    // The first page slides in as if it followed the last.
+    position_ = -1.0;
+    target_ = 0.0;
+  } else if (page <= -count) {
+    position_ = 1.0;
+    target_ = 0.0;
+  } else {
+    target_ = page;
+  }
+  mark_dirty();
+}
+
+void IconPage::remove_empty_slots() {
+  for (Page& page : pages_) std::erase_if(page, [](const Slot& s) { return s == nullptr; });
+}
+
+bool IconPage::save(IconRecordWriter& writer) const {
+  for (size_t p = 0; p < pages_.size(); ++p)
+    for (const Slot& slot : pages_[p])
+      if (slot && !slot->save(writer, static_cast<int32_t>(p))) return false;
+  return true;
+}
+
+void IconPage::set_portrait(bool portrait) {
+  portrait_ = portrait;
+  for (Page& page : pages_)
+    for (Slot& slot : page)
+      if (slot) {
+        slot->show_bottom_node(portrait);
+        slot->invalidate_layout();
+      }
+  if (dragged_) dragged_->show_bottom_node(portrait);
+  if (bottom_panel_) bottom_panel_->set_visible(portrait);
+  set_borders(border_min(), portrait ? skin_border_max_ : Point{0, 0});
+  invalidate_layout();
+  mark_dirty();
+}
+
+// ---- geometry ---------------------------------------------------------------------
+
+Point IconPage::slot_position(int slot) const {
+  return {cell_width() * (slot % columns_), cell_height() * (slot / columns_)};
+}
+
+int IconPage::slot_at(Point local) const {
+  const int cw = std::max(1, cell_width()), ch = std::max(1, cell_height());
+  const int column = std::clamp(local.x / cw, 0, columns_ - 1);
+  const int row = std::min(local.y / ch, rows_ - 1);
+  return row < 0 ? column : column + columns_ * row;
+}
+
+double IconPage::icon_x(int page, const PageIcon& icon) const {
+  // The page's distance from the view, the short way round the ring.
+  double d = page - position_;
+  const int n = page_count();
+  if (n > 0) d -= n * std::floor(d / n + 0.5);
+  return d * width() + icon.offset_x;
+}
+
+PageIcon* IconPage::icon_at(Point local, int* page_out, int* slot_out) const {
+  const int page = target_page(), slot = slot_at(local);
+  if (page >= page_count() || slot >= static_cast<int>(pages_[page].size())) return nullptr;
+  if (page_out) *page_out = page;
+  if (slot_out) *slot_out = slot;
+  return pages_[page][slot].get();
+}
+
+// ---- the frame --------------------------------------------------------------------
+
+bool IconPage::approach(PageIcon& icon, double x, double y, double step) {
+  const double dx = x - icon.offset_x, dy = y - icon.offset_y;
+  if (dx == 0.0 && dy == 0.0) return false;
+  const double distance = std::hypot(dx, dy);
+  if (distance <= step) {
+    icon.offset_x = x, icon.offset_y = y;
+  } else {
+    icon.offset_x += dx / distance * step;
+    icon.offset_y += dy / distance * step;
+  }
+  return true;
+}
+
+void IconPage::tick(double seconds) {
+  Element::tick(seconds);
+  tracker_.update(seconds);
+  bool moved = false;
+  if (position_ != target_) {
+    const double step = kScrollSpeed * seconds;
+    position_ = std::abs(target_ - position_) <= step ? target_
+                                                      : position_ + std::copysign(step, target_ - position_);
+    moved = true;
+  }
+  if (tracker_.down() && tracker_.hold_time() > kLongPress) {
+    if (!drag_mode_)
+      enter_drag_mode();
+    else if (!dragged_)
+      pick_up(finger_);
+  }
+  ++frame_;
+  const int cw = cell_width(), ch = cell_height();
+  const double step = kIconSpeed * seconds;
+  bool icon_dirty = false;
+  const auto settle = [&](PageIcon& icon) {
+    if (icon.width() != cw || icon.height() != ch || icon.layout_pending()) layout_root(icon, cw, ch);
+    icon.tick(seconds);
+    icon_dirty |= icon.dirty();
+  };
+  for (Page& page : pages_)
+    for (size_t i = 0; i < page.size(); ++i) {
+      if (!page[i]) continue;
+      settle(*page[i]);
+      const Point at = slot_position(static_cast<int>(i));
+      moved |= approach(*page[i], at.x, at.y, step);
+    }
+  if (dragged_) {
+    settle(*dragged_);
+    moved |= approach(*dragged_, finger_.x - dragged_->width() / 2.0,
+                      finger_.y - dragged_->height() * 3.0 / 4.0, step);
+  }
+  if (moved || drag_mode_ || icon_dirty) mark_dirty();
+  const int current = current_page();
+  for (int i = 0; i < kMaxPages; ++i) {
+    Dot& dot = dots_[i];
+    if (!dot.dot) continue;
+    dot.dot->set_visible(i < page_count());
+    const size_t state = i == current ? 1 : 0;
+    if (dot.state->current_state() != state && state < dot.state->state_count())
+      dot.state->set_state(state, false);
+  }
+}
+
+void IconPage::draw(RenderSurface& surface, Point origin) {
+  Element::draw(surface, origin);
+  const ClipScope scope(surface, origin, {width(), height()});
+  const Clip clip = surface.clip();
+  const double ring = static_cast<double>(page_count()) * width();
+  const auto draw_at = [&](PageIcon& icon, double x, double y) {
+    const int ix = origin.x + static_cast<int>(std::lround(x)),
+              iy = origin.y + static_cast<int>(std::lround(y));
+    if (ix >= clip.x1 || iy >= clip.y1 || ix + icon.width() <= clip.x0 || iy + icon.height() <= clip.y0) {
+      // Out of sight counts as drawn: a change there needs no frame.
+      icon.clear_dirty();
+      return;
+    }
+    icon.set_screen_origin({ix, iy});
+    draw_element(icon, surface, {ix, iy});
+  };
+  for (int p = 0; p < page_count(); ++p) {
+    const Page& page = pages_[p];
+    for (size_t i = 0; i < page.size(); ++i) {
+      PageIcon* icon = page[i].get();
+      if (!icon) continue;
+      double x = (p - position_) * width() + icon->offset_x, y = icon->offset_y;
+      if (drag_mode_) {
+        const int k = static_cast<int>((frame_ + 27 * static_cast<int64_t>(i)) % 8);
+        const double phi = k * std::numbers::pi / 4.0;
+        x += 1.3 * std::sin(phi);
+        y += 1.3 * std::cos(phi);
+      }
+      if (ring > 0) {
+        x = std::fmod(x, ring);
+        if (x < 0) x += ring;
+        if (x + icon->width() > ring) x -= ring;
+      }
+      draw_at(*icon, x, y);
+    }
+  }
+  if (dragged_) draw_at(*dragged_, dragged_->offset_x, dragged_->offset_y);
+}
+
+// ---- the pointer ------------------------------------------------------------------
+
+void IconPage::send_to_captured(PointerEvent event) {
+  if (!captured_icon_) return;
+  if (!(event.cancelled && event.x == kNoPointerUp)) {
+    const Point origin = captured_icon_->screen_origin();
+    event.x -= origin.x;
+    event.y -= origin.y;
+  }
+  captured_icon_->pointer_event(event);
+}
+
+void IconPage::cancel_captured() {
+  if (!captured_icon_) return;
+  PointerEvent lift;
+  lift.x = lift.y = kNoPointerUp;
+  lift.cancelled = true;
+  captured_icon_->pointer_event(lift);
+  captured_icon_ = nullptr;
+}
+
+void IconPage::enter_drag_mode() {
+  cancel_captured();
+  drag_mode_ = true;
+  for (Page& page : pages_)
+    for (Slot& slot : page)
+      if (slot) slot->show_delete_badge(true);
+  if (page_count() < kMaxPages) {
+    // A fresh page at the end, so that icons can be moved to a new page.
+    target_ = target_page();
+    position_ = current_page();
+    pages_.emplace_back();
+  }
+  log() << u"make_dirty life_cycle 2\n";
+  mark_dirty();
+}
+
+void IconPage::pick_up(Point local) {
+  int page = 0, slot = 0;
+  PageIcon* icon = icon_at(local, &page, &slot);
+  if (!icon) return;
+  // From here on its offset is relative to the element, not to its page.
+  icon->offset_x = icon_x(page, *icon);
+  dragged_ = std::move(pages_[page][slot]);
+  dragged_from_page_ = page;
+  dragged_from_slot_ = slot;
+  log() << u"make_dirty life_cycle 3\n";
+  mark_dirty();
+}
+
+void IconPage::make_room(Point local) {
+  remove_empty_slots();
+  const int page = target_page();
+  const int slot = std::clamp(slot_at(local), 0, std::min(icon_count(page), capacity_));
+  Slot room;
+  insert(page, slot, room);  // refused behind the tenth page's last slot: no room there
+}
+
+void IconPage::drop() {
+  remove_empty_slots();
+  const int page = target_page();
+  const int slot = std::clamp(slot_at(finger_), 0, std::min(icon_count(page), capacity_));
+  // Back to an offset relative to its page, so that it glides into the slot.
+  double d = page - position_;
+  if (const int n = page_count(); n > 0) d -= n * std::floor(d / n + 0.5);
+  const double element_x = dragged_->offset_x;
+  dragged_->offset_x = element_x - d * width();
+  if (insert(page, slot, dragged_)) {
+    if (page == page_count() - 1 && page_count() < kMaxPages) pages_.emplace_back();
+  } else {
+    put_back(dragged_);
+  }
+  dragged_.reset();
+  mark_dirty();
+}
+
+void IconPage::put_back(Slot& icon) {
+  const int from = dragged_from_page_;
+  if (from < page_count() &&
+      insert(from, std::clamp(dragged_from_slot_, 0, std::min(icon_count(from), capacity_ - 1)), icon))
+    return;
+  for (int q = 0; q < page_count() && icon; ++q)
+    if (icon_count(q) < capacity_) insert(q, icon_count(q), icon);
+  // Never lost: with every page full (which cannot happen while it was out
+  // of one) the last page keeps it past its grid.
+  if (icon && !pages_.empty()) pages_.back().push_back(std::move(icon));
+}
+
+bool IconPage::pointer_event(const PointerEvent& event) {
+  const Point local{event.x - x(), event.y - y()};
+  tracker_.feed(event);
+  if (!event.cancelled || event.x != kNoPointerUp) finger_ = local;
+  if (event.down && !event.move) {
+    if (drag_mode_) {
+      delete_tap_ = true;
+      delete_tap_point_ = local;
+      delete_tap_time_ = event.time;
+    } else if (PageIcon* icon = icon_at(local)) {
+      captured_icon_ = icon;
+      int page = 0, slot = 0;
+      icon_at(local, &page, &slot);
+      icon->set_screen_origin({x() + static_cast<int>(std::lround(icon_x(page, *icon))),
+                               y() + static_cast<int>(std::lround(icon->offset_y))});
+      send_to_captured(event);
+      log() << u"make_dirty mouse_button 1\n";
+    }
+    mark_dirty();
+    return true;
+  }
+  if (event.down) return true;
+  // The release.
+  if (drag_mode_ && delete_tap_ && !event.cancelled && event.time - delete_tap_time_ < kDeleteTapMs) {
+    delete_tap_ = false;
+    int page = 0, slot = 0;
+    if (PageIcon* icon = icon_at(local, &page, &slot)) {
+      const Point inside{local.x - static_cast<int>(std::lround(icon_x(page, *icon))),
+                         local.y - static_cast<int>(std::lround(icon->offset_y))};
+      if (icon->hit_delete_badge(inside)) {
+        if (captured_icon_ == icon) captured_icon_ = nullptr;
+        pages_[page].erase(pages_[page].begin() + slot);
+        mark_dirty();
+        return true;
+      }
+    }
+  }
+  delete_tap_ = false;
+  if (captured_icon_) {
+    send_to_captured(event);
+    captured_icon_ = nullptr;
+    log() << u"make_dirty mouse_button 2\n";
+  }
+  if (dragged_) {
+    drop();
+    log() << u"make_dirty force_drop\n";
+    return true;
+  }
+  const double velocity = width() > 0 ? tracker_.vx() / width() : 0.0;
+  if (std::abs(velocity) >= 1.0)
+    target_ = velocity > 0 ? std::ceil(position_) : std::floor(position_);
+  else
+    target_ = std::floor(position_ + 0.5);
+  mark_dirty();
+  return true;
+}
+
+void IconPage::pointer_move(Point p) {
+  const Point local{p.x - x(), p.y - y()};
+  finger_ = local;
+  tracker_.feed(tracker_.move_at(p));
+  const Point step = tracker_.last_step();
+  if (dragged_) {
+    dragged_->offset_x += step.x;
+    dragged_->offset_y += step.y;
+    if (local.x < kEdgeBand) {
+      if (edge_armed_) target_ -= 1.0, edge_armed_ = false;
+    } else if (local.x > width() - kEdgeBand) {
+      if (edge_armed_) target_ += 1.0, edge_armed_ = false;
+    } else {
+      edge_armed_ = true;
+    }
+    make_room(local);
+  } else if (tracker_.down() && width() > 0) {
+    double d = static_cast<double>(step.x) / width();
+    if (position_ < 0 || position_ > page_count() - 1) d *= 0.5;
+    position_ -= d;
+    target_ = position_;
+    if (captured_icon_) {
+      const Point origin = captured_icon_->screen_origin();
+      captured_icon_->pointer_move({p.x - origin.x, p.y - origin.y});
+      // A finger that travels is a scroll, not a tap.
+      if (step.x * step.x + step.y * step.y > 10) cancel_captured();
+    }
+  }
+  mark_dirty();
+}
+
+// ---- editing ends -------------------------------------------------------------------
+
+void IconPage::stop_drag_mode() {
+  target_ = target_page();
+  position_ = current_page();
+  if (dragged_) drop();
+  int view = current_page();
+  for (int q = page_count() - 1; q >= 0; --q) {
+    if (icon_count(q) != 0) continue;
+    pages_.erase(pages_.begin() + q);
+    if (q < view) {
+      // The page in view keeps its place on the screen.
+      position_ -= 1.0;
+      target_ -= 1.0;
+      --view;
+    }
+  }
+  drag_mode_ = false;
+  for (Page& page : pages_)
+    for (Slot& slot : page)
+      if (slot) slot->show_delete_badge(false);
+  if (page_count() == 0)
+    position_ = target_ = 0.0;
+  else
+    target_ = std::clamp(std::floor(target_), 0.0, static_cast<double>(page_count() - 1));
+  log() << u"make_dirty stop_drag_mode\n";
+  mark_dirty();
+}
+
+}  // namespace lv
