@@ -280,12 +280,12 @@ void IconPage::tick(double seconds) {
 void IconPage::draw(RenderSurface& surface, Point origin) {
   Element::draw(surface, origin);
   const ClipScope scope(surface, origin, {width(), height()});
-  const Clip clip = surface.clip();
+  const Rect clip = surface.clip();
   const double ring = static_cast<double>(page_count()) * width();
   const auto draw_at = [&](PageIcon& icon, double x, double y) {
     const int ix = origin.x + static_cast<int>(std::lround(x)),
               iy = origin.y + static_cast<int>(std::lround(y));
-    if (ix >= clip.x1 || iy >= clip.y1 || ix + icon.width() <= clip.x0 || iy + icon.height() <= clip.y0) {
+    if (Rect{ix, iy, icon.width(), icon.height()}.intersected(clip).empty()) {
       // Out of sight counts as drawn: a change there needs no frame.
       icon.clear_dirty();
       return;

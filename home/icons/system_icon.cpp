@@ -18,15 +18,15 @@ ShellIcon::ShellIcon(Size size, std::vector<Pixel> pixels, std::vector<uint8_t> 
 void ShellIcon::draw(RenderSurface& surface, Point at) const {
   Bitmap* target = surface.target();
   if (!target) return;
-  const Clip& clip = surface.clip();
+  const Rect clip = surface.drawable();
   for (int y = 0; y < size_.height; ++y) {
     const int ty = at.y + y;
-    if (ty < clip.y0 || ty >= clip.y1) continue;
+    if (ty < clip.y || ty >= clip.bottom()) continue;
     Pixel* row = target->row(ty);
     for (int x = 0; x < size_.width; ++x) {
       const int tx = at.x + x;
       const size_t i = static_cast<size_t>(y) * size_.width + x;
-      if (tx >= clip.x0 && tx < clip.x1 && mask_[i]) row[tx] = pixels_[i];
+      if (tx >= clip.x && tx < clip.right() && mask_[i]) row[tx] = pixels_[i];
     }
   }
 }
@@ -81,10 +81,10 @@ void SystemIconElement::draw(RenderSurface& surface, Point origin) {
   Bitmap* own = scratch_.target();
   if (!own) return;
   // Only the part inside the clip and the target is read and written back.
-  const Clip& clip = surface.clip();
-  const int x0 = std::max({origin.x, clip.x0, 0}), x1 = std::min({origin.x + w, clip.x1, target->width()});
-  const int y0 = std::max({origin.y, clip.y0, 0}), y1 = std::min({origin.y + h, clip.y1, target->height()});
-  if (x0 >= x1 || y0 >= y1) return;
+  const Rect area = surface.drawable().intersected({origin.x, origin.y, w, h});
+  if (area.empty()) return;
+  const int x0 = area.x, x1 = static_cast<int>(area.right());
+  const int y0 = area.y, y1 = static_cast<int>(area.bottom());
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) own->set(x - origin.x, y - origin.y, target->at(x, y));
   icon_->draw(scratch_, {0, 0});

@@ -167,7 +167,7 @@ TEST_F(EditElementTest, APressOpensTheControlOverTheEditWhichFollowsLayoutAndEnd
   layout_root(root_, 120, 40);
   ASSERT_GE(host_.calls.size(), 3u);
   EXPECT_EQ(host_.calls.back().edit, &edit());
-  EXPECT_EQ(edit().edit_rect().right, 113);
+  EXPECT_EQ(edit().edit_rect().right(), 113);
 
   label_->set_visible(false);
   EXPECT_EQ(host_.current, nullptr) << "a hidden edit ends editing";
