@@ -53,7 +53,9 @@ class Application final : public FormStackHost, public EditHost {
   void set_soft_key_bar_visible(bool visible) { game_base_->set_soft_key_bar_visible(visible); }
   bool is_windowed() const { return game_base_->is_windowed(); }
   OverlayEdit* active_edit() const { return game_base_->active_edit(); }
-  void set_active_edit(OverlayEdit* edit, bool create_window) { game_base_->set_active_edit(edit, create_window); }
+  void set_active_edit(OverlayEdit* edit, bool create_window) {
+    game_base_->set_active_edit(edit, create_window);
+  }
   void block_loop() { game_base_->block_loop(); }
 
   // The form stack's entry points.

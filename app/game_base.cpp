@@ -3,22 +3,22 @@
 #include <algorithm>
 
 #include "app/application.h"
-#include "ui/edit_overlay.h"
+#include "app/single_instance.h"
+#include "app/tree_request.h"
 #include "base/fatal.h"
 #include "base/frame_target.h"
 #include "base/log.h"
 #include "base/registry.h"
 #include "base/scheduler_window.h"
+#include "base/tree_request.h"
 #include "gfx/drivers/frame_recording.h"
 #include "gfx/drivers/screen_display_layer.h"
 #include "gfx/platform_rect.h"
-#include "app/single_instance.h"
-#include "app/tree_request.h"
-#include "base/tree_request.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/screen/screen.h"
 #include "platform/window/shell_ui.h"
+#include "ui/edit_overlay.h"
 
 namespace lv {
 namespace {
@@ -72,9 +72,8 @@ GameBase::GameBase(Application& application, std::u16string name)
   log() << platform::tick_count() << u" GameBase 1\n";
   platform::WindowClass window_class;
   window_class.name = class_name_;
-  window_class.procedure = [this](platform::WindowHandle w, uint32_t m, platform::WParam wp, platform::LParam lp) {
-    return window_proc(w, m, wp, lp);
-  };
+  window_class.procedure = [this](platform::WindowHandle w, uint32_t m, platform::WParam wp,
+                                  platform::LParam lp) { return window_proc(w, m, wp, lp); };
   window_class.style = 0x0003;  // redraw on horizontal and vertical size change
   log() << platform::tick_count() << u" GameBase 2\n";
   if (!platform::register_class(window_class)) return;
@@ -134,8 +133,8 @@ double GameBase::take_elapsed(uint32_t now) {
   return std::clamp(elapsed, 0.001, 0.1);
 }
 
-platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t message, platform::WParam wparam,
-                                        platform::LParam lparam) {
+platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t message,
+                                        platform::WParam wparam, platform::LParam lparam) {
   switch (message) {
     case msg::create:
       main_window_ = window;
@@ -325,7 +324,8 @@ void GameBase::pump() {
     }
     platform::translate_message(message);
     platform::dispatch_message(message);
-    if (message.message == msg::timer && message.wparam == kFrameTimerId && message.window == main_window_) break;
+    if (message.message == msg::timer && message.wparam == kFrameTimerId && message.window == main_window_)
+      break;
   }
   frame(true);
 }
@@ -370,7 +370,9 @@ void GameBase::stop_frame_timer() {
   if (main_window_) platform::kill_timer(main_window_, kFrameTimerId);
 }
 
-void GameBase::close_display() { display_.reset(); }
+void GameBase::close_display() {
+  display_.reset();
+}
 
 void GameBase::close_game_input_unless_wanted() {
   if (display_ && !game_input_) display_->set_game_input(false);
@@ -453,7 +455,9 @@ void GameBase::move_soft_key_bar(bool on_screen) {
   platform::move_window(soft_key_bar_, 0, top, screen_.screen_width, soft_key_bar_height_, on_screen);
 }
 
-bool GameBase::input_panel_shown() const { return platform::input_panel_info().shown; }
+bool GameBase::input_panel_shown() const {
+  return platform::input_panel_info().shown;
+}
 
 void GameBase::store_sip_preference() {
   sip_preference_ = input_panel_shown();
@@ -472,7 +476,8 @@ void GameBase::apply_layout() {
   const Rect client = client_rect();
   const int bottom = soft_key_bar_visible_ ? static_cast<int>(client.bottom()) : screen_.screen_height;
   platform::move_window(main_window_, client.x, client.y, client.width, bottom - client.y, true);
-  const uint32_t taskbar = taskbar_shown_ ? platform::full_screen_show_taskbar : platform::full_screen_hide_taskbar;
+  const uint32_t taskbar =
+      taskbar_shown_ ? platform::full_screen_show_taskbar : platform::full_screen_hide_taskbar;
   if (!soft_key_bar_visible_) {
     platform::set_full_screen(main_window_, taskbar | platform::full_screen_hide_sip_button);
     move_soft_key_bar(false);

@@ -33,7 +33,9 @@ constexpr uint32_t kMutexPollMs = 100;
 
 }  // namespace
 
-const std::u16string& instance_class_name() { return identity().class_name; }
+const std::u16string& instance_class_name() {
+  return identity().class_name;
+}
 
 void release_instance_mutex() {
   InstanceIdentity& id = identity();
@@ -43,8 +45,7 @@ void release_instance_mutex() {
 }
 
 bool show_running_instance(std::u16string_view command_line, std::u16string_view name) {
-  log() << u"Application::show_running_instance_open_bracket cmd_line=" << command_line
-        << u"\n";
+  log() << u"Application::show_running_instance_open_bracket cmd_line=" << command_line << u"\n";
   InstanceIdentity& id = identity();
   id.name = name;
   id.class_name = std::u16string(kClassPrefix) + std::u16string(name);
@@ -79,7 +80,8 @@ bool EnumProc(const platform::TopLevelWindow& window) {
     data.tag = 0;
     data.size = static_cast<uint32_t>(text.size() * sizeof(char16_t));
     data.data = text.data();
-    platform::send_message(window.window, platform::msg::copy_data, 0, reinterpret_cast<platform::LParam>(&data));
+    platform::send_message(window.window, platform::msg::copy_data, 0,
+                           reinterpret_cast<platform::LParam>(&data));
     log() << u"Application::EnumProc window found 2\n";
     return false;
   }
@@ -98,7 +100,9 @@ void request_stop() {
   if (stop_window) platform::post_message(stop_window, platform::msg::close);
 }
 
-bool stop_requested() { return stop_flag.load(); }
+bool stop_requested() {
+  return stop_flag.load();
+}
 
 void set_stop_window(platform::WindowHandle window) {
   const std::lock_guard guard(stop_lock);

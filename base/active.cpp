@@ -24,7 +24,9 @@ CActiveScheduler& current_scheduler(std::u16string_view place) {
 }
 
 // Ticks wrap after 49.7 days: compare them by signed difference.
-int64_t ticks_until(uint32_t due, uint32_t now) { return static_cast<int32_t>(due - now); }
+int64_t ticks_until(uint32_t due, uint32_t now) {
+  return static_cast<int32_t>(due - now);
+}
 
 }  // namespace
 
@@ -107,7 +109,9 @@ void CActiveScheduler::Cancel(CActive& object) {
   if (took_ready_message) window_->post_ready();
 }
 
-void CActiveScheduler::add_timer(TimerActive& timer) { timers_.push_back(&timer); }
+void CActiveScheduler::add_timer(TimerActive& timer) {
+  timers_.push_back(&timer);
+}
 
 void CActiveScheduler::check_timers() {
   window_->stop_timer();
@@ -137,7 +141,9 @@ uint32_t timer_milliseconds(double seconds) {
   return static_cast<uint32_t>(ms);
 }
 
-void TimerActive::RunL() { owner_.listener_.on_timer(owner_); }
+void TimerActive::RunL() {
+  owner_.listener_.on_timer(owner_);
+}
 
 void TimerActive::DoCancel() {
   // Make it due now: check_timers notifies it at once and Cancel then finds
@@ -163,8 +169,12 @@ void Timer::start(double seconds) {
   scheduler.check_timers();
 }
 
-void Timer::cancel() { timer_->Cancel(); }
+void Timer::cancel() {
+  timer_->Cancel();
+}
 
-bool Timer::is_running() const { return timer_->is_active(); }
+bool Timer::is_running() const {
+  return timer_->is_active();
+}
 
 }  // namespace lv

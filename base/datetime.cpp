@@ -38,7 +38,8 @@ std::optional<DateTime> DateTime::from_parts(const DateTimeParts& parts) {
   st.minute = parts.minute;
   platform::FileTime ft = 0;
   if (!platform::system_time_to_file_time(st, ft)) return std::nullopt;
-  return DateTime(ft + static_cast<uint64_t>(std::trunc(parts.seconds * static_cast<double>(kUnitsPerSecond))));
+  return DateTime(ft +
+                  static_cast<uint64_t>(std::trunc(parts.seconds * static_cast<double>(kUnitsPerSecond))));
 }
 
 DateTimeParts DateTime::to_parts() const {
@@ -59,8 +60,8 @@ std::u16string DateTime::time_text(bool with_seconds) const {
 }
 
 std::u16string DateTime::date_text(bool long_form) const {
-  return limited(platform::format_date(system_time(*this), long_form ? platform::DateForm::long_date
-                                                                       : platform::DateForm::short_date));
+  return limited(platform::format_date(
+      system_time(*this), long_form ? platform::DateForm::long_date : platform::DateForm::short_date));
 }
 
 std::u16string DateTime::day_text() const {

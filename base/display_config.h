@@ -23,7 +23,9 @@ struct DisplayConfig {
 };
 
 // Skins are drawn for 96 dpi: 0; 1 above 191 dpi; 2 above 383 dpi.
-constexpr int scale_shift_for_dpi(int dpi) { return dpi > 383 ? 2 : dpi > 191 ? 1 : 0; }
+constexpr int scale_shift_for_dpi(int dpi) {
+  return dpi > 383 ? 2 : dpi > 191 ? 1 : 0;
+}
 
 // The screen as the device reports it now: the screen's resolution, the
 // logical pixels per inch (vertical) and the display orientation; the client

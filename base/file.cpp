@@ -12,7 +12,9 @@ using platform::Disposition;
 using platform::FileAccess;
 using platform::FileHandle;
 
-File::File(std::u16string_view path, FileMode mode) { open(path, mode); }
+File::File(std::u16string_view path, FileMode mode) {
+  open(path, mode);
+}
 
 bool File::open(std::u16string_view path, FileMode mode) {
   const std::u16string expanded = expand_path(path);
@@ -43,14 +45,18 @@ size_t File::write(const void* data, size_t size) {
   return handle_->write(data, size).value_or(0);
 }
 
-uint64_t File::size() const { return handle_ ? handle_->size().value_or(0) : 0; }
+uint64_t File::size() const {
+  return handle_ ? handle_->size().value_or(0) : 0;
+}
 
 std::optional<uint64_t> File::seek(int64_t offset, platform::SeekOrigin origin) {
   if (!handle_) return std::nullopt;
   return handle_->seek(offset, origin);
 }
 
-bool File::flush() { return handle_ && handle_->flush(); }
+bool File::flush() {
+  return handle_ && handle_->flush();
+}
 
 FileInfo file_info(std::u16string_view path) {
   FileInfo info;
@@ -74,7 +80,9 @@ void create_directories(std::u16string_view path) {
   log() << u"CreateDirectoryW {" << path << u"} result=" << result << u"\n";
 }
 
-void create_directories_expanded(std::u16string_view path) { create_directories(expand_path(path)); }
+void create_directories_expanded(std::u16string_view path) {
+  create_directories(expand_path(path));
+}
 
 bool execute_file(std::u16string_view file, std::u16string_view parameters) {
   const std::u16string expanded = expand_path(file);

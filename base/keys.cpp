@@ -40,13 +40,13 @@ constexpr std::array<uint8_t, 256> make_virtual_key_table() {
   t[0x6D] = key_minus;
   t[0x6E] = key_dot;
   t[0x6F] = key_slash;
-  t[0x70] = key_soft_left;   // F1
-  t[0x71] = key_soft_right;  // F2
-  t[0x72] = key_call_make;   // F3: talk
-  t[0x73] = key_call_end;    // F4: end
-  t[0x75] = key_volume_up;   // F6
-  t[0x76] = key_volume_down; // F7
-  t[0x78] = key_pound;       // F9: the phone's pound key
+  t[0x70] = key_soft_left;    // F1
+  t[0x71] = key_soft_right;   // F2
+  t[0x72] = key_call_make;    // F3: talk
+  t[0x73] = key_call_end;     // F4: end
+  t[0x75] = key_volume_up;    // F6
+  t[0x76] = key_volume_down;  // F7
+  t[0x78] = key_pound;        // F9: the phone's pound key
   return t;
 }
 

@@ -30,9 +30,9 @@ enum KeyCode : int {
   key_page_up = 17,
   key_tab = 18,
   key_context_menu = 19,
-  key_a = 20,   // letters A-Z: 20-45
+  key_a = 20,  // letters A-Z: 20-45
   key_z = 45,
-  key_0 = 46,   // digits 0-9: 46-55
+  key_0 = 46,  // digits 0-9: 46-55
   key_9 = 55,
   key_star = 56,
   key_pound = 57,
@@ -60,6 +60,8 @@ std::optional<std::u16string_view> key_name(int code);
 // row carries it.
 std::optional<int> key_code_from_name(std::u16string_view name);
 
-inline bool is_digit_key(int code) { return code >= key_0 && code <= key_9; }
+inline bool is_digit_key(int code) {
+  return code >= key_0 && code <= key_9;
+}
 
 }  // namespace lv

@@ -61,7 +61,9 @@ uint64_t current_device_serial = 0;  // the device whose Temp folder holds the f
 
 }  // namespace
 
-std::u16string log_file_path() { return u"/Temp/" + expand_path(u"%app_name%.txt"); }
+std::u16string log_file_path() {
+  return u"/Temp/" + expand_path(u"%app_name%.txt");
+}
 
 LogSink& log() {
   bool on = false;
@@ -89,8 +91,12 @@ LogSink& operator<<(LogSink& sink, std::u16string_view text) {
   sink.write(text);
   return sink;
 }
-LogSink& operator<<(LogSink& sink, const char16_t* text) { return sink << std::u16string_view(text ? text : u""); }
-LogSink& operator<<(LogSink& sink, const std::u16string& text) { return sink << std::u16string_view(text); }
+LogSink& operator<<(LogSink& sink, const char16_t* text) {
+  return sink << std::u16string_view(text ? text : u"");
+}
+LogSink& operator<<(LogSink& sink, const std::u16string& text) {
+  return sink << std::u16string_view(text);
+}
 
 LogSink& operator<<(LogSink& sink, std::string_view text) {
   std::u16string wide;
@@ -98,12 +104,20 @@ LogSink& operator<<(LogSink& sink, std::string_view text) {
   for (char c : text) wide += static_cast<char16_t>(static_cast<unsigned char>(c));
   return sink << std::u16string_view(wide);
 }
-LogSink& operator<<(LogSink& sink, const char* text) { return sink << std::string_view(text ? text : ""); }
+LogSink& operator<<(LogSink& sink, const char* text) {
+  return sink << std::string_view(text ? text : "");
+}
 
-LogSink& operator<<(LogSink& sink, char16_t c) { return sink << std::u16string_view(&c, 1); }
-LogSink& operator<<(LogSink& sink, char c) { return sink << std::string_view(&c, 1); }
+LogSink& operator<<(LogSink& sink, char16_t c) {
+  return sink << std::u16string_view(&c, 1);
+}
+LogSink& operator<<(LogSink& sink, char c) {
+  return sink << std::string_view(&c, 1);
+}
 
-LogSink& operator<<(LogSink& sink, bool value) { return sink << (value ? u"true" : u"false"); }
+LogSink& operator<<(LogSink& sink, bool value) {
+  return sink << (value ? u"true" : u"false");
+}
 
 LogSink& operator<<(LogSink& sink, double value) {
   char buf[400];  // "%f" of the largest double needs 317

@@ -41,8 +41,8 @@ LogSink& operator<<(LogSink& sink, long long value);
 LogSink& operator<<(LogSink& sink, unsigned long long value);
 
 template <std::integral T>
-  requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char16_t>)
-LogSink& operator<<(LogSink& sink, T value) {
+requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char16_t>) LogSink& operator<<(
+    LogSink& sink, T value) {
   if constexpr (std::signed_integral<T>)
     return sink << static_cast<long long>(value);
   else

@@ -6,8 +6,14 @@ namespace {
 bool blocked = false;
 }  // namespace
 
-void block_main_loop() { blocked = true; }
-void unblock_main_loop() { blocked = false; }
-bool main_loop_blocked() { return blocked; }
+void block_main_loop() {
+  blocked = true;
+}
+void unblock_main_loop() {
+  blocked = false;
+}
+bool main_loop_blocked() {
+  return blocked;
+}
 
 }  // namespace lv

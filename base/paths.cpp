@@ -12,9 +12,13 @@ namespace {
 
 constexpr size_t kMaxPath = 1024;
 
-bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool is_separator(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
 
-size_t last_separator(std::u16string_view path) { return path.find_last_of(u"\\/"); }
+size_t last_separator(std::u16string_view path) {
+  return path.find_last_of(u"\\/");
+}
 
 struct ProgramPaths {
   std::u16string full_name;
@@ -67,7 +71,9 @@ std::u16string backslashes(std::u16string_view text) {
 
 }  // namespace
 
-const std::u16string& get_app_path() { return program_paths().full_name; }
+const std::u16string& get_app_path() {
+  return program_paths().full_name;
+}
 
 std::u16string special_folder(int folder_id) {
   // Asked for on every expansion: the shell may move a folder while we run.
@@ -79,10 +85,18 @@ std::u16string expand_path(std::u16string_view path) {
     if (path.substr(0, macro.name.size()) != macro.name) continue;
     std::u16string head;
     switch (macro.folder) {
-      case kAppFullName: head = program_paths().full_name; break;
-      case kAppPath: head = program_paths().dir; break;
-      case kAppName: head = program_paths().name; break;
-      default: head = special_folder(macro.folder); break;
+      case kAppFullName:
+        head = program_paths().full_name;
+        break;
+      case kAppPath:
+        head = program_paths().dir;
+        break;
+      case kAppName:
+        head = program_paths().name;
+        break;
+      default:
+        head = special_folder(macro.folder);
+        break;
     }
     return backslashes(head) + backslashes(path.substr(macro.name.size()));
   }
@@ -104,7 +118,9 @@ std::u16string path_file_name(std::u16string_view path) {
   return std::u16string(sep == std::u16string_view::npos ? path : path.substr(sep + 1));
 }
 
-std::u16string path_parent(std::u16string_view path) { return path_dir(path_strip_separator(path)); }
+std::u16string path_parent(std::u16string_view path) {
+  return path_dir(path_strip_separator(path));
+}
 
 std::optional<size_t> path_extension_pos(std::u16string_view path) {
   const size_t dot = path.find_last_of(u'.');

@@ -35,7 +35,9 @@ class HiddenSchedulerWindow final : public SchedulerWindow {
     platform::unregister_class(class_name_);
   }
   void post_ready() override { platform::post_message(window_, CActiveScheduler::kReadyMessage); }
-  void start_timer(uint32_t milliseconds) override { platform::set_timer(window_, CActiveScheduler::kTimerId, milliseconds); }
+  void start_timer(uint32_t milliseconds) override {
+    platform::set_timer(window_, CActiveScheduler::kTimerId, milliseconds);
+  }
   void stop_timer() override { platform::kill_timer(window_, CActiveScheduler::kTimerId); }
   void wait_ready() override {
     platform::Message message;

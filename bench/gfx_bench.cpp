@@ -31,19 +31,21 @@ constexpr int kHeight = 640;
 // The nine-patch buttons: 40 of them, two to a row, every one inside the
 // surface at either height.
 constexpr int kButtons = 40;
-constexpr Point button_at(int i) { return {(i % 2) * 240, (i / 2) * 27}; }
+constexpr Point button_at(int i) {
+  return {(i % 2) * 240, (i / 2) * 27};
+}
 static_assert(button_at(kButtons - 1).y + 96 <= kHeight);
 
 // All pictures and surfaces the operations use, made once.
 struct Scene {
   RenderSurface dst{Size{kWidth, kHeight}};
-  RenderSurface src{Size{kWidth, kHeight}};        // opaque and translucent pixels, keys at random
+  RenderSurface src{Size{kWidth, kHeight}};            // opaque and translucent pixels, keys at random
   RenderSurface small{Size{kWidth / 2, kHeight / 2}};  // magnified 2x
   RenderSurface tiny{Size{kWidth / 4, kHeight / 4}};   // magnified 4x
-  PictureView button;                              // 60 x 24, borders of 8 pixels
-  PictureView button_level1;                       // the same drawn at level 1
-  std::vector<uint32_t> argb;                      // premultiplied a8r8g8b8 source
-  std::vector<uint8_t> scratch_a, scratch_b;       // memcpy reference
+  PictureView button;                                  // 60 x 24, borders of 8 pixels
+  PictureView button_level1;                           // the same drawn at level 1
+  std::vector<uint32_t> argb;                          // premultiplied a8r8g8b8 source
+  std::vector<uint8_t> scratch_a, scratch_b;           // memcpy reference
   pixman_image_t* p_dst = nullptr;
   pixman_image_t* p_src = nullptr;
   pixman_image_t* p_small = nullptr;
@@ -53,7 +55,8 @@ struct Scene {
   pixman_image_t* p_button = nullptr;
   const RowOp* copy = &copy_op();
   const RowOp* key = &key_op();
-  const RowOp* level[4] = {&translucency_op(0), &translucency_op(64), &translucency_op(128), &translucency_op(192)};
+  const RowOp* level[4] = {&translucency_op(0), &translucency_op(64), &translucency_op(128),
+                           &translucency_op(192)};
   const InPlaceOp* dim = &brightness_op(128);
 
   Scene() {
@@ -105,7 +108,8 @@ struct Scene {
     p_half_black = pixman_image_create_solid_fill(&half_black);
   }
   ~Scene() {
-    for (auto* image : {p_dst, p_src, p_small, p_tiny, p_argb, p_button, p_half_black}) pixman_image_unref(image);
+    for (auto* image : {p_dst, p_src, p_small, p_tiny, p_argb, p_button, p_half_black})
+      pixman_image_unref(image);
   }
   static void scale_nearest(pixman_image_t* image, double factor) {
     pixman_transform_t scale;
@@ -114,8 +118,8 @@ struct Scene {
     pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
   }
   static pixman_image_t* wrap_565(Bitmap& b) {
-    return pixman_image_create_bits(PIXMAN_r5g6b5, b.width(), b.height(), reinterpret_cast<uint32_t*>(b.pixels()),
-                                    b.pitch());
+    return pixman_image_create_bits(PIXMAN_r5g6b5, b.width(), b.height(),
+                                    reinterpret_cast<uint32_t*>(b.pixels()), b.pitch());
   }
   static pixman_image_t* wrap_565(const Bitmap& b) { return wrap_565(const_cast<Bitmap&>(b)); }
   uint32_t* bits(RenderSurface& s) { return reinterpret_cast<uint32_t*>(s.target()->pixels()); }
@@ -154,24 +158,44 @@ std::vector<Operation> operations() {
       {"lv/fill", [&s] { fill(s.dst, kAll, 0x12, 0x34, 0x56); }},
       {"pixman/fill",
        [&s] { pixman_fill(s.bits(s.dst), s.stride32(s.dst), 16, 0, 0, kWidth, kHeight, 0x1234); }},
-      {"lv/copy", [&s] { blit(s.src, s.dst, {0, 0}, *s.copy); }},
+      {"lv/copy",
+       [&s] {
+         blit(s.src, s.dst, {0, 0}, *s.copy);
+       }},
       {"pixman/blt",
        [&s] {
-         pixman_blt(s.bits(s.src), s.bits(s.dst), s.stride32(s.src), s.stride32(s.dst), 16, 16, 0, 0, 0, 0, kWidth,
-                    kHeight);
+         pixman_blt(s.bits(s.src), s.bits(s.dst), s.stride32(s.src), s.stride32(s.dst), 16, 16, 0, 0, 0, 0,
+                    kWidth, kHeight);
        }},
-      {"memcpy", [&s] {
+      {"memcpy",
+       [&s] {
          std::memcpy(s.scratch_b.data(), s.scratch_a.data(), s.scratch_a.size());
          benchmark::ClobberMemory();
        }},
-      {"lv/key", [&s] { blit(s.src, s.dst, {0, 0}, *s.key); }},
-      {"lv/translucency1", [&s] { blit(s.src, s.dst, {0, 0}, *s.level[1]); }},
-      {"lv/translucency2", [&s] { blit(s.src, s.dst, {0, 0}, *s.level[2]); }},
-      {"lv/translucency3", [&s] { blit(s.src, s.dst, {0, 0}, *s.level[3]); }},
-      {"lv/translucency4", [&s] { blit(s.src, s.dst, {0, 0}, translucency_op(256)); }},
+      {"lv/key",
+       [&s] {
+         blit(s.src, s.dst, {0, 0}, *s.key);
+       }},
+      {"lv/translucency1",
+       [&s] {
+         blit(s.src, s.dst, {0, 0}, *s.level[1]);
+       }},
+      {"lv/translucency2",
+       [&s] {
+         blit(s.src, s.dst, {0, 0}, *s.level[2]);
+       }},
+      {"lv/translucency3",
+       [&s] {
+         blit(s.src, s.dst, {0, 0}, *s.level[3]);
+       }},
+      {"lv/translucency4",
+       [&s] {
+         blit(s.src, s.dst, {0, 0}, translucency_op(256));
+       }},
       {"pixman/over_8888_0565",
        [&s] {
-         pixman_image_composite32(PIXMAN_OP_OVER, s.p_argb, nullptr, s.p_dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+         pixman_image_composite32(PIXMAN_OP_OVER, s.p_argb, nullptr, s.p_dst, 0, 0, 0, 0, 0, 0, kWidth,
+                                  kHeight);
        }},
       {"lv/brightness128", [&s] { apply(s.dst, kAll, *s.dim); }},
       {"pixman/over_half_black",
@@ -179,15 +203,23 @@ std::vector<Operation> operations() {
          pixman_image_composite32(PIXMAN_OP_OVER, s.p_half_black, nullptr, s.p_dst, 0, 0, 0, 0, 0, 0, kWidth,
                                   kHeight);
        }},
-      {"lv/scaled_2x", [&s] { blit_scaled(s.small, s.dst, kAll, {0, 0, kWidth / 2, kHeight / 2}, *s.copy); }},
+      {"lv/scaled_2x",
+       [&s] {
+         blit_scaled(s.small, s.dst, kAll, {0, 0, kWidth / 2, kHeight / 2}, *s.copy);
+       }},
       {"pixman/scaled_nearest_src",
        [&s] {
-         pixman_image_composite32(PIXMAN_OP_SRC, s.p_small, nullptr, s.p_dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+         pixman_image_composite32(PIXMAN_OP_SRC, s.p_small, nullptr, s.p_dst, 0, 0, 0, 0, 0, 0, kWidth,
+                                  kHeight);
        }},
-      {"lv/scaled_4x", [&s] { blit_scaled(s.tiny, s.dst, kAll, {0, 0, kWidth / 4, kHeight / 4}, *s.copy); }},
+      {"lv/scaled_4x",
+       [&s] {
+         blit_scaled(s.tiny, s.dst, kAll, {0, 0, kWidth / 4, kHeight / 4}, *s.copy);
+       }},
       {"pixman/scaled_nearest_src_4x",
        [&s] {
-         pixman_image_composite32(PIXMAN_OP_SRC, s.p_tiny, nullptr, s.p_dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+         pixman_image_composite32(PIXMAN_OP_SRC, s.p_tiny, nullptr, s.p_dst, 0, 0, 0, 0, 0, 0, kWidth,
+                                  kHeight);
        }},
       // The button stretched to 240 x 48 (level 0) and to 240 x 96 from its
       // doubled form (level 1), 40 times over the surface; the references
@@ -282,17 +314,22 @@ int main(int argc, char** argv) {
   }
   for (const Operation& op : operations()) {
     auto run = op.run;
-    benchmark::RegisterBenchmark(op.name.c_str(), [run](benchmark::State& state) {
-      for (auto _ : state) {
-        run();
-        benchmark::ClobberMemory();
-      }
-    })->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(op.name.c_str(),
+                                 [run](benchmark::State& state) {
+                                   for (auto _ : state) {
+                                     run();
+                                     benchmark::ClobberMemory();
+                                   }
+                                 })
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
   bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-22s %-28s %10s %10s %8s %8s\n", "ours", "reference", "ours us", "ref us", "ratio", "target");
+  std::printf("\n%-22s %-28s %10s %10s %8s %8s\n", "ours", "reference", "ours us", "ref us", "ratio",
+              "target");
   int missed = 0;
   for (const Comparison& c : kComparisons) {
     const auto a = reporter.medians.find(c.ours), b = reporter.medians.find(c.reference);
@@ -302,8 +339,8 @@ int main(int argc, char** argv) {
     missed += !ok;
     char target[16] = "-";
     if (c.target > 0) std::snprintf(target, sizeof target, "%.1f", c.target);
-    std::printf("%-22s %-28s %10.1f %10.1f %8.2f %8s%s\n", c.ours, c.reference, a->second, b->second,
-                ratio, target, ok ? "" : "  MISSED");
+    std::printf("%-22s %-28s %10.1f %10.1f %8.2f %8s%s\n", c.ours, c.reference, a->second, b->second, ratio,
+                target, ok ? "" : "  MISSED");
   }
   benchmark::Shutdown();
   if (missed) std::printf("\n%d ratio(s) missed their target\n", missed);

@@ -1,7 +1,7 @@
 #include "device/launch.h"
 
-#include "base/loop_block.h"
 #include "base/file.h"
+#include "base/loop_block.h"
 #include "base/paths.h"
 #include "device/messaging.h"
 #include "platform/unicode.h"

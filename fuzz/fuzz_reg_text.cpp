@@ -31,6 +31,7 @@ struct ScratchStore {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ScratchStore store;
   std::vector<std::string> errors;
-  platform::import_reg_text(*store.registry, std::string_view(reinterpret_cast<const char*>(data), size), &errors);
+  platform::import_reg_text(*store.registry, std::string_view(reinterpret_cast<const char*>(data), size),
+                            &errors);
   return 0;
 }

@@ -11,7 +11,8 @@ namespace {
 void walk(const lv::SkinFile& file, lv::NodeRecord record) {
   for (size_t t = 0; t < lv::skin_format::kAttrTypeCount; ++t) {
     const auto type = static_cast<lv::AttrType>(t);
-    for (const char16_t* name : {u"type", u"id", u"src", u"", u"zzzz"}) (void)file.find_attribute(record, type, name);
+    for (const char16_t* name : {u"type", u"id", u"src", u"", u"zzzz"})
+      (void)file.find_attribute(record, type, name);
   }
   for (size_t c = 0; c < record.child_count(); ++c) walk(file, record.child(c));
 }

@@ -43,7 +43,9 @@ std::unique_ptr<MemoryBitmap> MemoryBitmap::create(Size size) {
 MemoryBitmap::MemoryBitmap(int width, int height, uint8_t* pixels)
     : Bitmap(width, height, pitch_for(width), pixels, true) {}
 
-MemoryBitmap::~MemoryBitmap() { free_pixels(pixels()); }
+MemoryBitmap::~MemoryBitmap() {
+  free_pixels(pixels());
+}
 
 std::unique_ptr<GdiBitmap> GdiBitmap::create(Size size) {
   if (!valid_size(size)) return nullptr;
@@ -59,6 +61,8 @@ GdiBitmap::GdiBitmap(int width, int height, uint8_t* pixels)
   header_.image_size = static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * 2;
 }
 
-GdiBitmap::~GdiBitmap() { free_pixels(pixels()); }
+GdiBitmap::~GdiBitmap() {
+  free_pixels(pixels());
+}
 
 }  // namespace lv

@@ -57,7 +57,9 @@ uint32_t u32_at(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
 }
-uint16_t u16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t u16_at(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 void put_u16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -68,7 +70,9 @@ void put_u32(uint8_t* p, uint32_t v) {
 }
 
 // Bytes per stored row: 16 bits per pixel, padded to 32 bits.
-uint64_t stored_row_length(uint64_t width) { return (16 * width + 31) / 32 * 4; }
+uint64_t stored_row_length(uint64_t width) {
+  return (16 * width + 31) / 32 * 4;
+}
 
 }  // namespace
 

@@ -55,12 +55,14 @@ void blit(const Bitmap& source, Point src_origin, Size size, RenderSurface& dest
   const int count = static_cast<int>(w);
   for (int64_t i = 0; i < h; ++i) {
     const int row = static_cast<int>(sy + i);
-    op.straight(target->row(static_cast<int>(dy + i)) + dx, count, source.row(row) + sx, static_cast<int>(sx), row);
+    op.straight(target->row(static_cast<int>(dy + i)) + dx, count, source.row(row) + sx, static_cast<int>(sx),
+                row);
   }
 }
 
 void blit(const RenderSurface& source, RenderSurface& destination, Point position, const RowOp& op) {
-  if (const Bitmap* bitmap = source.target()) blit(*bitmap, {0, 0}, bitmap->size(), destination, position, op);
+  if (const Bitmap* bitmap = source.target())
+    blit(*bitmap, {0, 0}, bitmap->size(), destination, position, op);
 }
 
 void blit_scaled(const Bitmap& source, RenderSurface& destination, const Rect& dst_rect, const Rect& src_rect,

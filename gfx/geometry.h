@@ -50,6 +50,8 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-inline Rect make_rect(Point position, Size size) { return {position.x, position.y, size.width, size.height}; }
+inline Rect make_rect(Point position, Size size) {
+  return {position.x, position.y, size.width, size.height};
+}
 
 }  // namespace lv

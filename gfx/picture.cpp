@@ -30,13 +30,13 @@ namespace {
 // One axis of a nine-patch, in device pixels: the leading border, the
 // repeated middle and the trailing border as drawn after clipping.
 struct AxisPlan {
-  int dst = 0;           // first destination pixel drawn
-  int lead_src = 0;      // source start of the leading part
-  int lead = 0;          // pixels of the leading part
-  int mid_src = 0;       // source start of the middle (its phase included)
-  int mid = 0;           // pixels of the middle
-  int trail_src = 0;     // source start of the trailing part
-  int trail = 0;         // pixels of the trailing part
+  int dst = 0;        // first destination pixel drawn
+  int lead_src = 0;   // source start of the leading part
+  int lead = 0;       // pixels of the leading part
+  int mid_src = 0;    // source start of the middle (its phase included)
+  int mid = 0;        // pixels of the middle
+  int trail_src = 0;  // source start of the trailing part
+  int trail = 0;      // pixels of the trailing part
   int total() const { return lead + mid + trail; }
 };
 
@@ -147,7 +147,8 @@ void PictureView::draw(RenderSurface& surface, Point position, Size size, const 
   // (the mask operator finds its mask row from the source row) draw piece
   // by piece.
   const int width = px.total();
-  const bool repeats = level > 0 || (has_mid_x && px.mid > p2.x - p1.x) || (has_mid_y && py.mid > p2.y - p1.y);
+  const bool repeats =
+      level > 0 || (has_mid_x && px.mid > p2.x - p1.x) || (has_mid_y && py.mid > p2.y - p1.y);
   const bool composed = op.per_pixel() && repeats && (has_mid_x || px.mid == 0) &&
                         static_cast<int64_t>(width) * source->height() <= kMaxComposedPixels;
   // One UI thread draws; the rows are kept to spare an allocation per draw.

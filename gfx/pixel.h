@@ -22,9 +22,17 @@ constexpr Pixel rgb565(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // Channel-wise scaling without carries between channels.
-constexpr Pixel half(Pixel p) { return static_cast<Pixel>((p >> 1) & 0x7BEF); }
-constexpr Pixel quarter(Pixel p) { return static_cast<Pixel>((p >> 2) & 0x39E7); }
-constexpr Pixel eighth(Pixel p) { return static_cast<Pixel>((p >> 3) & 0x18E3); }
-constexpr Pixel sixteenth(Pixel p) { return static_cast<Pixel>((p >> 4) & 0x0861); }
+constexpr Pixel half(Pixel p) {
+  return static_cast<Pixel>((p >> 1) & 0x7BEF);
+}
+constexpr Pixel quarter(Pixel p) {
+  return static_cast<Pixel>((p >> 2) & 0x39E7);
+}
+constexpr Pixel eighth(Pixel p) {
+  return static_cast<Pixel>((p >> 3) & 0x18E3);
+}
+constexpr Pixel sixteenth(Pixel p) {
+  return static_cast<Pixel>((p >> 4) & 0x0861);
+}
 
 }  // namespace lv

@@ -7,7 +7,9 @@
 
 namespace lv {
 
-inline Rect from_platform_rect(const platform::Rect& r) { return {r.left, r.top, r.width(), r.height()}; }
+inline Rect from_platform_rect(const platform::Rect& r) {
+  return {r.left, r.top, r.width(), r.height()};
+}
 
 inline platform::Rect to_platform_rect(const Rect& r) {
   return {r.x, r.y, static_cast<int>(r.right()), static_cast<int>(r.bottom())};

@@ -19,11 +19,17 @@ int64_t pixels_of(const Bitmap* bitmap) {
 
 RenderSurface::RenderSurface() = default;
 
-RenderSurface::RenderSurface(Size size) { recreate(size); }
+RenderSurface::RenderSurface(Size size) {
+  recreate(size);
+}
 
-RenderSurface::~RenderSurface() { g_pixel_count -= pixels_of(target_); }
+RenderSurface::~RenderSurface() {
+  g_pixel_count -= pixels_of(target_);
+}
 
-RenderSurface::RenderSurface(RenderSurface&& other) noexcept { swap(other); }
+RenderSurface::RenderSurface(RenderSurface&& other) noexcept {
+  swap(other);
+}
 
 RenderSurface& RenderSurface::operator=(RenderSurface&& other) noexcept {
   RenderSurface(std::move(other)).swap(*this);
@@ -37,7 +43,9 @@ RenderSurface RenderSurface::wrap(Bitmap& bitmap) {
   return surface;
 }
 
-int64_t RenderSurface::pixel_count() { return g_pixel_count; }
+int64_t RenderSurface::pixel_count() {
+  return g_pixel_count;
+}
 
 void RenderSurface::check_no_clip() const {
   if (clip_depth_ != 0) fatal_report(u"RenderSurface::recreate", u"Clip is in effect, cannot resize");
@@ -85,14 +93,17 @@ void RenderSurface::swap(RenderSurface& other) noexcept {
   std::swap(owned_, other.owned_);
 }
 
-Size RenderSurface::size() const { return target_ ? target_->size() : Size{}; }
+Size RenderSurface::size() const {
+  return target_ ? target_->size() : Size{};
+}
 
 void RenderSurface::set_clip(const Rect& requested) {
   const Size s = size();
   clip_ = requested.intersected({0, 0, s.width, s.height});
 }
 
-ClipScope::ClipScope(RenderSurface& surface, Point position, Size size) : surface_(surface), saved_(surface.clip_) {
+ClipScope::ClipScope(RenderSurface& surface, Point position, Size size)
+    : surface_(surface), saved_(surface.clip_) {
   ++surface_.clip_depth_;
   surface_.set_clip(saved_.intersected(make_rect(position, size)));
 }

@@ -48,9 +48,9 @@ struct OpaqueOnlyRule {
 
 // The straight rows of the blending rules, compiled twice: for the baseline
 // processor and for one with 256-bit vectors, picked at load time.
-#define LV_STRAIGHT_ROW(name, Rule)                                                    \
+#define LV_STRAIGHT_ROW(name, Rule)                                                              \
   [[gnu::target_clones("avx2", "default")]] void name(Pixel* dst, int count, const Pixel* src) { \
-    for (int i = 0; i < count; ++i) dst[i] = Rule::apply(src[i], dst[i]);             \
+    for (int i = 0; i < count; ++i) dst[i] = Rule::apply(src[i], dst[i]);                        \
   }
 LV_STRAIGHT_ROW(straight_key, KeyRule)
 LV_STRAIGHT_ROW(straight_level1, TranslucentRule<1>)
@@ -129,8 +129,8 @@ void compose_magnified(Pixel* out, int count, const Pixel* src, int start, int s
 // Composes `count` pixels of a wrapped row into out and moves `start` on.
 // Returns how many were written: fewer, with `ended` set, where an empty
 // cycle ends the row.
-int compose_wrapped(Pixel* out, int count, const Pixel* src, int& start, int shift, int wrap_start, int wrap_end,
-                    bool& ended) {
+int compose_wrapped(Pixel* out, int count, const Pixel* src, int& start, int shift, int wrap_start,
+                    int wrap_end, bool& ended) {
   int done = 0;
   while (done < count && !ended) {
     if (start >= wrap_end) {  // beyond the cycle: the rest never wraps
@@ -188,8 +188,8 @@ inline void run_magnified(Pixel* dst, int count, const Pixel* src, int start, in
 // Destination pixel i takes source pixel start >> shift; start wraps from
 // wrap_end back to wrap_start.
 template <class Rule>
-inline void run_magnified_wrapped(Pixel* dst, int count, const Pixel* src, int start, int shift, int wrap_start,
-                                  int wrap_end) {
+inline void run_magnified_wrapped(Pixel* dst, int count, const Pixel* src, int start, int shift,
+                                  int wrap_start, int wrap_end) {
   bool ended = false;
   run_composed<Rule>(dst, count, [&](Pixel* out, int n) {
     return compose_wrapped(out, n, src, start, shift, wrap_start, wrap_end, ended);
@@ -266,7 +266,6 @@ inline void run_in_place(Pixel* dst, int count, const Step step) {
   for (int i = 0; i < count; ++i) words[i] = value;
 }
 
-
 // Every channel scaled by K / 16, each term masked per channel so that no
 // carry crosses into the next channel. T is one pixel (16 bits) or two (32).
 template <int K, class T>
@@ -328,7 +327,9 @@ const RowOp& copy_op() {
   return op;
 }
 
-const RowOp& key_op() { return translucency_instance(0); }
+const RowOp& key_op() {
+  return translucency_instance(0);
+}
 
 const RowOp& translucency_op(int level) {
   return translucency_instance(level < 0 ? 0 : level > 255 ? 4 : level / 64);

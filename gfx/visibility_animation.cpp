@@ -37,7 +37,9 @@ namespace {
 class ScaleAnimation final : public VisibilityAnimation {
  public:
   explicit ScaleAnimation(bool pop) : VisibilityAnimation(pop ? 0.5 : 1.0), pop_(pop) {}
-  std::unique_ptr<VisibilityAnimation> clone() const override { return std::make_unique<ScaleAnimation>(pop_); }
+  std::unique_ptr<VisibilityAnimation> clone() const override {
+    return std::make_unique<ScaleAnimation>(pop_);
+  }
 
   void draw(RenderSurface& surface, Point position) override {
     blit(from_, surface, position, copy_op());
@@ -62,7 +64,9 @@ enum class Side { right, bottom, left, top };
 class SlideAnimation final : public VisibilityAnimation {
  public:
   explicit SlideAnimation(Side side) : VisibilityAnimation(1.0), side_(side) {}
-  std::unique_ptr<VisibilityAnimation> clone() const override { return std::make_unique<SlideAnimation>(side_); }
+  std::unique_ptr<VisibilityAnimation> clone() const override {
+    return std::make_unique<SlideAnimation>(side_);
+  }
 
   void draw(RenderSurface& surface, Point position) override {
     const Size size = to_.size();

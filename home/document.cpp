@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace lv {
 
 Document::Document(std::unique_ptr<DocumentParts> parts)

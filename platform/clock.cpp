@@ -43,7 +43,8 @@ int days_in_month(int y, int m) {
 uint32_t tick_count() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1'000'000u;
+  const uint64_t ms =
+      static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1'000'000u;
   return static_cast<uint32_t>(ms);
 }
 
@@ -67,8 +68,7 @@ SystemTime local_time() {
 bool system_time_to_file_time(const SystemTime& st, FileTime& out) {
   if (st.year < 1601 || st.year > 30827 || st.month < 1 || st.month > 12 || st.day < 1 ||
       st.day > days_in_month(st.year, st.month) || st.hour < 0 || st.hour > 23 || st.minute < 0 ||
-      st.minute > 59 || st.second < 0 || st.second > 59 || st.milliseconds < 0 ||
-      st.milliseconds > 999)
+      st.minute > 59 || st.second < 0 || st.second > 59 || st.milliseconds < 0 || st.milliseconds > 999)
     return false;
   const int64_t days = days_from_civil(st.year, st.month, st.day) + kDays1601To1970;
   out = static_cast<FileTime>(days * kTicksPerDay +

@@ -105,8 +105,12 @@ Device::~Device() {
   current_device.compare_exchange_strong(self, nullptr);
 }
 
-Device* Device::current() { return current_device.load(); }
-void Device::set_current(Device* device) { current_device.store(device); }
+Device* Device::current() {
+  return current_device.load();
+}
+void Device::set_current(Device* device) {
+  current_device.store(device);
+}
 
 std::unique_ptr<Device> Device::open(const fs::path& root_in, const fs::path& image, std::string* error) {
   std::error_code ec;

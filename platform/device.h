@@ -23,8 +23,8 @@ class Device {
  public:
   // Opens the device at `root`, creating it from `image` on first use.
   // Returns null and fills `error` when the root cannot be made usable.
-  static std::unique_ptr<Device> open(const std::filesystem::path& root,
-                                      const std::filesystem::path& image, std::string* error);
+  static std::unique_ptr<Device> open(const std::filesystem::path& root, const std::filesystem::path& image,
+                                      std::string* error);
   // Opens a device that was laid out already, creating nothing: null with
   // `error` set when the root is not (or no longer) a device.
   static std::unique_ptr<Device> open_existing(const std::filesystem::path& root, std::string* error);

@@ -22,7 +22,9 @@ std::optional<fs::path> resolve(std::u16string_view path) {
   return device->host_path(path);
 }
 
-FileTime to_file_time(const timespec& ts) { return unix_to_local_file_time(ts.tv_sec, ts.tv_nsec); }
+FileTime to_file_time(const timespec& ts) {
+  return unix_to_local_file_time(ts.tv_sec, ts.tv_nsec);
+}
 
 FindData find_data_of(const std::u16string& name, const struct stat& st) {
   FindData d;
@@ -44,17 +46,34 @@ std::unique_ptr<FileHandle> FileHandle::open(std::u16string_view path, FileAcces
   if (!host) return nullptr;
   int flags = O_CLOEXEC;
   switch (access) {
-    case FileAccess::read: flags |= O_RDONLY; break;
-    case FileAccess::write: flags |= O_WRONLY; break;
-    case FileAccess::read_write: flags |= O_RDWR; break;
-    case FileAccess::append: flags |= O_WRONLY | O_APPEND; break;
+    case FileAccess::read:
+      flags |= O_RDONLY;
+      break;
+    case FileAccess::write:
+      flags |= O_WRONLY;
+      break;
+    case FileAccess::read_write:
+      flags |= O_RDWR;
+      break;
+    case FileAccess::append:
+      flags |= O_WRONLY | O_APPEND;
+      break;
   }
   switch (disposition) {
-    case Disposition::create_new: flags |= O_CREAT | O_EXCL; break;
-    case Disposition::create_always: flags |= O_CREAT | O_TRUNC; break;
-    case Disposition::open_existing: break;
-    case Disposition::open_always: flags |= O_CREAT; break;
-    case Disposition::truncate_existing: flags |= O_TRUNC; break;
+    case Disposition::create_new:
+      flags |= O_CREAT | O_EXCL;
+      break;
+    case Disposition::create_always:
+      flags |= O_CREAT | O_TRUNC;
+      break;
+    case Disposition::open_existing:
+      break;
+    case Disposition::open_always:
+      flags |= O_CREAT;
+      break;
+    case Disposition::truncate_existing:
+      flags |= O_TRUNC;
+      break;
   }
   if ((flags & O_TRUNC) && access == FileAccess::read) flags = (flags & ~O_RDONLY) | O_RDWR;
   const int fd = ::open(host->c_str(), flags, 0644);
@@ -67,7 +86,9 @@ std::unique_ptr<FileHandle> FileHandle::open(std::u16string_view path, FileAcces
   return std::unique_ptr<FileHandle>(new FileHandle(fd));
 }
 
-FileHandle::~FileHandle() { ::close(fd_); }
+FileHandle::~FileHandle() {
+  ::close(fd_);
+}
 
 std::optional<size_t> FileHandle::read(void* buffer, size_t size) {
   size_t done = 0;
@@ -93,7 +114,9 @@ std::optional<size_t> FileHandle::write(const void* data, size_t size) {
 }
 
 std::optional<uint64_t> FileHandle::seek(int64_t offset, SeekOrigin origin) {
-  const int whence = origin == SeekOrigin::begin ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
+  const int whence = origin == SeekOrigin::begin     ? SEEK_SET
+                     : origin == SeekOrigin::current ? SEEK_CUR
+                                                     : SEEK_END;
   const off_t pos = ::lseek(fd_, static_cast<off_t>(offset), whence);
   if (pos < 0) return std::nullopt;
   return static_cast<uint64_t>(pos);
@@ -105,12 +128,15 @@ std::optional<uint64_t> FileHandle::size() const {
   return static_cast<uint64_t>(st.st_size);
 }
 
-bool FileHandle::flush() { return ::fdatasync(fd_) == 0 || errno == EINVAL; }
+bool FileHandle::flush() {
+  return ::fdatasync(fd_) == 0 || errno == EINVAL;
+}
 
 std::vector<FindData> find_files(std::u16string_view pattern) {
   std::vector<FindData> out;
   const size_t sep = pattern.find_last_of(u"\\/");
-  const std::u16string_view dir = sep == std::u16string_view::npos ? std::u16string_view() : pattern.substr(0, sep);
+  const std::u16string_view dir =
+      sep == std::u16string_view::npos ? std::u16string_view() : pattern.substr(0, sep);
   std::u16string_view mask = sep == std::u16string_view::npos ? pattern : pattern.substr(sep + 1);
   if (mask == u"*.*") mask = u"*";
   const auto host_dir = resolve(dir);

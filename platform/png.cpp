@@ -38,11 +38,12 @@ bool write_png_rgb565(const std::filesystem::path& file, const uint16_t* pixels,
     return set_error(error, "cannot write " + file.string()), false;
   }
   png_init_io(png, f.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
-    const auto* src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) + y * stride);
+    const auto* src =
+        reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) + y * stride);
     for (int x = 0; x < width; ++x) {
       const uint16_t p = src[x];
       // Replicate the top bits into the low ones so white stays 255.
@@ -59,7 +60,8 @@ bool write_png_rgb565(const std::filesystem::path& file, const uint16_t* pixels,
   return true;
 }
 
-bool read_png_rgba(const std::filesystem::path& file, RgbaImage& out, std::string* error, uint64_t max_pixels) {
+bool read_png_rgba(const std::filesystem::path& file, RgbaImage& out, std::string* error,
+                   uint64_t max_pixels) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, file.c_str()))

@@ -58,10 +58,14 @@ std::optional<std::vector<uint8_t>> parse_hex_bytes(std::string_view text) {
       continue;
     }
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return std::nullopt;
     if (++digits > 2) return std::nullopt;
     value = value * 16 + static_cast<unsigned>(d);
   }
@@ -115,7 +119,8 @@ int import_reg_text(Registry& registry, std::string_view text, std::vector<std::
         continue;
       }
       const bool remove = line.size() > 2 && line[1] == '-';
-      const auto name = parse_key_name(std::string_view(line).substr(remove ? 2 : 1, line.size() - (remove ? 3 : 2)));
+      const auto name =
+          parse_key_name(std::string_view(line).substr(remove ? 2 : 1, line.size() - (remove ? 3 : 2)));
       if (!name) {
         error(first_line, "unknown root in " + line);
         key.reset();

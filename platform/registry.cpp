@@ -125,7 +125,9 @@ RegValue RegValue::string(std::u16string_view text) {
   return v;
 }
 
-RegValue RegValue::binary(std::vector<uint8_t> bytes) { return {RegType::binary, std::move(bytes)}; }
+RegValue RegValue::binary(std::vector<uint8_t> bytes) {
+  return {RegType::binary, std::move(bytes)};
+}
 
 std::u16string RegValue::as_string() const {
   std::u16string text;
@@ -145,10 +147,14 @@ std::optional<uint32_t> RegValue::as_dword() const {
 
 std::u16string_view root_name(RegRoot root) {
   switch (root) {
-    case RegRoot::classes_root: return u"HKEY_CLASSES_ROOT";
-    case RegRoot::local_machine: return u"HKEY_LOCAL_MACHINE";
-    case RegRoot::users: return u"HKEY_USERS";
-    case RegRoot::current_user: return u"HKEY_CURRENT_USER";
+    case RegRoot::classes_root:
+      return u"HKEY_CLASSES_ROOT";
+    case RegRoot::local_machine:
+      return u"HKEY_LOCAL_MACHINE";
+    case RegRoot::users:
+      return u"HKEY_USERS";
+    case RegRoot::current_user:
+      return u"HKEY_CURRENT_USER";
   }
   return u"";
 }
@@ -156,8 +162,7 @@ std::u16string_view root_name(RegRoot root) {
 std::unique_ptr<Registry> Registry::open(const std::filesystem::path& file) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, 2000);
     // WAL lets readers go on while another process writes.
@@ -176,7 +181,9 @@ std::unique_ptr<Registry> Registry::open(const std::filesystem::path& file) {
 
 Registry::Registry(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
 
-Registry::~Registry() { sqlite3_close(db_); }
+Registry::~Registry() {
+  sqlite3_close(db_);
+}
 
 void Registry::set_busy_timeout_ms(int ms) {
   if (db_) sqlite3_busy_timeout(db_, ms);
@@ -216,8 +223,7 @@ std::optional<int64_t> Registry::ensure_key(RegRoot root, std::u16string_view su
   int64_t parent = static_cast<int64_t>(root);  // the root rows have ids 1-4
   for (size_t i = 1; i <= parts.size(); ++i) {
     const std::string lpath = lower_path(parts, i);
-    Statement ins(db_,
-                  "INSERT OR IGNORE INTO keys(root, parent, lpath, name) VALUES(?1, ?2, ?3, ?4)");
+    Statement ins(db_, "INSERT OR IGNORE INTO keys(root, parent, lpath, name) VALUES(?1, ?2, ?3, ?4)");
     ins.bind(1, static_cast<int64_t>(root)).bind(2, parent).bind(3, lpath).bind(4, to_utf8(parts[i - 1]));
     if (ins.step() != SQLITE_DONE) return std::nullopt;
     Statement sel(db_, "SELECT id FROM keys WHERE root=?1 AND lpath=?2");
@@ -259,7 +265,8 @@ RegStatus Registry::delete_key(RegRoot root, std::u16string_view subkey) {
   Statement count(db_, (std::string("SELECT count(*) FROM keys WHERE ") + where).c_str());
   count.bind(1, static_cast<int64_t>(root)).bind(2, lpath);
   const bool found = count.step() == SQLITE_ROW && count.int_at(0) > 0;
-  Statement dv(db_, (std::string("DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE ") + where + ")").c_str());
+  Statement dv(
+      db_, (std::string("DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE ") + where + ")").c_str());
   dv.bind(1, static_cast<int64_t>(root)).bind(2, lpath);
   Statement dk(db_, (std::string("DELETE FROM keys WHERE ") + where).c_str());
   dk.bind(1, static_cast<int64_t>(root)).bind(2, lpath);
@@ -271,15 +278,16 @@ RegStatus Registry::delete_key(RegRoot root, std::u16string_view subkey) {
   return found ? RegStatus::ok : RegStatus::not_found;
 }
 
-RegStatus Registry::query(RegRoot root, std::u16string_view subkey, std::u16string_view name,
-                          RegValue& out) {
+RegStatus Registry::query(RegRoot root, std::u16string_view subkey, std::u16string_view name, RegValue& out) {
   if (!db_) return fail("query: the store is not usable"), RegStatus::failed;
   const auto parts = split_key(subkey);
   const std::lock_guard guard(lock_);
   Statement st(db_,
                "SELECT v.type, v.data FROM keys k JOIN vals v ON v.key=k.id "
                "WHERE k.root=?1 AND k.lpath=?2 AND v.lname=?3");
-  st.bind(1, static_cast<int64_t>(root)).bind(2, lower_path(parts, parts.size())).bind(3, to_utf8(to_lower(name)));
+  st.bind(1, static_cast<int64_t>(root))
+      .bind(2, lower_path(parts, parts.size()))
+      .bind(3, to_utf8(to_lower(name)));
   const int rc = st.step();
   if (rc == SQLITE_ROW) {
     out.type = static_cast<RegType>(st.int_at(0));

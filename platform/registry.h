@@ -67,11 +67,9 @@ class Registry {
   bool create_key(RegRoot root, std::u16string_view subkey);
   // Removes the key with all its subkeys and values.
   RegStatus delete_key(RegRoot root, std::u16string_view subkey);
-  RegStatus query(RegRoot root, std::u16string_view subkey, std::u16string_view name,
-                  RegValue& out);
+  RegStatus query(RegRoot root, std::u16string_view subkey, std::u16string_view name, RegValue& out);
   // Creates the key when needed.
-  bool set(RegRoot root, std::u16string_view subkey, std::u16string_view name,
-           const RegValue& value);
+  bool set(RegRoot root, std::u16string_view subkey, std::u16string_view name, const RegValue& value);
   RegStatus delete_value(RegRoot root, std::u16string_view subkey, std::u16string_view name);
   // Names as stored, sorted without regard to case; nullopt when the key is missing.
   std::optional<std::vector<std::u16string>> subkeys(RegRoot root, std::u16string_view subkey);

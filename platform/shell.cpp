@@ -42,15 +42,24 @@ std::string field(std::u16string_view text) {
 
 std::optional<std::u16string> special_folder_path(int folder_id) {
   switch (folder_id) {
-    case folder_programs: return u"\\Windows\\Start Menu\\Programs";
-    case folder_personal: return u"\\My Documents";
-    case folder_favorites: return u"\\Windows\\Favorites";
-    case folder_startup: return u"\\Windows\\StartUp";
-    case folder_start_menu: return u"\\Windows\\Start Menu";
-    case folder_appdata: return u"\\Application Data";
-    case folder_windows: return u"\\Windows";
-    case folder_program_files: return u"\\Program Files";
-    default: return std::nullopt;
+    case folder_programs:
+      return u"\\Windows\\Start Menu\\Programs";
+    case folder_personal:
+      return u"\\My Documents";
+    case folder_favorites:
+      return u"\\Windows\\Favorites";
+    case folder_startup:
+      return u"\\Windows\\StartUp";
+    case folder_start_menu:
+      return u"\\Windows\\Start Menu";
+    case folder_appdata:
+      return u"\\Application Data";
+    case folder_windows:
+      return u"\\Windows";
+    case folder_program_files:
+      return u"\\Program Files";
+    default:
+      return std::nullopt;
   }
 }
 

@@ -76,7 +76,7 @@ std::u16string from_utf8(std::string_view text) {
 
 char16_t to_lower(char16_t c) {
   if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) ||  // Latin-1 capitals
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) ||     // Latin-1 capitals
       (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||  // Greek capitals
       (c >= 0x410 && c <= 0x42F))                  // Cyrillic capitals
     return static_cast<char16_t>(c + 32);

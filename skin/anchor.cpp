@@ -8,14 +8,16 @@ namespace lv {
 
 std::optional<AnchorMode> parse_anchor_mode(std::u16string_view name) {
   static constexpr std::array<std::u16string_view, 9> kNames = {
-      u"MIN_SIDE",         u"BOTH_SIDE",         u"MAX_SIDE",          u"RATIO",          u"CENTER",
+      u"MIN_SIDE",         u"BOTH_SIDE",        u"MAX_SIDE",          u"RATIO",         u"CENTER",
       u"MIN_SIDE_NO_SIZE", u"MAX_SIDE_NO_SIZE", u"BOTH_SIDE_NO_SIZE", u"CENTER_NO_SIZE"};
   for (size_t i = 0; i < kNames.size(); ++i)
     if (kNames[i] == name) return static_cast<AnchorMode>(i);
   return std::nullopt;
 }
 
-bool is_no_size(AnchorMode mode) { return static_cast<int>(mode) >= 5; }
+bool is_no_size(AnchorMode mode) {
+  return static_cast<int>(mode) >= 5;
+}
 
 Placement place(AnchorMode mode, int32_t parent, int32_t bmin, int32_t bmax, int32_t preferred) {
   Placement p;
@@ -124,7 +126,8 @@ std::vector<int32_t> share_table_extent(const std::vector<TableCell>& cells, int
   // extent, rounded so that the shares add up exactly.
   int64_t k = 0;
   for (size_t i = 0; i < n; ++i) {
-    const int64_t w = sum_min == 0 ? 0 : (k + cells[i].minimum) * available / sum_min - k * available / sum_min;
+    const int64_t w =
+        sum_min == 0 ? 0 : (k + cells[i].minimum) * available / sum_min - k * available / sum_min;
     k += cells[i].minimum;
     widths[i] = static_cast<int32_t>(w);
   }

@@ -41,8 +41,8 @@ Placement place(AnchorMode mode, int32_t parent, int32_t bmin, int32_t bmax, int
 struct TableCell {
   int32_t preferred = 0;  // the child's measure
   int32_t minimum = 0;
-  int32_t margins = 0;    // bmin + bmax of the child, whatever its mode
-  int32_t ratio = 0;      // "table_ratio": share of the space left over
+  int32_t margins = 0;  // bmin + bmax of the child, whatever its mode
+  int32_t ratio = 0;    // "table_ratio": share of the space left over
 };
 
 // The widths the table gives its cells' contents (without margins), for a

@@ -25,7 +25,9 @@ AnchorMode anchor_from(const Properties& properties, NodeRecord record, std::u16
 
 }  // namespace
 
-Element::Element() { ++live_elements; }
+Element::Element() {
+  ++live_elements;
+}
 
 Element::~Element() {
   // Children are told they have no parent first, so they do not detach.
@@ -34,7 +36,9 @@ Element::~Element() {
   --live_elements;
 }
 
-int64_t Element::live_count() { return live_elements.load(); }
+int64_t Element::live_count() {
+  return live_elements.load();
+}
 
 // ---- tree -------------------------------------------------------------------
 
@@ -59,13 +63,15 @@ void Element::insert_base(ElementPtr child, size_t index) {
   const bool was_taking = c->enabled_ && c->active_;
   c->active_ = enabled_ && active_;
   c->shown_ = visible_ && shown_;
-  children_.insert(children_.begin() + static_cast<ptrdiff_t>(std::min(index, children_.size())), std::move(child));
+  children_.insert(children_.begin() + static_cast<ptrdiff_t>(std::min(index, children_.size())),
+                   std::move(child));
   // A subtree inserted under a hidden or disabled parent learns it all the
   // way down, as if the parent had changed after the insertion.
   if (c->on_screen() != was_on_screen) c->shown_changed(c->on_screen());
   if ((c->enabled_ && c->active_) != was_taking) c->active_changed(c->enabled_ && c->active_);
   // Also when a measure was taken while layout was pending: it is stale now.
-  if (!layout_pending_ || width_measure_.preferred != -1 || height_measure_.preferred != -1) invalidate_layout();
+  if (!layout_pending_ || width_measure_.preferred != -1 || height_measure_.preferred != -1)
+    invalidate_layout();
 }
 
 Element* Element::add_child(ElementPtr child) {
@@ -148,7 +154,8 @@ void describe_line(const Element& e, int depth, std::u16string& out) {
   out.append(static_cast<size_t>(depth), u'\t');
   const Size cache = e.cache_surface().size();
   out += u"{" + e.id() + u"} position=";
-  number(e.x()), out += u" ", number(e.y()), out += u" size=", number(e.width()), out += u" ", number(e.height());
+  number(e.x()), out += u" ", number(e.y()), out += u" size=", number(e.width()), out += u" ",
+      number(e.height());
   out += u" design_size=", number(e.design_size().x), out += u" ", number(e.design_size().y);
   out += u" rs.size=", number(cache.width), out += u" ", number(cache.height), out += u"\n";
 }
@@ -302,7 +309,9 @@ const RowOp& cache_operator_for(int32_t cache_alpha) {
 
 // ---- events -----------------------------------------------------------------
 
-bool Element::hit_test(Point p) const { return x_ <= p.x && p.x < x_ + width_ && y_ <= p.y && p.y < y_ + height_; }
+bool Element::hit_test(Point p) const {
+  return x_ <= p.x && p.x < x_ + width_ && y_ <= p.y && p.y < y_ + height_;
+}
 
 void Element::pointer_move(Point p) {
   if (captured_) captured_->pointer_move(p);
@@ -348,7 +357,9 @@ ElementPtr ElementRegistry::create_kind(std::u16string_view name) {
   return it->second();
 }
 
-bool ElementRegistry::is_registered(std::u16string_view name) { return registry().find(name) != registry().end(); }
+bool ElementRegistry::is_registered(std::u16string_view name) {
+  return registry().find(name) != registry().end();
+}
 
 void register_kinds(std::span<const ElementKind> kinds) {
   for (const ElementKind& kind : kinds) ElementRegistry::register_kind(std::u16string(kind.name), kind.make);

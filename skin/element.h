@@ -153,7 +153,9 @@ class Element {
   // `op` is a shared operator (row_op.h); null: copy.
   void set_cache(bool on, const RowOp* op);
   VisibilityAnimation* visibility_animation() const { return animation_.get(); }
-  void set_visibility_animation(std::unique_ptr<VisibilityAnimation> animation) { animation_ = std::move(animation); }
+  void set_visibility_animation(std::unique_ptr<VisibilityAnimation> animation) {
+    animation_ = std::move(animation);
+  }
   // Redraws the cache surface when dirty (always when caching is off).
   void refresh_cache();
   // Refreshes the cache and starts `animation` with it as the "to" picture;

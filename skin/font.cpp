@@ -37,7 +37,8 @@ std::optional<int32_t> read_integer(std::u16string_view text, size_t& pos) {
 }
 
 // Pixel character heights of the small sizes, as the device rounds them.
-constexpr int32_t kSmallHeights[20] = {0, 1, 3, 4, 6, 7, 8, 10, 11, 12, 14, 15, 16, 18, 19, 20, 21, 23, 24, 25};
+constexpr int32_t kSmallHeights[20] = {0,  1,  3,  4,  6,  7,  8,  10, 11, 12,
+                                       14, 15, 16, 18, 19, 20, 21, 23, 24, 25};
 
 std::vector<std::pair<FontDesc, FontRef>>& cache() {
   static std::vector<std::pair<FontDesc, FontRef>> entries;
@@ -65,8 +66,8 @@ FontDesc parse_font_desc(std::u16string_view text, int32_t scale) {
 }
 
 std::u16string to_text(const FontDesc& desc) {
-  const std::string numbers = std::to_string(desc.size) + (desc.bold ? " 1" : " 0") + (desc.italic ? " 1" : " 0") +
-                              (desc.underline ? " 1 " : " 0 ");
+  const std::string numbers = std::to_string(desc.size) + (desc.bold ? " 1" : " 0") +
+                              (desc.italic ? " 1" : " 0") + (desc.underline ? " 1 " : " 0 ");
   return std::u16string(numbers.begin(), numbers.end()) + desc.face;
 }
 
@@ -116,6 +117,8 @@ FontRef get_font(const FontDesc& desc) {
   return font;
 }
 
-size_t font_cache_size() { return cache().size(); }
+size_t font_cache_size() {
+  return cache().size();
+}
 
 }  // namespace lv

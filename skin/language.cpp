@@ -23,7 +23,9 @@ bool is_space(char16_t c) {
          c == 0x3000;
 }
 
-bool is_line_end(char16_t c) { return c == u'\r' || c == u'\n'; }
+bool is_line_end(char16_t c) {
+  return c == u'\r' || c == u'\n';
+}
 
 std::u16string decode(std::span<const uint8_t> bytes) {
   std::u16string text;
@@ -108,7 +110,9 @@ bool LanguageTable::load(std::u16string_view path) {
   return true;
 }
 
-std::u16string LanguageTable::text(std::u16string_view key) const { return text_or(key, key); }
+std::u16string LanguageTable::text(std::u16string_view key) const {
+  return text_or(key, key);
+}
 
 std::u16string LanguageTable::text_or(std::u16string_view key, std::u16string_view fallback) const {
   const auto it = texts_.find(std::u16string(key));
@@ -142,7 +146,9 @@ bool is_selectable_skin(std::u16string_view base) {
   return !lower.starts_with(u"splash") && !lower.starts_with(u"today");
 }
 
-std::vector<std::u16string> language_files() { return files_sorted(u"%app_path%", u"*.lng"); }
+std::vector<std::u16string> language_files() {
+  return files_sorted(u"%app_path%", u"*.lng");
+}
 
 std::vector<std::u16string> selectable_skins() {
   std::vector<std::u16string> skins = files_sorted(u"%app_path%/skins/bin", u"*.skin");
@@ -150,7 +156,11 @@ std::vector<std::u16string> selectable_skins() {
   return skins;
 }
 
-bool more_than_one_language() { return language_files().size() > 1; }
-bool more_than_one_skin() { return selectable_skins().size() > 1; }
+bool more_than_one_language() {
+  return language_files().size() > 1;
+}
+bool more_than_one_skin() {
+  return selectable_skins().size() > 1;
+}
 
 }  // namespace lv

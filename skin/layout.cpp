@@ -29,10 +29,18 @@ Measure Element::height_measure() {
   return height_measure_;
 }
 
-void Element::measure_width(Measure& range) { base_measure(true, range); }
-void Element::measure_height(Measure& range) { base_measure(false, range); }
-void Element::layout_x() { base_layout(true); }
-void Element::layout_y() { base_layout(false); }
+void Element::measure_width(Measure& range) {
+  base_measure(true, range);
+}
+void Element::measure_height(Measure& range) {
+  base_measure(false, range);
+}
+void Element::layout_x() {
+  base_layout(true);
+}
+void Element::layout_y() {
+  base_layout(false);
+}
 
 void Element::base_measure(bool horizontal, Measure& range) {
   const int32_t design = horizontal ? design_size_.x : design_size_.y;

@@ -7,7 +7,8 @@ namespace quarde {
 using platform::to_utf8;
 
 NodeNotFoundInSkin::NodeNotFoundInSkin(std::u16string node_name)
-    : std::runtime_error("the skin has no node \"" + to_utf8(node_name) + "\""), node_name_(std::move(node_name)) {}
+    : std::runtime_error("the skin has no node \"" + to_utf8(node_name) + "\""),
+      node_name_(std::move(node_name)) {}
 
 NodeNotFound::NodeNotFound(std::u16string parent_id, std::u16string id)
     : std::runtime_error("element \"" + to_utf8(parent_id) + "\" has no descendant \"" + to_utf8(id) + "\""),

@@ -6,8 +6,8 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/registry.h"
-#include "platform/files.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/unicode.h"
 
 namespace lv {
@@ -122,7 +122,9 @@ bool PropertiesImpl::load_pictures(const std::u16string& directory, LapTimer& ti
   return true;
 }
 
-ReloadListener::ReloadListener(Properties& properties) : properties_(&properties) { properties.add_listener(this); }
+ReloadListener::ReloadListener(Properties& properties) : properties_(&properties) {
+  properties.add_listener(this);
+}
 
 ReloadListener::~ReloadListener() {
   if (properties_) properties_->remove_listener(this);
@@ -179,7 +181,8 @@ Color Properties::get_color(NodeRecord node, std::u16string_view name, Color fal
   return Color{c.red, c.green, c.blue, 255};
 }
 
-PictureView Properties::get_picture(NodeRecord node, std::u16string_view name, const PictureView& fallback) const {
+PictureView Properties::get_picture(NodeRecord node, std::u16string_view name,
+                                    const PictureView& fallback) const {
   if (!skin_ || !node) return fallback;
   const AttributeRef a = skin_->file_->find_attribute(node, AttrType::picture, name);
   if (!a) return fallback;
@@ -216,7 +219,9 @@ void Properties::send_reload_skin() {
   log() << u"PropertiesImpl::send_reload_skin the rest time=" << timer.lap() << u"\n";
 }
 
-void Properties::add_listener(ReloadListener* listener) { listeners_.push_back(listener); }
+void Properties::add_listener(ReloadListener* listener) {
+  listeners_.push_back(listener);
+}
 
 void Properties::remove_listener(ReloadListener* listener) {
   const auto it = std::find(listeners_.begin(), listeners_.end(), listener);

@@ -19,12 +19,11 @@
 #include "gfx/geometry.h"
 #include "gfx/picture.h"
 #include "skin/color.h"
-#include "skin/language.h"
 #include "skin/font.h"
+#include "skin/language.h"
 #include "skin/skin_file.h"
 
 namespace lv {
-
 
 class Properties;
 
@@ -97,7 +96,8 @@ class Properties {
   int32_t get_integer(NodeRecord node, std::u16string_view name, int32_t fallback) const;
   // Scaled by the scale shift; the fallback is returned as given.
   Point get_point(NodeRecord node, std::u16string_view name, Point fallback) const;
-  const std::u16string& get_string(NodeRecord node, std::u16string_view name, const std::u16string& fallback) const;
+  const std::u16string& get_string(NodeRecord node, std::u16string_view name,
+                                   const std::u16string& fallback) const;
   // Alpha is always 255 for a stored colour.
   Color get_color(NodeRecord node, std::u16string_view name, Color fallback) const;
   // The region of the picture, scaled, with level = scale shift.

@@ -10,7 +10,9 @@ namespace sf = skin_format;
 
 namespace {
 
-constexpr size_t type_index(AttrType type) { return static_cast<size_t>(type); }
+constexpr size_t type_index(AttrType type) {
+  return static_cast<size_t>(type);
+}
 
 }  // namespace
 
@@ -36,7 +38,8 @@ class SkinFile::Checker {
   bool fail(std::string why, int64_t at) { return fail(std::move(why) + " at " + std::to_string(at)); }
 
   bool inside(int64_t offset, int64_t length) const {
-    return offset >= 0 && length >= 0 && static_cast<uint64_t>(offset) + static_cast<uint64_t>(length) <= size_;
+    return offset >= 0 && length >= 0 &&
+           static_cast<uint64_t>(offset) + static_cast<uint64_t>(length) <= size_;
   }
 
   // Whether a zero-terminated text starts at `offset`. One backward pass over
@@ -89,7 +92,8 @@ class SkinFile::Checker {
     while (!pending.empty()) {
       const int32_t entry = pending.back();
       pending.pop_back();
-      if (!inside(entry, sf::kTreeEntrySize + sf::kRecordHeaderSize)) return fail("node tree entry outside the file", entry);
+      if (!inside(entry, sf::kTreeEntrySize + sf::kRecordHeaderSize))
+        return fail("node tree entry outside the file", entry);
       if (!entries_.insert(entry).second) return fail("node tree entry reached twice", entry);
       const int32_t name = f_.i32(static_cast<size_t>(entry) + 8);
       if (!text_ok(name)) return fail("node name outside the file", entry);
@@ -97,7 +101,8 @@ class SkinFile::Checker {
         const int32_t next = f_.i32(static_cast<size_t>(entry) + side);
         if (next != -1) pending.push_back(next);
       }
-      if (!check_records(static_cast<int64_t>(entry) + static_cast<int64_t>(sf::kTreeEntrySize))) return false;
+      if (!check_records(static_cast<int64_t>(entry) + static_cast<int64_t>(sf::kTreeEntrySize)))
+        return false;
     }
     return true;
   }
@@ -129,9 +134,11 @@ class SkinFile::Checker {
       const size_t begin = f_.u16(record + 2 * t);
       const size_t end = f_.u16(record + 2 * t + 2);
       if (end < begin || (end - begin) % sf::kAttrRecordSize[t] != 0)
-        return fail("bad " + std::string(sf::kAttrTypeName[t]) + " array bounds", static_cast<int64_t>(record));
+        return fail("bad " + std::string(sf::kAttrTypeName[t]) + " array bounds",
+                    static_cast<int64_t>(record));
       if (!inside(static_cast<int64_t>(record + begin), static_cast<int64_t>(end - begin)))
-        return fail(std::string(sf::kAttrTypeName[t]) + " array outside the file", static_cast<int64_t>(record));
+        return fail(std::string(sf::kAttrTypeName[t]) + " array outside the file",
+                    static_cast<int64_t>(record));
       for (size_t a = record + begin; a < record + end; a += sf::kAttrRecordSize[t])
         if (!check_attribute(static_cast<AttrType>(t), a)) return false;
     }
@@ -147,15 +154,18 @@ class SkinFile::Checker {
     switch (type) {
       case AttrType::font: {
         const int32_t font = f_.i32(attr + 4);
-        if (font < 0 || static_cast<size_t>(font) >= f_.font_count_) return fail("font index out of range", static_cast<int64_t>(attr));
+        if (font < 0 || static_cast<size_t>(font) >= f_.font_count_)
+          return fail("font index out of range", static_cast<int64_t>(attr));
         break;
       }
       case AttrType::string:
-        if (f_.u16(attr + 2) >= f_.string_count_) return fail("string index out of range", static_cast<int64_t>(attr));
+        if (f_.u16(attr + 2) >= f_.string_count_)
+          return fail("string index out of range", static_cast<int64_t>(attr));
         break;
       case AttrType::picture: {
         const PictureRecord p = f_.picture_value(AttributeRef{static_cast<uint32_t>(attr)});
-        if (p.picture >= f_.picture_count_) return fail("picture index out of range", static_cast<int64_t>(attr));
+        if (p.picture >= f_.picture_count_)
+          return fail("picture index out of range", static_cast<int64_t>(attr));
         if (!(p.x0 <= p.x1 && p.x1 <= p.x2 && p.x2 <= p.x3 && p.y0 <= p.y1 && p.y1 <= p.y2 && p.y2 <= p.y3))
           return fail("picture region out of order", static_cast<int64_t>(attr));
         Extent& e = f_.extents_[p.picture];
@@ -261,18 +271,25 @@ AttributeRef SkinFile::find_attribute(NodeRecord record, AttrType type, std::u16
 }
 
 AttributeRef SkinFile::attribute(NodeRecord record, AttrType type, size_t index) const {
-  return AttributeRef{static_cast<uint32_t>(array_begin(record, type) + index * sf::kAttrRecordSize[type_index(type)])};
+  return AttributeRef{
+      static_cast<uint32_t>(array_begin(record, type) + index * sf::kAttrRecordSize[type_index(type)])};
 }
 
-std::u16string SkinFile::attribute_name(AttributeRef attr) const { return text_at(u16(attr.offset)); }
+std::u16string SkinFile::attribute_name(AttributeRef attr) const {
+  return text_at(u16(attr.offset));
+}
 
-int32_t SkinFile::integer_value(AttributeRef attr) const { return i32(attr.offset + 4); }
+int32_t SkinFile::integer_value(AttributeRef attr) const {
+  return i32(attr.offset + 4);
+}
 
 std::pair<int16_t, int16_t> SkinFile::point_value(AttributeRef attr) const {
   return {static_cast<int16_t>(u16(attr.offset + 4)), static_cast<int16_t>(u16(attr.offset + 6))};
 }
 
-uint16_t SkinFile::string_index(AttributeRef attr) const { return u16(attr.offset + 2); }
+uint16_t SkinFile::string_index(AttributeRef attr) const {
+  return u16(attr.offset + 2);
+}
 
 PictureRecord SkinFile::picture_value(AttributeRef attr) const {
   const size_t a = attr.offset;
@@ -289,7 +306,9 @@ ColorRecord SkinFile::color_value(AttributeRef attr) const {
   return ColorRecord{bytes_[a + 4], bytes_[a + 5], bytes_[a + 6]};
 }
 
-size_t NodeRecord::child_count() const { return file_ ? file_->u16(offset_ + 14) : 0; }
+size_t NodeRecord::child_count() const {
+  return file_ ? file_->u16(offset_ + 14) : 0;
+}
 
 NodeRecord NodeRecord::child(size_t index) const {
   return NodeRecord(file_, static_cast<uint32_t>(file_->i32(offset_ + sf::kRecordHeaderSize + 4 * index)));

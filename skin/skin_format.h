@@ -35,8 +35,8 @@ inline constexpr size_t kAttrTypeCount = 6;
 inline constexpr std::array<uint16_t, kAttrTypeCount> kAttrRecordSize = {8, 8, 8, 4, 20, 8};
 
 // The names the source format and the dump use for the attribute types.
-inline constexpr std::array<std::string_view, kAttrTypeCount> kAttrTypeName = {
-    "int", "font", "point", "string", "picture", "color"};
+inline constexpr std::array<std::string_view, kAttrTypeCount> kAttrTypeName = {"int",    "font",    "point",
+                                                                               "string", "picture", "color"};
 
 // The largest span of one record with its arrays (its array bounds are u16).
 inline constexpr size_t kMaxRecordSize = 65535;
@@ -49,7 +49,9 @@ inline constexpr size_t kMaxStrings = 65536;
 // Deepest nesting of child records the loader accepts (named node = depth 1).
 inline constexpr int kMaxDepth = 64;
 
-inline constexpr uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline constexpr uint16_t read_u16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 inline constexpr int32_t read_i32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));

@@ -9,23 +9,31 @@
 namespace lv {
 namespace {
 
-const platform::Font* font_of(const FontRep* font) { return font ? font->font() : nullptr; }
+const platform::Font* font_of(const FontRep* font) {
+  return font ? font->font() : nullptr;
+}
 
 platform::TextHAlign device_halign(HAlign halign) {
   switch (halign) {
-    case HAlign::center: return platform::TextHAlign::center;
-    case HAlign::right: return platform::TextHAlign::right;
+    case HAlign::center:
+      return platform::TextHAlign::center;
+    case HAlign::right:
+      return platform::TextHAlign::right;
     case HAlign::left:
-    case HAlign::justify: break;
+    case HAlign::justify:
+      break;
   }
   return platform::TextHAlign::left;
 }
 
 platform::TextVAlign device_valign(VAlign valign) {
   switch (valign) {
-    case VAlign::center: return platform::TextVAlign::center;
-    case VAlign::bottom: return platform::TextVAlign::bottom;
-    case VAlign::top: break;
+    case VAlign::center:
+      return platform::TextVAlign::center;
+    case VAlign::bottom:
+      return platform::TextVAlign::bottom;
+    case VAlign::top:
+      break;
   }
   return platform::TextVAlign::top;
 }
@@ -64,7 +72,8 @@ Size measure_text(const FontRep* font, std::u16string_view text, int max_width, 
 }
 
 void draw_text(const FontRep* font, RenderSurface& surface, uint8_t red, uint8_t green, uint8_t blue,
-               std::u16string_view text, Point position, Size size, HAlign halign, VAlign valign, bool ellipsis) {
+               std::u16string_view text, Point position, Size size, HAlign halign, VAlign valign,
+               bool ellipsis) {
   if (text.empty()) return;
   Bitmap* target = surface.target();
   if (!target) return;
@@ -79,11 +88,10 @@ void draw_text(const FontRep* font, RenderSurface& surface, uint8_t red, uint8_t
     if (!scratch.target()) return;
   }
   Bitmap& work = *scratch.target();
-  for (int y = 0; y < height; ++y)
-    std::copy_n(target->row(y0 + y) + x0, width, work.row(y));
+  for (int y = 0; y < height; ++y) std::copy_n(target->row(y0 + y) + x0, width, work.row(y));
 
-  const platform::PixelBuffer buffer{reinterpret_cast<uint16_t*>(work.pixels()), static_cast<size_t>(work.pitch()),
-                                     width, height};
+  const platform::PixelBuffer buffer{reinterpret_cast<uint16_t*>(work.pixels()),
+                                     static_cast<size_t>(work.pitch()), width, height};
   const platform::PixelRect box{position.x - x0, position.y - y0, position.x - x0 + size.width,
                                 position.y - y0 + size.height};
   platform::TextStyle style;

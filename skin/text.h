@@ -38,7 +38,8 @@ Size measure_text(const FontRep* font, std::u16string_view text, int max_width =
 // centre or bottom of the box, and cut with "..." when `ellipsis` is set and
 // the text is wider than the box.
 void draw_text(const FontRep* font, RenderSurface& surface, uint8_t red, uint8_t green, uint8_t blue,
-               std::u16string_view text, Point position, Size size, HAlign halign, VAlign valign, bool ellipsis);
+               std::u16string_view text, Point position, Size size, HAlign halign, VAlign valign,
+               bool ellipsis);
 
 // A line of wrapped text: code units [start, start + length).
 struct TextLine {

@@ -36,6 +36,8 @@ std::unique_ptr<platform::Device> open_device(const CommonOptions& options, std:
   return device;
 }
 
-std::string version_line(const std::string& name) { return name + " " + LUMIVALE_VERSION; }
+std::string version_line(const std::string& name) {
+  return name + " " + LUMIVALE_VERSION;
+}
 
 }  // namespace cli

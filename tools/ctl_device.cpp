@@ -6,10 +6,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/screen/device_input.h"
 #include "platform/keys.h"
 #include "platform/png.h"
 #include "platform/profile.h"
+#include "platform/screen/device_input.h"
 #include "platform/unicode.h"
 #include "platform/window/window.h"
 #include "tools/ctl.h"
@@ -42,7 +42,8 @@ int run_profiles(const std::vector<std::string>& args) {
   const std::string current = platform::current_profile().name;
   for (const auto& p : platform::device_profiles()) {
     std::printf("%s%s\t%dx%d\t%d dpi\t%s\t%s\n", p.name.c_str(), p.name == current ? "*" : "", p.screen_width,
-                p.screen_height, p.dpi, p.edition == platform::Edition::smartphone ? "Smartphone" : "PocketPC",
+                p.screen_height, p.dpi,
+                p.edition == platform::Edition::smartphone ? "Smartphone" : "PocketPC",
                 p.description.c_str());
   }
   return 0;

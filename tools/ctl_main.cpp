@@ -125,8 +125,9 @@ int main(int argc, char** argv) {
   }
   const std::string command = options.rest.front();
   const std::vector<std::string> args(options.rest.begin() + 1, options.rest.end());
-  if (command != "reg" && command != "phone" && !ctl::is_device_command(command) && !ctl::is_pim_command(command) &&
-      !ctl::is_programs_command(command) && !ctl::is_text_command(command) && !ctl::is_home_command(command)) {
+  if (command != "reg" && command != "phone" && !ctl::is_device_command(command) &&
+      !ctl::is_pim_command(command) && !ctl::is_programs_command(command) && !ctl::is_text_command(command) &&
+      !ctl::is_home_command(command)) {
     std::fprintf(stderr, "lumivale-ctl: unknown command '%s' (try --help)\n", command.c_str());
     return 2;
   }

@@ -36,9 +36,12 @@ std::string format_value(const RegValue& v) {
     case RegType::dword:
       if (auto d = v.as_dword()) return "dword:" + std::to_string(*d);
       break;
-    case RegType::string: return "string:" + platform::to_utf8(v.as_string());
-    case RegType::binary: return "binary:" + hex(v.data);
-    default: break;
+    case RegType::string:
+      return "string:" + platform::to_utf8(v.as_string());
+    case RegType::binary:
+      return "binary:" + hex(v.data);
+    default:
+      break;
   }
   return "hex(" + std::to_string(static_cast<uint32_t>(v.type)) + "):" + hex(v.data);
 }
@@ -77,8 +80,9 @@ int run_reg(const std::vector<std::string>& args) {
   const std::string& verb = args[0];
   const auto key = lv::parse_key_path(platform::from_utf8(args[1]));
   if (!key) {
-    std::fprintf(stderr, "lumivale-ctl reg: '%s' names no key (it must start with a root such as HKEY_CURRENT_USER)\n",
-                 args[1].c_str());
+    std::fprintf(
+        stderr, "lumivale-ctl reg: '%s' names no key (it must start with a root such as HKEY_CURRENT_USER)\n",
+        args[1].c_str());
     return 2;
   }
   platform::Registry& registry = platform::Device::current()->registry();
@@ -91,7 +95,9 @@ int run_reg(const std::vector<std::string>& args) {
     RegValue value;
     const auto status = registry.query(key->root, key->subkey, platform::from_utf8(args[2]), value);
     if (status != platform::RegStatus::ok) {
-      std::fprintf(stderr, "lumivale-ctl reg: %s\n", status == platform::RegStatus::not_found ? "no such value" : "the registry cannot be read");
+      std::fprintf(
+          stderr, "lumivale-ctl reg: %s\n",
+          status == platform::RegStatus::not_found ? "no such value" : "the registry cannot be read");
       return 1;
     }
     std::puts(format_value(value).c_str());
@@ -129,7 +135,8 @@ int run_reg(const std::vector<std::string>& args) {
     }
     for (const auto& name : *subkeys) std::printf("[%s]\n", platform::to_utf8(name).c_str());
     for (const auto& v : *values)
-      std::printf("%s=%s\n", v.name.empty() ? "@" : platform::to_utf8(v.name).c_str(), format_value(v.value).c_str());
+      std::printf("%s=%s\n", v.name.empty() ? "@" : platform::to_utf8(v.name).c_str(),
+                  format_value(v.value).c_str());
     return 0;
   }
   return usage("expected get, set, delete or list");

@@ -54,8 +54,8 @@ void handle_stop_signals() {
 }
 
 bool is_host_option(const std::string& arg) {
-  return arg == "--help" || arg == "-h" || arg == "--demo" || arg == "--version" || arg == "--device" || arg == "--profile" ||
-         arg == "--zoom" || arg == "--headless" || arg.rfind("--device=", 0) == 0 ||
+  return arg == "--help" || arg == "-h" || arg == "--demo" || arg == "--version" || arg == "--device" ||
+         arg == "--profile" || arg == "--zoom" || arg == "--headless" || arg.rfind("--device=", 0) == 0 ||
          arg.rfind("--profile=", 0) == 0 || arg.rfind("--zoom=", 0) == 0;
 }
 
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     }
     if (!is_host_option(arg)) {
       if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-        std::fprintf(stderr, "lumivale: unknown option '%s' (try --help; \"--\" ends the options)\n", arg.c_str());
+        std::fprintf(stderr, "lumivale: unknown option '%s' (try --help; \"--\" ends the options)\n",
+                     arg.c_str());
         return 2;
       }
       break;

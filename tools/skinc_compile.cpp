@@ -24,7 +24,9 @@ namespace sf = lv::skin_format;
 
 namespace {
 
-size_t text_bytes(const std::u16string& s) { return 2 * (s.size() + 1); }
+size_t text_bytes(const std::u16string& s) {
+  return 2 * (s.size() + 1);
+}
 
 class Compiler {
  public:
@@ -61,7 +63,8 @@ class Compiler {
       const auto [it, fresh] = seen.emplace(node.name, node.line);
       if (!fresh)
         error(node.line, code::kDuplicateNode,
-              "node \"" + platform::to_utf8(node.name) + "\" already defined at line " + std::to_string(it->second));
+              "node \"" + platform::to_utf8(node.name) + "\" already defined at line " +
+                  std::to_string(it->second));
     }
   }
 
@@ -85,7 +88,8 @@ class Compiler {
           break;
         case lv::AttrType::string:
           if (index_of(strings_, string_order_, a.text) == sf::kMaxStrings)
-            error(a.line, code::kTooManyStrings, "more than " + std::to_string(sf::kMaxStrings) + " different strings");
+            error(a.line, code::kTooManyStrings,
+                  "more than " + std::to_string(sf::kMaxStrings) + " different strings");
           break;
         case lv::AttrType::picture:
           picture(a);
@@ -109,7 +113,8 @@ class Compiler {
     if (it == picture_index_.end()) {
       if (out_.pictures.size() == sf::kMaxPictures) {
         error(a.line, code::kTooManyPictures,
-              "more than " + std::to_string(sf::kMaxPictures) + " pictures (\"" + a.file + "\" would be the next)");
+              "more than " + std::to_string(sf::kMaxPictures) + " pictures (\"" + a.file +
+                  "\" would be the next)");
         return;
       }
       it = picture_index_.emplace(a.file, out_.pictures.size()).first;
@@ -133,7 +138,8 @@ class Compiler {
     if (image.width > lv::kMaxBitmapSide || image.height > lv::kMaxBitmapSide || image.width == 0 ||
         image.height == 0) {
       error(a.line, code::kMissingPicture,
-            "picture " + png.string() + " must be 1 to " + std::to_string(lv::kMaxBitmapSide) + " pixels wide and high");
+            "picture " + png.string() + " must be 1 to " + std::to_string(lv::kMaxBitmapSide) +
+                " pixels wide and high");
       return pic;
     }
     out_.inputs.push_back(png);
@@ -154,7 +160,8 @@ class Compiler {
     } else {
       const auto r = a.has_rect ? a.rect : std::array<int64_t, 4>{0, 0, pic.width, pic.height};
       const auto& b = a.border;  // left top right bottom
-      p = {r[0], r[1], r[0] + b[0], r[1] + b[1], r[0] + r[2] - b[2], r[1] + r[3] - b[3], r[0] + r[2], r[1] + r[3]};
+      p = {r[0],        r[1],       r[0] + b[0], r[1] + b[1], r[0] + r[2] - b[2], r[1] + r[3] - b[3],
+           r[0] + r[2], r[1] + r[3]};
     }
     const bool ordered = 0 <= p[0] && p[0] <= p[2] && p[2] <= p[4] && p[4] <= p[6] && p[6] <= pic.width &&
                          0 <= p[1] && p[1] <= p[3] && p[3] <= p[5] && p[5] <= p[7] && p[7] <= pic.height;
@@ -162,8 +169,10 @@ class Compiler {
       std::string text;
       for (int64_t v : p) text += (text.empty() ? "" : " ") + std::to_string(v);
       error(a.line, code::kNinePatch,
-            "nine-patch points (" + text + ") must satisfy 0 <= x0 <= x1 <= x2 <= x3 <= " + std::to_string(pic.width) +
-                " and 0 <= y0 <= y1 <= y2 <= y3 <= " + std::to_string(pic.height) + " (picture \"" + a.file + "\")");
+            "nine-patch points (" + text +
+                ") must satisfy 0 <= x0 <= x1 <= x2 <= x3 <= " + std::to_string(pic.width) +
+                " and 0 <= y0 <= y1 <= y2 <= y3 <= " + std::to_string(pic.height) + " (picture \"" + a.file +
+                "\")");
       return;
     }
     lv::PictureRecord rec;
@@ -184,7 +193,8 @@ class Compiler {
       use.offset = pos;
       if (pos >= sf::kAttrNameLimit)
         error(use.first_line, code::kNameTooFar,
-              "attribute name \"" + platform::to_utf8(name) + "\" would lie beyond the first 65,536 bytes of the file");
+              "attribute name \"" + platform::to_utf8(name) +
+                  "\" would lie beyond the first 65,536 bytes of the file");
       pos += text_bytes(name);
     }
     for (const SourceNode& node : src_.nodes) {
@@ -218,7 +228,8 @@ class Compiler {
     size_t size = sf::kRecordHeaderSize + 4 * node.children.size();
     for (size_t t = 0; t < sf::kAttrTypeCount; ++t) {
       auto& list = rec.arrays[t];
-      std::stable_sort(list.begin(), list.end(), [](const SourceAttr* a, const SourceAttr* b) { return a->name < b->name; });
+      std::stable_sort(list.begin(), list.end(),
+                       [](const SourceAttr* a, const SourceAttr* b) { return a->name < b->name; });
       rec.bounds[t] = size;
       size += list.size() * sf::kAttrRecordSize[t];
     }
@@ -278,10 +289,12 @@ class Compiler {
 
   void write_record(const SourceNode& node, const Record& rec) {
     const size_t base = rec.offset;
-    for (size_t t = 0; t <= sf::kAttrTypeCount; ++t) put16(base + 2 * t, static_cast<uint32_t>(rec.bounds[t]));
+    for (size_t t = 0; t <= sf::kAttrTypeCount; ++t)
+      put16(base + 2 * t, static_cast<uint32_t>(rec.bounds[t]));
     put16(base + 14, static_cast<uint32_t>(node.children.size()));
     for (size_t k = 0; k < node.children.size(); ++k)
-      put32(base + sf::kRecordHeaderSize + 4 * k, static_cast<int64_t>(records_.at(&node.children[k]).offset));
+      put32(base + sf::kRecordHeaderSize + 4 * k,
+            static_cast<int64_t>(records_.at(&node.children[k]).offset));
     for (size_t t = 0; t < sf::kAttrTypeCount; ++t) {
       size_t at = base + rec.bounds[t];
       for (const SourceAttr* a : rec.arrays[t]) {

@@ -35,7 +35,8 @@ class Dumper {
     for (size_t i = 0; i < f_.font_count(); ++i)
       line("  [" + std::to_string(i) + "] " + quoted(f_.font_description(i)));
     line("strings: " + std::to_string(f_.string_count()));
-    for (size_t i = 0; i < f_.string_count(); ++i) line("  [" + std::to_string(i) + "] " + quoted(f_.string(i)));
+    for (size_t i = 0; i < f_.string_count(); ++i)
+      line("  [" + std::to_string(i) + "] " + quoted(f_.string(i)));
     const auto nodes = f_.named_nodes();
     line("nodes: " + std::to_string(nodes.size()));
     for (const auto& [name, record] : nodes) {
@@ -86,8 +87,8 @@ class Dumper {
         const lv::PictureRecord p = f_.picture_value(a);
         std::string pts;
         for (int v : {p.x0, p.y0, p.x1, p.y1, p.x2, p.y2, p.x3, p.y3}) pts += " " + std::to_string(v);
-        return text + "[" + std::to_string(p.picture) + "] " + quoted(f_.picture_name(p.picture)) + " points" + pts +
-               " flag " + std::to_string(p.flag);
+        return text + "[" + std::to_string(p.picture) + "] " + quoted(f_.picture_name(p.picture)) +
+               " points" + pts + " flag " + std::to_string(p.flag);
       }
       case lv::AttrType::color: {
         const lv::ColorRecord c = f_.color_value(a);
@@ -105,6 +106,8 @@ class Dumper {
 
 }  // namespace
 
-std::string dump_skin(const lv::SkinFile& file) { return Dumper(file).run(); }
+std::string dump_skin(const lv::SkinFile& file) {
+  return Dumper(file).run();
+}
 
 }  // namespace skinc

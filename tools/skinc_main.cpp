@@ -85,8 +85,9 @@ int dump(const std::vector<std::string>& args) {
   std::string reason;
   const auto file = lv::SkinFile::open(std::move(bytes), &reason);
   if (!file) {
-    std::fprintf(stderr, "lumivale-skinc: %s: %s\n", args[0].c_str(),
-                 reason.empty() ? "not a skin file (too small or wrong magic)" : ("damaged skin: " + reason).c_str());
+    std::fprintf(
+        stderr, "lumivale-skinc: %s: %s\n", args[0].c_str(),
+        reason.empty() ? "not a skin file (too small or wrong magic)" : ("damaged skin: " + reason).c_str());
     return 1;
   }
   std::fputs(skinc::dump_skin(*file).c_str(), stdout);

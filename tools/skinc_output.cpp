@@ -60,7 +60,8 @@ uint16_t surface_pixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) 
   // weighted background gives the blend.
   const auto weigh = [alpha](unsigned c) { return (c * alpha + 127) / 255; };
   uint16_t p = pack565(weigh(red), weigh(green), weigh(blue)) & static_cast<uint16_t>(~kOpaqueBit);
-  if (p == kKey) p = static_cast<uint16_t>(kKey - 0x0800);  // one red step darker: a translucent pixel is never the key
+  if (p == kKey)
+    p = static_cast<uint16_t>(kKey - 0x0800);  // one red step darker: a translucent pixel is never the key
   return p;
 }
 
@@ -69,7 +70,10 @@ std::vector<uint8_t> encode_bmp(const Picture& picture) {
   if (!bitmap) return {};
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x)
-      bitmap->set(x, y, picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)]);
+      bitmap->set(
+          x, y,
+          picture
+              .pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)]);
   struct VectorSink : lv::ByteSink {
     std::vector<uint8_t> bytes;
     size_t write(const void* data, size_t size) override {

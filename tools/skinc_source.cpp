@@ -30,7 +30,8 @@ namespace {
 
 class SourceReader {
  public:
-  SourceReader(const std::string& file, const std::string& text, Diagnostics& diag) : file_(file), diag_(diag) {
+  SourceReader(const std::string& file, const std::string& text, Diagnostics& diag)
+      : file_(file), diag_(diag) {
     line_starts_.push_back(0);
     for (size_t i = 0; i < text.size(); ++i)
       if (text[i] == '\n') line_starts_.push_back(i + 1);
@@ -43,7 +44,9 @@ class SourceReader {
   }
   int line_of(const pugi::xml_node& node) const { return line_of(node.offset_debug()); }
 
-  void error(int line, const char* code, std::string message) { diag_.error(file_, line, code, std::move(message)); }
+  void error(int line, const char* code, std::string message) {
+    diag_.error(file_, line, code, std::move(message));
+  }
 
   void read_skin(const pugi::xml_node& root, std::vector<SourceNode>& out) {
     allowed(root, {});
@@ -90,7 +93,8 @@ class SourceReader {
     allowed(element, depth == 1 ? std::initializer_list<std::string_view>{"name"}
                                 : std::initializer_list<std::string_view>{});
     if (depth > sf::kMaxDepth)
-      error(node.line, code::kTooDeep, "nodes nested deeper than " + std::to_string(sf::kMaxDepth) + " levels");
+      error(node.line, code::kTooDeep,
+            "nodes nested deeper than " + std::to_string(sf::kMaxDepth) + " levels");
     for (const pugi::xml_node& child : element.children()) {
       if (!is_element(child)) continue;
       const std::string_view tag = child.name();
@@ -193,8 +197,8 @@ class SourceReader {
     }
     if (!parse_int(a.value(), out) || out < lo || out > hi) {
       error(line, code::kBadValue,
-            std::string(key) + " must be an integer from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                ", not \"" + a.value() + "\"");
+            std::string(key) + " must be an integer from " + std::to_string(lo) + " to " +
+                std::to_string(hi) + ", not \"" + a.value() + "\"");
       return false;
     }
     return true;
@@ -202,7 +206,8 @@ class SourceReader {
 
   // A list of `count` whitespace-separated integers in [lo, hi].
   template <size_t N>
-  bool numbers(const pugi::xml_node& e, const char* key, int64_t lo, int64_t hi, std::array<int64_t, N>& out) {
+  bool numbers(const pugi::xml_node& e, const char* key, int64_t lo, int64_t hi,
+               std::array<int64_t, N>& out) {
     std::istringstream in(e.attribute(key).value());
     std::string word;
     size_t n = 0;
@@ -217,8 +222,8 @@ class SourceReader {
     }
     if (!ok || n != N) {
       error(line_of(e), code::kBadValue,
-            std::string(key) + " must be " + std::to_string(N) + " integers from " + std::to_string(lo) + " to " +
-                std::to_string(hi) + ", not \"" + e.attribute(key).value() + "\"");
+            std::string(key) + " must be " + std::to_string(N) + " integers from " + std::to_string(lo) +
+                " to " + std::to_string(hi) + ", not \"" + e.attribute(key).value() + "\"");
       return false;
     }
     return true;
@@ -236,7 +241,8 @@ class SourceReader {
     uint32_t rgb = 0;
     const bool ok = v.size() == 7 && v[0] == '#' &&
                     std::from_chars(v.data() + 1, v.data() + 7, rgb, 16).ptr == v.data() + 7 &&
-                    std::all_of(v.begin() + 1, v.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+                    std::all_of(v.begin() + 1, v.end(),
+                                [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
     if (!ok) {
       error(attr.line, code::kBadValue, "colour must be written #RRGGBB, not \"" + std::string(v) + "\"");
       return false;
@@ -296,7 +302,8 @@ bool parse_source(const std::filesystem::path& path, SkinSource& out, Diagnostic
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   SourceReader reader(out.file, text, diag);
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  const pugi::xml_parse_result parsed =
+      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!parsed) {
     reader.error(reader.line_of(parsed.offset), code::kXml, parsed.description());
     return false;

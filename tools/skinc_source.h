@@ -16,10 +16,10 @@ struct SourceAttr {
   lv::AttrType type = lv::AttrType::integer;
   std::u16string name;
   int line = 0;
-  int32_t integer = 0;         // int
-  int16_t x = 0, y = 0;        // point
-  std::u16string text;         // string, font
-  lv::ColorRecord color;       // color
+  int32_t integer = 0;    // int
+  int16_t x = 0, y = 0;   // point
+  std::u16string text;    // string, font
+  lv::ColorRecord color;  // color
   // picture: the PNG's stem and the region, resolved once its size is known
   std::string file;
   bool has_rect = false, has_border = false, has_points = false;

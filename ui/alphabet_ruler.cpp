@@ -11,7 +11,9 @@ namespace lv {
 AlphabetRuler::AlphabetRuler(RulerOwner& owner, std::u16string cell_node)
     : owner_(owner), cell_node_(std::move(cell_node)) {}
 
-AlphabetRuler::~AlphabetRuler() { unhook(); }
+AlphabetRuler::~AlphabetRuler() {
+  unhook();
+}
 
 void AlphabetRuler::unhook() {
   for (ButtonElement* b : {button_, button2_})
@@ -102,7 +104,9 @@ void AlphabetRuler::report(Point position, bool pressed, bool cancelled) {
   owner_.on_letter(*this, LetterReport{*index, letters_[static_cast<size_t>(*index)], pressed, cancelled});
 }
 
-bool AlphabetRuler::on_click(ButtonElement&, Point) { return true; }
+bool AlphabetRuler::on_click(ButtonElement&, Point) {
+  return true;
+}
 
 void AlphabetRuler::on_press_changed(ButtonElement& button, Point position, bool cancelled) {
   report(position, button.pressed(), cancelled);

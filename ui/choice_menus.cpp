@@ -60,13 +60,18 @@ bool choice_menu_step(const ChoiceMenu& menu, std::u16string_view product_key, s
 
 }  // namespace
 
-bool language_menu_step(LanguageTable& language, std::u16string_view product_key, std::u16string_view item_key,
-                        std::vector<MenuItemDesc>& items, std::u16string_view cancel_node) {
+bool language_menu_step(LanguageTable& language, std::u16string_view product_key,
+                        std::u16string_view item_key, std::vector<MenuItemDesc>& items,
+                        std::u16string_view cancel_node) {
   // Language files are listed by their own names, untranslated.
   const std::u16string current = language.path();
-  const ChoiceMenu menu{u"Language", u"%app_path%/", u".lng", &language_files,
+  const ChoiceMenu menu{u"Language",
+                        u"%app_path%/",
+                        u".lng",
+                        &language_files,
                         [](const std::u16string&, std::u16string_view name) { return std::u16string(name); },
-                        current, [&language](const std::u16string& path) { return language.load(path); }};
+                        current,
+                        [&language](const std::u16string& path) { return language.load(path); }};
   return choice_menu_step(menu, product_key, item_key, items, cancel_node);
 }
 
@@ -74,11 +79,15 @@ bool skin_menu_step(const LanguageTable& language, std::u16string_view current_s
                     const std::function<bool(const std::u16string& path)>& load_skin,
                     std::u16string_view product_key, std::u16string_view item_key,
                     std::vector<MenuItemDesc>& items, std::u16string_view cancel_node) {
-  const ChoiceMenu menu{u"Skin", u"%app_path%/skins/bin/", u".skin", &selectable_skins,
+  const ChoiceMenu menu{u"Skin",
+                        u"%app_path%/skins/bin/",
+                        u".skin",
+                        &selectable_skins,
                         [&language](const std::u16string& key, std::u16string_view name) {
                           return language.text_or(key, name);
                         },
-                        current_skin, load_skin};
+                        current_skin,
+                        load_skin};
   return choice_menu_step(menu, product_key, item_key, items, cancel_node);
 }
 

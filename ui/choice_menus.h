@@ -14,8 +14,9 @@
 
 namespace lv {
 
-bool language_menu_step(LanguageTable& language, std::u16string_view product_key, std::u16string_view item_key,
-                        std::vector<MenuItemDesc>& items, std::u16string_view cancel_node);
+bool language_menu_step(LanguageTable& language, std::u16string_view product_key,
+                        std::u16string_view item_key, std::vector<MenuItemDesc>& items,
+                        std::u16string_view cancel_node);
 
 // `current_skin` is the path of the skin in use; `load_skin` loads another
 // skin by path and reports whether it took.

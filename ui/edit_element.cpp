@@ -107,7 +107,9 @@ bool EditElement::pointer_event(const PointerEvent& event) {
   return true;
 }
 
-Rect EditElement::edit_rect() const { return {x(), y(), width(), height()}; }
+Rect EditElement::edit_rect() const {
+  return {x(), y(), width(), height()};
+}
 uint32_t EditElement::text_color() const {
   return rgb(color());
 }

@@ -26,7 +26,9 @@ void apply_brightness(RenderSurface& surface, int level) {
   apply(surface, {0, 0, size.width, size.height}, brightness_op(level));
 }
 
-std::u16string ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string ascii(const std::string& text) {
+  return std::u16string(text.begin(), text.end());
+}
 
 }  // namespace
 
@@ -60,8 +62,8 @@ bool ElementFormStack::contains(const ScreenRoot& root) const {
   return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.root == &root; });
 }
 
-void ElementFormStack::start_transition(std::unique_ptr<VisibilityAnimation> transition, RenderSurface& old_picture,
-                                        int direction, ScreenRoot& picture_of) {
+void ElementFormStack::start_transition(std::unique_ptr<VisibilityAnimation> transition,
+                                        RenderSurface& old_picture, int direction, ScreenRoot& picture_of) {
   lay_out(picture_of);
   picture_of.start_with_cache(*transition, &old_picture, direction);
   transition_ = std::move(transition);
@@ -123,7 +125,8 @@ void ElementFormStack::show_form(ScreenRoot& root, bool overlay, bool animate) {
 }
 
 bool ElementFormStack::close_form(ScreenRoot& root, bool animate) {
-  const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.root == &root; });
+  const auto it =
+      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.root == &root; });
   if (it == entries_.end()) return false;
   redraw_ = true;
   if (FormStackListener* l = listener()) l->on_form_removed(root.form(), animate);
@@ -155,7 +158,8 @@ bool ElementFormStack::close_form(ScreenRoot& root, bool animate) {
     std::unique_ptr<VisibilityAnimation> transition;
     if (animate && root.visibility_animation()) transition = root.visibility_animation()->clone();
     if (entries_.back().overlay) {
-      const auto beneath = std::find_if(entries_.rbegin(), entries_.rend(), [](const Entry& e) { return !e.overlay; });
+      const auto beneath =
+          std::find_if(entries_.rbegin(), entries_.rend(), [](const Entry& e) { return !e.overlay; });
       if (beneath != entries_.rend())
         draw_into_snapshot(*beneath->root);
       else
@@ -223,7 +227,8 @@ void ElementFormStack::render(RenderSurface& surface) {
       apply_brightness(surface, dim_);
       if (dim_ != kOverlayDim) {
         redraw_ = true;
-        dim_ = dim_ > kOverlayDim ? std::max(kOverlayDim, dim_ - kDimStep) : std::min(kOverlayDim, dim_ + kDimStep);
+        dim_ = dim_ > kOverlayDim ? std::max(kOverlayDim, dim_ - kDimStep)
+                                  : std::min(kOverlayDim, dim_ + kDimStep);
       }
     } else {
       fill_background(surface);  // where the form draws nothing
@@ -256,8 +261,8 @@ void ElementFormStack::draw_frame_time(RenderSurface& surface, bool frame_needed
   apply(surface, {0, 0, 150, 20}, brightness_op(128));
   const std::u16string text = frame_time_text(frame_ticks_, frame_needed, RenderSurface::pixel_count());
   if (!text.empty()) {
-    const double t =
-        static_cast<double>(frame_ticks_.back() - frame_ticks_.front()) / static_cast<double>(frame_ticks_.size() - 1);
+    const double t = static_cast<double>(frame_ticks_.back() - frame_ticks_.front()) /
+                     static_cast<double>(frame_ticks_.size() - 1);
     double red = 64, green = 255;
     if (t > 60) {
       red = 255, green = 64;
@@ -266,8 +271,8 @@ void ElementFormStack::draw_frame_time(RenderSurface& surface, bool frame_needed
     } else if (t > 20) {
       red = 64 + 191 * (t - 20) / 20;
     }
-    draw_text(overlay_font_.get(), surface, static_cast<uint8_t>(red), static_cast<uint8_t>(green), 64, text, {0, 0},
-              {160, 20}, HAlign::center, VAlign::center, false);
+    draw_text(overlay_font_.get(), surface, static_cast<uint8_t>(red), static_cast<uint8_t>(green), 64, text,
+              {0, 0}, {160, 20}, HAlign::center, VAlign::center, false);
   }
   if (!frame_needed) frame_ticks_.clear();
 }

@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "ui/form_stack.h"
 #include "gfx/render_surface.h"
 #include "gfx/visibility_animation.h"
 #include "skin/color.h"
 #include "skin/font.h"
+#include "ui/form_stack.h"
 
 namespace lv {
 

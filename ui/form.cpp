@@ -5,9 +5,13 @@
 
 namespace lv {
 
-ScreenRoot::ScreenRoot(Form* form) : form_(form) { set_visible(false); }
+ScreenRoot::ScreenRoot(Form* form) : form_(form) {
+  set_visible(false);
+}
 
-bool ScreenRoot::text_input(const CharEvent&) { return false; }
+bool ScreenRoot::text_input(const CharEvent&) {
+  return false;
+}
 
 bool ScreenRoot::pointer_event(const PointerEvent& event) {
   const bool handled = Element::pointer_event(event);
@@ -48,12 +52,20 @@ void Form::build() {
   root_.mark_dirty();
 }
 
-void Form::reload_skin(Properties&) { build(); }
+void Form::reload_skin(Properties&) {
+  build();
+}
 
-void Form::show(bool overlay, bool animate) { stack_.show_form(root_, overlay, animate); }
+void Form::show(bool overlay, bool animate) {
+  stack_.show_form(root_, overlay, animate);
+}
 
-bool Form::close(bool animate) { return stack_.close_form(root_, animate); }
+bool Form::close(bool animate) {
+  return stack_.close_form(root_, animate);
+}
 
-bool Form::is_open() const { return stack_.contains(root_); }
+bool Form::is_open() const {
+  return stack_.contains(root_);
+}
 
 }  // namespace lv

@@ -101,9 +101,10 @@ void ImageElement::draw_keeping_aspect(RenderSurface& surface, Point origin) {
                              ? static_cast<double>(w) / pic.width
                              : static_cast<double>(h) / pic.height;
     const Size target{static_cast<int>(pic.width * scale), static_cast<int>(pic.height * scale)};
-    blit_scaled(own, surface,
-                {origin.x + (w - target.width) / 2, origin.y + (h - target.height) / 2, target.width, target.height},
-                {0, 0, pic.width, pic.height}, copy);
+    blit_scaled(
+        own, surface,
+        {origin.x + (w - target.width) / 2, origin.y + (h - target.height) / 2, target.width, target.height},
+        {0, 0, pic.width, pic.height}, copy);
     return;
   }
   // Fits: enlarge by pixel repetition as often as it still fits, at most 16x.
@@ -130,8 +131,12 @@ void ProgressElement::set_fraction(double fraction) {
   mark_dirty();
 }
 
-void ProgressElement::layout_x() { place(true); }
-void ProgressElement::layout_y() { place(false); }
+void ProgressElement::layout_x() {
+  place(true);
+}
+void ProgressElement::layout_y() {
+  place(false);
+}
 
 void ProgressElement::place(bool horizontal) {
   for (const auto& child : children()) {
@@ -175,23 +180,31 @@ void TableElement::set_ratio(size_t index, int32_t ratio) {
 }
 
 void TableElement::measure_width(Measure& range) {
-  if (horizontal_) measure_axis(range);
-  else Element::measure_width(range);
+  if (horizontal_)
+    measure_axis(range);
+  else
+    Element::measure_width(range);
 }
 
 void TableElement::measure_height(Measure& range) {
-  if (!horizontal_) measure_axis(range);
-  else Element::measure_height(range);
+  if (!horizontal_)
+    measure_axis(range);
+  else
+    Element::measure_height(range);
 }
 
 void TableElement::layout_x() {
-  if (horizontal_) layout_axis();
-  else Element::layout_x();
+  if (horizontal_)
+    layout_axis();
+  else
+    Element::layout_x();
 }
 
 void TableElement::layout_y() {
-  if (!horizontal_) layout_axis();
-  else Element::layout_y();
+  if (!horizontal_)
+    layout_axis();
+  else
+    Element::layout_y();
 }
 
 void TableElement::measure_axis(Measure& range) {
@@ -218,7 +231,8 @@ void TableElement::layout_axis() {
     Element* c = child(i);
     if (!c->visible()) continue;
     const Measure m = horizontal_ ? c->width_measure() : c->height_measure();
-    const int32_t cm = horizontal_ ? c->border_min().x + c->border_max().x : c->border_min().y + c->border_max().y;
+    const int32_t cm =
+        horizontal_ ? c->border_min().x + c->border_max().x : c->border_min().y + c->border_max().y;
     cells_of.push_back(c);
     cells.push_back({m.preferred, m.minimum, cm, i < ratios_.size() ? ratios_[i] : 0});
     margins += cm;
@@ -272,8 +286,14 @@ constexpr ElementKind kToolkitKinds[] = {
 
 }  // namespace
 
-std::span<const ElementKind> toolkit_kinds() { return kToolkitKinds; }
-void register_toolkit_kinds() { register_kinds(kToolkitKinds); }
-void unregister_toolkit_kinds() { unregister_kinds(kToolkitKinds); }
+std::span<const ElementKind> toolkit_kinds() {
+  return kToolkitKinds;
+}
+void register_toolkit_kinds() {
+  register_kinds(kToolkitKinds);
+}
+void unregister_toolkit_kinds() {
+  unregister_kinds(kToolkitKinds);
+}
 
 }  // namespace lv

@@ -52,7 +52,7 @@ class ImageElement : public Element {
   PictureView mask_;
   int32_t alpha_ = -1;
   std::unique_ptr<RowOp> owned_op_;  // the mask operator, when there is a mask
-  const RowOp* op_ = &copy_op();   // owned_op_ or a shared operator
+  const RowOp* op_ = &copy_op();     // owned_op_ or a shared operator
   bool grow_ = false;
   bool save_aspect_ratio_ = false;
 };

@@ -137,7 +137,7 @@ void ListElement::apply_visuals(ListItem& item) const {
   Element* normal = item.find_child(u"#vlist_normal");
   Element* pressed = item.find_child(u"#vlist_pressed");
   Element* selected = item.find_child(u"#vlist_selected");
-  Element* shown = (&item == pressed_ && !pressed_took_pointer_) ? pressed
+  Element* shown = (&item == pressed_ && !pressed_took_pointer_)    ? pressed
                    : (item.index_ >= 0 && item.index_ == selected_) ? selected
                                                                     : normal;
   for (Element* e : {normal, pressed, selected})
@@ -184,7 +184,9 @@ double ListElement::viewport() const {
   return root->height();
 }
 
-double ListElement::gap_below() const { return viewport() - border_bottom_ - (scroll_ + content_); }
+double ListElement::gap_below() const {
+  return viewport() - border_bottom_ - (scroll_ + content_);
+}
 
 // Asks the provider for the item and puts it first or last; false when the
 // provider has no item for the index any more (the index is removed).
@@ -243,7 +245,8 @@ void ListElement::fill_window() {
     const int index = next_;
     if (take_item(index, false)) next_ = index + 1;
   }
-  if (cursor_speed_ > 0 && !start_shown() && end_shown()) scroll_ = std::max(scroll_, v - content_ - border_bottom_);
+  if (cursor_speed_ > 0 && !start_shown() && end_shown())
+    scroll_ = std::max(scroll_, v - content_ - border_bottom_);
   while (!live_.empty() && content_ + scroll_ - live_.back().extent() >= v) drop_back();
   // An empty window with items above it (scrolled to the end) fills like a
   // list that grew taller.
@@ -275,7 +278,8 @@ void ListElement::layout_y() {
   Element::layout_y();
   refill_after_layout_ = true;
   // Showing the end while getting shorter: the end stays at the bottom.
-  if (previous_height_ > 0 && height() < previous_height_ && end_shown()) scroll_ -= previous_height_ - height();
+  if (previous_height_ > 0 && height() < previous_height_ && end_shown())
+    scroll_ -= previous_height_ - height();
   previous_height_ = height();
 }
 
@@ -467,7 +471,8 @@ bool ListElement::key_event(const KeyEvent& event) {
   if (!event.down) cursor_speed_ = std::clamp(cursor_speed_, -kCursorStep, kCursorStep);
   if (event.code == key_enter && event.down && cursor_ >= 0 && cursor_ < count_) {
     // A cursor gliding past the middle of the last row still means that row.
-    if (provider_) provider_->item_activated(*this, std::min(count_ - 1, static_cast<int>(std::floor(cursor_ + 0.5))));
+    if (provider_)
+      provider_->item_activated(*this, std::min(count_ - 1, static_cast<int>(std::floor(cursor_ + 0.5))));
     return true;
   }
   if (cursor_ >= 0)

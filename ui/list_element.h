@@ -48,11 +48,11 @@ class ListProvider {
 
 class ListElement : public Element {
  public:
-  static constexpr double kMaxFlingSpeed = 2000.0;   // pixels per second
-  static constexpr double kCursorStep = 200.0;       // cursor speed per key press
-  static constexpr double kCursorMinSpeed = 50.0;    // the cursor brakes down to this
-  static constexpr double kResizeSpeed = 200.0;      // items grow and shrink this fast
-  static constexpr double kSettleSpeed = 400.0;      // the content settles onto its edge this fast
+  static constexpr double kMaxFlingSpeed = 2000.0;  // pixels per second
+  static constexpr double kCursorStep = 200.0;      // cursor speed per key press
+  static constexpr double kCursorMinSpeed = 50.0;   // the cursor brakes down to this
+  static constexpr double kResizeSpeed = 200.0;     // items grow and shrink this fast
+  static constexpr double kSettleSpeed = 400.0;     // the content settles onto its edge this fast
 
   ListElement();
   ~ListElement() override;

@@ -28,7 +28,8 @@ class MaskOp final : public RowOp {
   }
   void stretched(Pixel* dst, int count, const Pixel* src, int fx, int step) const override {
     const Pixel* m = mask_row_of(src);
-    for (int i = 0; i < count; ++i, fx += step) dst[i] = blend(dst[i], src[fx >> 10], m ? m[fx >> 10] & 0x1F : 31);
+    for (int i = 0; i < count; ++i, fx += step)
+      dst[i] = blend(dst[i], src[fx >> 10], m ? m[fx >> 10] & 0x1F : 31);
   }
   void magnified(Pixel* dst, int count, const Pixel* src, int start, int shift) const override {
     const Pixel* m = mask_row_of(src);

@@ -75,7 +75,9 @@ void MenuForm::set_caption(const std::u16string& text) {
     caption_->set_text(u"#text", text);
 }
 
-void MenuForm::open(const std::u16string& key, const std::u16string& text) { select(key, text, true); }
+void MenuForm::open(const std::u16string& key, const std::u16string& text) {
+  select(key, text, true);
+}
 
 void MenuForm::select(const std::u16string& key, const std::u16string& text, bool opening) {
   const std::u16string shown = text.empty() ? properties().text(key) : text;

@@ -27,7 +27,8 @@ MultiNodeElement::MultiNodeElement() = default;
 MultiNodeElement::~MultiNodeElement() {
   // Buttons that outlive the relays (none: they are children) must not call them.
   for (const State& s : states_)
-    if (auto* b = dynamic_cast<ButtonElement*>(s.element)) b->set_listener(nullptr), b->set_geometry_observer(nullptr);
+    if (auto* b = dynamic_cast<ButtonElement*>(s.element))
+      b->set_listener(nullptr), b->set_geometry_observer(nullptr);
 }
 
 void MultiNodeElement::insert_child(ElementPtr child, size_t index, Properties& properties, NodeRecord record,

@@ -6,7 +6,9 @@ namespace {
 class PointAnimation final : public VisibilityAnimation {
  public:
   explicit PointAnimation(Point point) : VisibilityAnimation(1.0), point_(point) {}
-  std::unique_ptr<VisibilityAnimation> clone() const override { return std::make_unique<PointAnimation>(point_); }
+  std::unique_ptr<VisibilityAnimation> clone() const override {
+    return std::make_unique<PointAnimation>(point_);
+  }
 
   void draw(RenderSurface& surface, Point position) override {
     blit(from_, surface, position, copy_op());

@@ -23,7 +23,8 @@ void PointerTracker::feed(const PointerEvent& event) {
   }
   down_ = event.down && !event.cancelled;
   if (event.cancelled) return;
-  if (hold_time_ != -1.0 && std::abs(event.x - press_.x) < threshold_ && std::abs(event.y - press_.y) < threshold_)
+  if (hold_time_ != -1.0 && std::abs(event.x - press_.x) < threshold_ &&
+      std::abs(event.y - press_.y) < threshold_)
     return;
   hold_time_ = -1.0;
   samples_.push_back(Sample{{event.x, event.y}, event.time});

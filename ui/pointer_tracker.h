@@ -19,8 +19,8 @@ class PointerTracker {
     uint32_t time = 0;  // ms
   };
   static constexpr size_t kMaxSamples = 25;
-  static constexpr uint32_t kWindowMs = 250;   // samples older than this are dropped
-  static constexpr uint32_t kMinSpanMs = 50;   // shorter spans give no velocity
+  static constexpr uint32_t kWindowMs = 250;  // samples older than this are dropped
+  static constexpr uint32_t kMinSpanMs = 50;  // shorter spans give no velocity
 
   // The square (10 pixels times 2^scale_shift each way) the finger may move
   // in without the press becoming a drag.

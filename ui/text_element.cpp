@@ -117,15 +117,15 @@ void TextElement::draw(RenderSurface& surface, Point origin) {
       cut = true;
       break;
     }
-    const std::u16string_view part = std::u16string_view(text_).substr(
-        static_cast<size_t>(line.start), static_cast<size_t>(line.length));
+    const std::u16string_view part =
+        std::u16string_view(text_).substr(static_cast<size_t>(line.start), static_cast<size_t>(line.length));
     draw_text(font_.get(), surface, color_.red, color_.green, color_.blue, part, {origin.x, top},
               {width(), line_height}, halign_, VAlign::top, ellipsis_);
     top += line_height;
   }
   if (cut)
-    draw_text(font_.get(), surface, color_.red, color_.green, color_.blue, u"\u2026", origin, {width(), height()},
-              halign_, VAlign::bottom, false);
+    draw_text(font_.get(), surface, color_.red, color_.green, color_.blue, u"\u2026", origin,
+              {width(), height()}, halign_, VAlign::bottom, false);
 }
 
 }  // namespace lv

@@ -63,7 +63,8 @@ std::unique_ptr<Element> make_icon(bool cached) {
   auto icon = std::make_unique<Element>();
   auto bitmap = MemoryBitmap::create({48, 48});
   for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 48; ++x) bitmap->set(x, y, ((x + y) & 8) ? kKeyColor : static_cast<Pixel>(0x07E0 | kOpaqueBit));
+    for (int x = 0; x < 48; ++x)
+      bitmap->set(x, y, ((x + y) & 8) ? kKeyColor : static_cast<Pixel>(0x07E0 | kOpaqueBit));
   const PictureView view = PictureView::of(std::make_shared<Picture>(std::move(bitmap), u"layer"));
   for (int i = 0; i < 5; ++i) {
     auto* layer = static_cast<ImageElement*>(icon->add_child(std::make_unique<ImageElement>()));
@@ -84,8 +85,12 @@ void draw_icon(benchmark::State& state, bool cached) {
   }
 }
 
-void BM_CachedIconFiveLayers(benchmark::State& state) { draw_icon(state, true); }
-void BM_IconReferenceUncached(benchmark::State& state) { draw_icon(state, false); }
+void BM_CachedIconFiveLayers(benchmark::State& state) {
+  draw_icon(state, true);
+}
+void BM_IconReferenceUncached(benchmark::State& state) {
+  draw_icon(state, false);
+}
 BENCHMARK(BM_CachedIconFiveLayers);
 BENCHMARK(BM_IconReferenceUncached);
 

@@ -29,7 +29,8 @@ constexpr double kFrame = 0.016;
 // over a divider.
 class TextRows : public ListProvider {
  public:
-  explicit TextRows(bool with_text) : with_text_(with_text), font_(get_font(FontDesc{12, 2, false, false, false, u"Tahoma"})) {}
+  explicit TextRows(bool with_text)
+      : with_text_(with_text), font_(get_font(FontDesc{12, 2, false, false, false, u"Tahoma"})) {}
   void item_activated(ListElement&, int) override {}
   std::unique_ptr<ListItem> create_item(ListElement&, int index) override {
     auto row = std::make_unique<ListItem>();
@@ -75,8 +76,12 @@ void scrolling_frame(benchmark::State& state, bool with_text) {
   state.SetLabel(with_text ? "tick and draw" : "tick and draw, dividers only");
 }
 
-void BM_ListScrollingFrame(benchmark::State& state) { scrolling_frame(state, true); }
-void BM_ListScrollingFrameWithoutText(benchmark::State& state) { scrolling_frame(state, false); }
+void BM_ListScrollingFrame(benchmark::State& state) {
+  scrolling_frame(state, true);
+}
+void BM_ListScrollingFrameWithoutText(benchmark::State& state) {
+  scrolling_frame(state, false);
+}
 
 // The reference: a frame that only clears the screen and copies a picture of
 // the same size onto it.
@@ -93,7 +98,10 @@ void BM_ReferenceFillAndBlit(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ListScrollingFrame)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ListScrollingFrameWithoutText)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListScrollingFrameWithoutText)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceFillAndBlit)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -24,7 +24,9 @@ std::u16string paragraph() {
   return text;
 }
 
-FontRef label_font() { return get_font(FontDesc{12, 1, false, false, false, u"Tahoma"}); }
+FontRef label_font() {
+  return get_font(FontDesc{12, 1, false, false, false, u"Tahoma"});
+}
 
 void BM_draw_text_label(benchmark::State& state) {
   const FontRef font = label_font();

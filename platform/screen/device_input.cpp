@@ -73,7 +73,8 @@ bool inject_key(uint32_t virtual_key, bool down, std::string* error) {
       }
     }
   }
-  if (!front_process) return fail(error, "no program window is in front on the device (is the program running?)");
+  if (!front_process)
+    return fail(error, "no program window is in front on the device (is the program running?)");
   return deliver(front_process->pid, r, error);
 }
 
@@ -96,7 +97,8 @@ bool capture_screen(ScreenPicture& out, std::string* error) {
   Request r;
   r.kind = RequestKind::screenshot;
   // This process's own screen is read directly: its thread may be the one that would serve it.
-  const auto reply = target->pid == this_process() ? std::optional<Reply>(screenshot_reply()) : call(target->pid, r, 10000);
+  const auto reply =
+      target->pid == this_process() ? std::optional<Reply>(screenshot_reply()) : call(target->pid, r, 10000);
   if (!reply) return fail(error, "process " + std::to_string(target->pid) + " does not answer");
   const size_t expected = static_cast<size_t>(std::max(reply->width, 0)) * std::max(reply->height, 0) * 2;
   if (!reply->ok || reply->width <= 0 || reply->height <= 0 || reply->width > 8192 || reply->height > 8192 ||

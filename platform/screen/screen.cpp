@@ -23,7 +23,8 @@ class HeadlessBackend : public ScreenBackend {
 std::mutex screen_mutex;
 
 bool parse_zoom(const std::string& text, int& zoom) {
-  if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (text.empty() || text.size() > 2 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return false;
   zoom = std::stoi(text);
   return zoom >= 1 && zoom <= 8;
@@ -31,7 +32,9 @@ bool parse_zoom(const std::string& text, int& zoom) {
 
 }  // namespace
 
-std::unique_ptr<ScreenBackend> make_headless_backend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<ScreenBackend> make_headless_backend() {
+  return std::make_unique<HeadlessBackend>();
+}
 
 // ---- options ------------------------------------------------------------------------
 
@@ -156,7 +159,9 @@ void Screen::reset(int width, int height, std::unique_ptr<ScreenBackend> backend
   backend_ = std::move(backend);
 }
 
-const char* Screen::backend_name() const { return backend_ ? backend_->name() : "none"; }
+const char* Screen::backend_name() const {
+  return backend_ ? backend_->name() : "none";
+}
 
 void Screen::copy_in(int x, int y, const uint16_t* source, size_t source_stride, int width, int height,
                      const Rect& clip) {
@@ -171,7 +176,8 @@ void Screen::copy_in(int x, int y, const uint16_t* source, size_t source_stride,
     const auto* from = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(source) +
                                                          static_cast<size_t>(row - y) * source_stride) +
                        (left - x);
-    std::memcpy(&pixels_[static_cast<size_t>(row) * width_ + left], from, static_cast<size_t>(right - left) * 2);
+    std::memcpy(&pixels_[static_cast<size_t>(row) * width_ + left], from,
+                static_cast<size_t>(right - left) * 2);
   }
 }
 
@@ -212,8 +218,8 @@ void Screen::close_backend() {
   backend_ = make_headless_backend();
 }
 
-bool blit_to_window(WindowHandle window, int x, int y, const uint16_t* source, size_t source_stride, int width,
-                    int height) {
+bool blit_to_window(WindowHandle window, int x, int y, const uint16_t* source, size_t source_stride,
+                    int width, int height) {
   if (detail::process_of(window) != detail::this_process() || !is_window(window)) return false;
   const Rect area = window_rect(window);
   Screen& screen = Screen::instance();
@@ -231,21 +237,27 @@ bool read_screen(const Rect& area, uint16_t* destination, size_t destination_str
     return false;
   std::lock_guard lock(screen_mutex);
   for (int row = area.top; row < area.bottom; ++row) {
-    std::memcpy(reinterpret_cast<uint8_t*>(destination) + static_cast<size_t>(row - area.top) * destination_stride,
-                screen.pixels() + static_cast<size_t>(row) * screen.width() + area.left,
-                static_cast<size_t>(area.width()) * 2);
+    std::memcpy(
+        reinterpret_cast<uint8_t*>(destination) + static_cast<size_t>(row - area.top) * destination_stride,
+        screen.pixels() + static_cast<size_t>(row) * screen.width() + area.left,
+        static_cast<size_t>(area.width()) * 2);
   }
   return true;
 }
 
-std::optional<DeviceContext> DeviceContext::of_screen() { return DeviceContext(0); }
+std::optional<DeviceContext> DeviceContext::of_screen() {
+  return DeviceContext(0);
+}
 
 std::optional<DeviceContext> DeviceContext::of_window(WindowHandle window) {
-  if (!window || detail::process_of(window) != detail::this_process() || !is_window(window)) return std::nullopt;
+  if (!window || detail::process_of(window) != detail::this_process() || !is_window(window))
+    return std::nullopt;
   return DeviceContext(window);
 }
 
-int DeviceContext::caps(Caps what) const { return screen_caps(what); }
+int DeviceContext::caps(Caps what) const {
+  return screen_caps(what);
+}
 
 bool DeviceContext::blit_565(int x, int y, int width, int height, const uint16_t* pixels, size_t stride,
                              int picture_width, int picture_height, int src_x, int src_y) const {

@@ -32,7 +32,8 @@ class ScreenBackend {
 std::unique_ptr<ScreenBackend> make_headless_backend();
 // Null with `error` set when there is no display or SDL cannot start.
 // `zoom` 0 picks one: 2 for screens narrower than 320 pixels, else 1.
-std::unique_ptr<ScreenBackend> make_desktop_backend(const DeviceProfile& profile, int zoom, std::string* error);
+std::unique_ptr<ScreenBackend> make_desktop_backend(const DeviceProfile& profile, int zoom,
+                                                    std::string* error);
 
 // How a program's process shows its screen: chosen on its command line.
 struct DisplayOptions {
@@ -101,8 +102,8 @@ class Screen {
 
 // What the program's GDI side needs: copies a 16-bit picture into a window's
 // client area at (x, y) (clipped to the window) and presents the screen.
-bool blit_to_window(WindowHandle window, int x, int y, const uint16_t* source, size_t source_stride, int width,
-                    int height);
+bool blit_to_window(WindowHandle window, int x, int y, const uint16_t* source, size_t source_stride,
+                    int width, int height);
 // Reads a block of the screen (the display layer's picture of the screen).
 bool read_screen(const Rect& area, uint16_t* destination, size_t destination_stride);
 

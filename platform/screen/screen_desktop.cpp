@@ -13,9 +13,9 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/screen/device_input.h"
 #include "platform/keys.h"
 #include "platform/profile.h"
+#include "platform/screen/device_input.h"
 #include "platform/screen/screen.h"
 #include "platform/window/window.h"
 
@@ -33,36 +33,58 @@ uint32_t virtual_key_for(const SDL_Keysym& key) {
   if (k >= SDLK_0 && k <= SDLK_9) return vk::digit0 + static_cast<uint32_t>(k - SDLK_0);
   if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return vk::numpad0 + 1 + static_cast<uint32_t>(k - SDLK_KP_1);
   switch (k) {
-    case SDLK_KP_0: return vk::numpad0;
-    case SDLK_F1: return vk::soft_left;
-    case SDLK_F2: return vk::soft_right;
+    case SDLK_KP_0:
+      return vk::numpad0;
+    case SDLK_F1:
+      return vk::soft_left;
+    case SDLK_F2:
+      return vk::soft_right;
     case SDLK_F3:
-    case SDLK_HOME: return vk::talk;
+    case SDLK_HOME:
+      return vk::talk;
     case SDLK_F4:
-    case SDLK_END: return vk::end_call;
-    case SDLK_ESCAPE: return vk::escape;
-    case SDLK_BACKSPACE: return vk::back;
+    case SDLK_END:
+      return vk::end_call;
+    case SDLK_ESCAPE:
+      return vk::escape;
+    case SDLK_BACKSPACE:
+      return vk::back;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return vk::enter;
-    case SDLK_LEFT: return vk::left;
-    case SDLK_RIGHT: return vk::right;
-    case SDLK_UP: return vk::up;
-    case SDLK_DOWN: return vk::down;
-    case SDLK_SPACE: return vk::space;
+    case SDLK_KP_ENTER:
+      return vk::enter;
+    case SDLK_LEFT:
+      return vk::left;
+    case SDLK_RIGHT:
+      return vk::right;
+    case SDLK_UP:
+      return vk::up;
+    case SDLK_DOWN:
+      return vk::down;
+    case SDLK_SPACE:
+      return vk::space;
     case SDLK_ASTERISK:
     case SDLK_KP_MULTIPLY:
-    case SDLK_F8: return vk::star;
+    case SDLK_F8:
+      return vk::star;
     case SDLK_HASH:
-    case SDLK_F9: return vk::pound;
+    case SDLK_F9:
+      return vk::pound;
     case SDLK_PAGEUP:
-    case SDLK_F6: return vk::volume_up;
+    case SDLK_F6:
+      return vk::volume_up;
     case SDLK_PAGEDOWN:
-    case SDLK_F7: return vk::volume_down;
-    case SDLK_KP_PLUS: return vk::add;
-    case SDLK_KP_MINUS: return vk::subtract;
-    case SDLK_KP_PERIOD: return vk::decimal;
-    case SDLK_KP_DIVIDE: return vk::divide;
-    default: return kNoKey;
+    case SDLK_F7:
+      return vk::volume_down;
+    case SDLK_KP_PLUS:
+      return vk::add;
+    case SDLK_KP_MINUS:
+      return vk::subtract;
+    case SDLK_KP_PERIOD:
+      return vk::decimal;
+    case SDLK_KP_DIVIDE:
+      return vk::divide;
+    default:
+      return kNoKey;
   }
 }
 
@@ -143,9 +165,9 @@ class DesktopBackend : public ScreenBackend {
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           width_ * zoom_, height_ * zoom_, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    SDL_Texture* texture =
-        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width_, height_)
-                 : nullptr;
+    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565,
+                                                        SDL_TEXTUREACCESS_STREAMING, width_, height_)
+                                    : nullptr;
     if (!texture) {
       const std::string why = std::string("SDL window: ") + SDL_GetError();
       if (renderer) SDL_DestroyRenderer(renderer);
@@ -196,9 +218,11 @@ class DesktopBackend : public ScreenBackend {
         if (resized_) {
           resized_ = false;
           SDL_DestroyTexture(texture);
-          texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+          texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width_,
+                                      height_);
           SDL_SetWindowSize(window, width_ * zoom_, height_ * zoom_);
-          SDL_SetWindowTitle(window, (title_ + " " + std::to_string(width_) + "x" + std::to_string(height_)).c_str());
+          SDL_SetWindowTitle(window,
+                             (title_ + " " + std::to_string(width_) + "x" + std::to_string(height_)).c_str());
           if (!texture) break;
         }
         if (dirty_) {
@@ -257,7 +281,8 @@ class DesktopBackend : public ScreenBackend {
       case SDL_QUIT:
         // The device is being switched off: ask this process's windows to close.
         for (const auto& w : top_level_windows()) {
-          if (w.visible && w.process_id == static_cast<uint32_t>(::getpid())) post_message(w.window, msg::close);
+          if (w.visible && w.process_id == static_cast<uint32_t>(::getpid()))
+            post_message(w.window, msg::close);
         }
         break;
       case SDL_WINDOWEVENT: {
@@ -265,7 +290,8 @@ class DesktopBackend : public ScreenBackend {
         dirty_ = true;  // exposed or resized: draw again
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -288,7 +314,8 @@ class DesktopBackend : public ScreenBackend {
 
 }  // namespace
 
-std::unique_ptr<ScreenBackend> make_desktop_backend(const DeviceProfile& profile, int zoom, std::string* error) {
+std::unique_ptr<ScreenBackend> make_desktop_backend(const DeviceProfile& profile, int zoom,
+                                                    std::string* error) {
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!display || !*display) && (!wayland || !*wayland)) {

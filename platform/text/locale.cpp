@@ -72,7 +72,8 @@ void drop_seconds(std::vector<Token>& tokens) {
     while (first > 0 && !tokens[first - 1].element) --first;
     if (first == 0)  // nothing before: drop the separator after instead
       while (last < tokens.size() && !tokens[last].element) ++last;
-    tokens.erase(tokens.begin() + static_cast<ptrdiff_t>(first), tokens.begin() + static_cast<ptrdiff_t>(last));
+    tokens.erase(tokens.begin() + static_cast<ptrdiff_t>(first),
+                 tokens.begin() + static_cast<ptrdiff_t>(last));
     i = first;
   }
 }
@@ -143,8 +144,8 @@ LocaleInfo user_locale() {
   return locale;
 }
 
-std::u16string format_time_picture(const SystemTime& time, std::u16string_view picture, const LocaleInfo& locale,
-                                   bool with_seconds) {
+std::u16string format_time_picture(const SystemTime& time, std::u16string_view picture,
+                                   const LocaleInfo& locale, bool with_seconds) {
   std::vector<Token> tokens = tokenize(picture, u"hHmst");
   if (!with_seconds) drop_seconds(tokens);
   std::u16string out;
@@ -157,21 +158,34 @@ std::u16string format_time_picture(const SystemTime& time, std::u16string_view p
     }
     const size_t digits = t.count >= 2 ? 2 : 1;
     switch (t.letter) {
-      case u'h': out += number(hour12, digits); break;
-      case u'H': out += number(time.hour, digits); break;
-      case u'm': out += number(time.minute, digits); break;
-      case u's': out += number(time.second, digits); break;
-      case u't': out += t.count >= 2 ? symbol : symbol.substr(0, 1); break;
-      default: break;
+      case u'h':
+        out += number(hour12, digits);
+        break;
+      case u'H':
+        out += number(time.hour, digits);
+        break;
+      case u'm':
+        out += number(time.minute, digits);
+        break;
+      case u's':
+        out += number(time.second, digits);
+        break;
+      case u't':
+        out += t.count >= 2 ? symbol : symbol.substr(0, 1);
+        break;
+      default:
+        break;
     }
   }
   return out;
 }
 
-std::u16string format_date_picture(const SystemTime& date, std::u16string_view picture, const LocaleInfo& locale) {
+std::u16string format_date_picture(const SystemTime& date, std::u16string_view picture,
+                                   const LocaleInfo& locale) {
   std::u16string out;
   const size_t month = static_cast<size_t>(date.month >= 1 && date.month <= 12 ? date.month - 1 : 0);
-  const size_t weekday = static_cast<size_t>(date.day_of_week >= 0 && date.day_of_week <= 6 ? date.day_of_week : 0);
+  const size_t weekday =
+      static_cast<size_t>(date.day_of_week >= 0 && date.day_of_week <= 6 ? date.day_of_week : 0);
   for (const Token& t : tokenize(picture, u"dMyg")) {
     if (!t.element) {
       out += t.literal;
@@ -179,19 +193,28 @@ std::u16string format_date_picture(const SystemTime& date, std::u16string_view p
     }
     switch (t.letter) {
       case u'd':
-        if (t.count <= 2) out += number(date.day, t.count);
-        else out += t.count == 3 ? locale.abbrev_day_names[weekday] : locale.day_names[weekday];
+        if (t.count <= 2)
+          out += number(date.day, t.count);
+        else
+          out += t.count == 3 ? locale.abbrev_day_names[weekday] : locale.day_names[weekday];
         break;
       case u'M':
-        if (t.count <= 2) out += number(date.month, t.count);
-        else out += t.count == 3 ? locale.abbrev_month_names[month] : locale.month_names[month];
+        if (t.count <= 2)
+          out += number(date.month, t.count);
+        else
+          out += t.count == 3 ? locale.abbrev_month_names[month] : locale.month_names[month];
         break;
       case u'y':
-        if (t.count <= 2) out += number(date.year % 100, t.count);
-        else out += number(date.year, 1);
+        if (t.count <= 2)
+          out += number(date.year % 100, t.count);
+        else
+          out += number(date.year, 1);
         break;
-      case u'g': out += u"A.D."; break;
-      default: break;
+      case u'g':
+        out += u"A.D.";
+        break;
+      default:
+        break;
     }
   }
   return out;
@@ -204,7 +227,8 @@ std::u16string format_time(const SystemTime& time, bool with_seconds) {
 
 std::u16string format_date(const SystemTime& date, DateForm form) {
   const LocaleInfo locale = user_locale();
-  return format_date_picture(date, form == DateForm::long_date ? locale.long_date : locale.short_date, locale);
+  return format_date_picture(date, form == DateForm::long_date ? locale.long_date : locale.short_date,
+                             locale);
 }
 
 }  // namespace platform

@@ -55,9 +55,10 @@ LocaleInfo user_locale();
 
 // Formats with an explicit picture. Without seconds, the seconds element and
 // the separator before it are left out ("h:mm:ss tt" gives "h:mm tt").
-std::u16string format_time_picture(const SystemTime& time, std::u16string_view picture, const LocaleInfo& locale,
-                                   bool with_seconds = true);
-std::u16string format_date_picture(const SystemTime& date, std::u16string_view picture, const LocaleInfo& locale);
+std::u16string format_time_picture(const SystemTime& time, std::u16string_view picture,
+                                   const LocaleInfo& locale, bool with_seconds = true);
+std::u16string format_date_picture(const SystemTime& date, std::u16string_view picture,
+                                   const LocaleInfo& locale);
 
 enum class DateForm { short_date, long_date };
 

@@ -23,11 +23,13 @@ constexpr double kDefaultEmPixels = 16;
 constexpr double kMaxEmPixels = 1024;
 
 bool is_invisible(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-         (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
+  return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
 }
 
-int round_to_int(double v) { return static_cast<int>(std::lround(v)); }
+int round_to_int(double v) {
+  return static_cast<int>(std::lround(v));
+}
 
 }  // namespace
 
@@ -118,12 +120,24 @@ text_internal::Glyph Font::Impl::render(char32_t code_point) {
 Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Font::~Font() = default;
 
-const TextMetrics& Font::metrics() const { return impl_->metrics; }
-const LogFont& Font::logical() const { return impl_->logical; }
-const std::string& Font::file() const { return impl_->file; }
-const std::string& Font::family() const { return impl_->family; }
-bool Font::synthetic_bold() const { return impl_->synthetic_bold; }
-bool Font::synthetic_italic() const { return impl_->synthetic_italic; }
+const TextMetrics& Font::metrics() const {
+  return impl_->metrics;
+}
+const LogFont& Font::logical() const {
+  return impl_->logical;
+}
+const std::string& Font::file() const {
+  return impl_->file;
+}
+const std::string& Font::family() const {
+  return impl_->family;
+}
+bool Font::synthetic_bold() const {
+  return impl_->synthetic_bold;
+}
+bool Font::synthetic_italic() const {
+  return impl_->synthetic_italic;
+}
 
 std::unique_ptr<Font> Font::create(const LogFont& logical) {
   auto engine = text_internal::Engine::instance();
@@ -151,7 +165,8 @@ std::unique_ptr<Font> Font::create(const LogFont& logical) {
   // The face file's own style decides what has to be synthesized (the
   // configuration's match result already pretends to have the asked style).
   const auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  const bool face_bold = (face->style_flags & FT_STYLE_FLAG_BOLD) || (os2 && os2->version != 0xFFFF && os2->usWeightClass >= 600);
+  const bool face_bold = (face->style_flags & FT_STYLE_FLAG_BOLD) ||
+                         (os2 && os2->version != 0xFFFF && os2->usWeightClass >= 600);
   impl->synthetic_bold = bold && !face_bold;
   impl->synthetic_italic = logical.italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
   impl->kerning = FT_HAS_KERNING(face);
@@ -194,17 +209,18 @@ std::unique_ptr<Font> Font::create(const LogFont& logical) {
   m.descent = logical.height > 0 ? logical.height - m.ascent : round_to_int(win_descent * scale);
   m.height = m.ascent + m.descent;
   m.internal_leading = std::max(0, m.height - round_to_int(em));
-  m.external_leading =
-      std::max(0, round_to_int((line_gap - ((win_ascent + win_descent) - (hhea_ascent + hhea_descent))) * scale));
+  m.external_leading = std::max(
+      0, round_to_int((line_gap - ((win_ascent + win_descent) - (hhea_ascent + hhea_descent))) * scale));
   m.max_char_width = round_to_int(face->max_advance_width * scale);
   m.weight = bold ? std::max(logical.weight, 600) : logical.weight;
   m.italic = logical.italic;
   m.underline = logical.underline;
 
   const bool lcd = logical.quality == FontQuality::cleartype && engine->lcd_available();
-  impl->load_flags = FT_LOAD_NO_BITMAP | (logical.quality == FontQuality::non_antialiased ? FT_LOAD_TARGET_MONO
-                                          : lcd                                            ? FT_LOAD_TARGET_LCD
-                                                                                           : FT_LOAD_TARGET_NORMAL);
+  impl->load_flags =
+      FT_LOAD_NO_BITMAP | (logical.quality == FontQuality::non_antialiased ? FT_LOAD_TARGET_MONO
+                           : lcd                                           ? FT_LOAD_TARGET_LCD
+                                                                           : FT_LOAD_TARGET_NORMAL);
   impl->render_mode = logical.quality == FontQuality::non_antialiased ? FT_RENDER_MODE_MONO
                       : lcd                                           ? FT_RENDER_MODE_LCD
                                                                       : FT_RENDER_MODE_NORMAL;
@@ -213,7 +229,8 @@ std::unique_ptr<Font> Font::create(const LogFont& logical) {
 
   // The underline sits inside the descent so that drawing stays in the cell.
   impl->underline_thickness = std::max(1, round_to_int(face->underline_thickness * scale));
-  impl->underline_offset = std::max(1, round_to_int(-face->underline_position * scale) - impl->underline_thickness / 2);
+  impl->underline_offset =
+      std::max(1, round_to_int(-face->underline_position * scale) - impl->underline_thickness / 2);
   if (impl->underline_offset + impl->underline_thickness > m.descent)
     impl->underline_offset = std::max(0, m.descent - impl->underline_thickness);
   return std::unique_ptr<Font>(new Font(std::move(impl)));

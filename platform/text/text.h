@@ -143,7 +143,7 @@ struct TextColor {
 // do not cover keep their value; edge pixels are blended over them. A null
 // font draws with the stock font. Returns the rectangle that holds every
 // pixel written (empty when none was).
-PixelRect draw_text(const PixelBuffer& target, const PixelRect& clip, const Font* font, std::u16string_view text,
-                    const PixelRect& box, const TextStyle& style, TextColor color);
+PixelRect draw_text(const PixelBuffer& target, const PixelRect& clip, const Font* font,
+                    std::u16string_view text, const PixelRect& box, const TextStyle& style, TextColor color);
 
 }  // namespace platform

@@ -22,13 +22,18 @@ struct Rgb8 {
 };
 
 PixelRect intersect(const PixelRect& a, const PixelRect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
 }
 
-bool is_space(char32_t c) { return c == U' ' || c == U'\t' || c == 0xA0 || c == 0x3000; }
+bool is_space(char32_t c) {
+  return c == U' ' || c == U'\t' || c == 0xA0 || c == 0x3000;
+}
 
 // x / 255, rounded, for 0 <= x <= 255 * 255.
-inline int div255(int x) { return ((x + 128) * 257) >> 16; }
+inline int div255(int x) {
+  return ((x + 128) * 257) >> 16;
+}
 
 inline Rgb8 expand(uint16_t p) {
   const int r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
@@ -39,7 +44,9 @@ inline uint16_t pack(int r, int g, int b) {
   return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-inline int mix(int d, int s, int a) { return div255(d * (255 - a) + s * a); }
+inline int mix(int d, int s, int a) {
+  return div255(d * (255 - a) + s * a);
+}
 
 // Lays out `text` from pen position 0; returns the line's advance.
 int layout(Font::Impl& font, std::u16string_view text, std::vector<Placed>& out) {
@@ -136,8 +143,8 @@ void blit_glyph(const PixelBuffer& target, const PixelRect& area, const Glyph& g
 
 }  // namespace
 
-PixelRect draw_text(const PixelBuffer& target, const PixelRect& clip, const Font* font, std::u16string_view text,
-                    const PixelRect& box, const TextStyle& style, TextColor color) {
+PixelRect draw_text(const PixelBuffer& target, const PixelRect& clip, const Font* font,
+                    std::u16string_view text, const PixelRect& box, const TextStyle& style, TextColor color) {
   PixelRect touched{};
   if (!font) font = stock_font();
   if (!font || !target.pixels || text.empty()) return touched;
@@ -171,7 +178,8 @@ PixelRect draw_text(const PixelBuffer& target, const PixelRect& clip, const Font
     const int bottom = std::min(baseline + impl.underline_offset + impl.underline_thickness, area.bottom);
     const int left = std::max(x, area.left), right = std::min(x + width, area.right);
     for (int row_y = top; row_y < bottom; ++row_y) {
-      auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target.pixels) + target.stride * row_y);
+      auto* row =
+          reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target.pixels) + target.stride * row_y);
       std::fill(row + left, row + std::max(left, right), solid);
     }
     grow(touched, left, top, right, bottom);

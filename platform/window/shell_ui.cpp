@@ -35,7 +35,9 @@ ShellUi& shell_ui() {
   return ui;
 }
 
-int scaled(int pixels_at_96) { return pixels_at_96 * std::max(current_profile().dpi, 96) / 96; }
+int scaled(int pixels_at_96) {
+  return pixels_at_96 * std::max(current_profile().dpi, 96) / 96;
+}
 
 uint32_t soft_key_bit(uint32_t virtual_key) {
   return virtual_key == soft_key_1 ? 1u : virtual_key == soft_key_2 ? 2u : 0u;
@@ -179,7 +181,9 @@ bool show_input_panel(bool shown) {
   return true;
 }
 
-void init_shell_controls() { ensure_classes(); }
+void init_shell_controls() {
+  ensure_classes();
+}
 
 namespace detail {
 

@@ -1,5 +1,7 @@
 // Windows and window classes of this process; what other processes learn of
 // them is published through the registration record.
+#include "platform/window/window.h"
+
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -7,9 +9,8 @@
 #include <cstdint>
 
 #include "platform/diag.h"
-#include "platform/window/edit_control.h"
 #include "platform/unicode.h"
-#include "platform/window/window.h"
+#include "platform/window/edit_control.h"
 #include "platform/window/window_state.h"
 
 namespace platform {
@@ -65,7 +66,9 @@ std::optional<TopLevelWindow> remote_window(WindowHandle window) {
   return std::nullopt;
 }
 
-bool is_top_level_locked(const WindowRecord& r) { return r.parent == 0; }
+bool is_top_level_locked(const WindowRecord& r) {
+  return r.parent == 0;
+}
 
 }  // namespace
 
@@ -358,7 +361,9 @@ uint32_t window_style(WindowHandle window) {
   return r ? r->style | (r->visible ? style_visible : 0) : 0;
 }
 
-uint32_t window_process_id(WindowHandle window) { return is_window(window) ? process_of(window) : 0; }
+uint32_t window_process_id(WindowHandle window) {
+  return is_window(window) ? process_of(window) : 0;
+}
 
 Rect window_rect(WindowHandle window) {
   if (process_of(window) != this_process()) {
@@ -428,9 +433,14 @@ WindowProc set_window_proc(WindowHandle window, WindowProc procedure) {
 
 LResult default_window_proc(WindowHandle window, uint32_t message, WParam, LParam) {
   switch (message) {
-    case msg::close: destroy_window(window); return 0;
-    case msg::paint: validate_window(window); return 0;
-    default: return 0;
+    case msg::close:
+      destroy_window(window);
+      return 0;
+    case msg::paint:
+      validate_window(window);
+      return 0;
+    default:
+      return 0;
   }
 }
 
@@ -500,7 +510,8 @@ std::vector<TopLevelWindow> top_level_windows() {
   }
   std::vector<TopLevelWindow> out;
   for (auto& p : processes) {
-    auto it = std::find_if(p.windows.begin(), p.windows.end(), [front](auto& w) { return w.window == front; });
+    auto it =
+        std::find_if(p.windows.begin(), p.windows.end(), [front](auto& w) { return w.window == front; });
     if (it != p.windows.end()) std::rotate(p.windows.begin(), it, it + 1);
     for (auto& w : p.windows) out.push_back(std::move(w));
   }

@@ -52,29 +52,29 @@ struct Rect {
 // exchange them across processes.
 namespace msg {
 constexpr uint32_t null = 0x0000;
-constexpr uint32_t create = 0x0001;          // lparam: const CreateParams*
+constexpr uint32_t create = 0x0001;  // lparam: const CreateParams*
 constexpr uint32_t destroy = 0x0002;
-constexpr uint32_t move = 0x0003;            // lparam: (y << 16) | x of the client origin
-constexpr uint32_t size = 0x0005;            // lparam: (height << 16) | width
-constexpr uint32_t activate = 0x0006;        // wparam: activate_* ; lparam: the other window
-constexpr uint32_t set_focus = 0x0007;       // wparam: the window that lost the focus
-constexpr uint32_t kill_focus = 0x0008;      // wparam: the window that gets the focus
+constexpr uint32_t move = 0x0003;        // lparam: (y << 16) | x of the client origin
+constexpr uint32_t size = 0x0005;        // lparam: (height << 16) | width
+constexpr uint32_t activate = 0x0006;    // wparam: activate_* ; lparam: the other window
+constexpr uint32_t set_focus = 0x0007;   // wparam: the window that lost the focus
+constexpr uint32_t kill_focus = 0x0008;  // wparam: the window that gets the focus
 constexpr uint32_t set_text = 0x000C;
 constexpr uint32_t paint = 0x000F;
 constexpr uint32_t close = 0x0010;
-constexpr uint32_t quit = 0x0012;            // wparam: the exit code
+constexpr uint32_t quit = 0x0012;  // wparam: the exit code
 constexpr uint32_t erase_background = 0x0014;
 constexpr uint32_t show_window = 0x0018;     // wparam: 1 shown, 0 hidden
 constexpr uint32_t setting_change = 0x001A;  // wparam: what changed
 constexpr uint32_t copy_data = 0x004A;       // wparam: sender window; lparam: const CopyData*
 constexpr uint32_t help = 0x0053;
-constexpr uint32_t key_down = 0x0100;        // wparam: virtual key; lparam: key data (see below)
+constexpr uint32_t key_down = 0x0100;  // wparam: virtual key; lparam: key data (see below)
 constexpr uint32_t key_up = 0x0101;
-constexpr uint32_t character = 0x0102;       // wparam: UTF-16 code unit; lparam: key data
-constexpr uint32_t command = 0x0111;         // wparam: (notification << 16) | id; lparam: control
-constexpr uint32_t timer = 0x0113;           // wparam: timer id
+constexpr uint32_t character = 0x0102;  // wparam: UTF-16 code unit; lparam: key data
+constexpr uint32_t command = 0x0111;    // wparam: (notification << 16) | id; lparam: control
+constexpr uint32_t timer = 0x0113;      // wparam: timer id
 constexpr uint32_t ctl_color_edit = 0x0133;
-constexpr uint32_t pointer_move = 0x0200;    // wparam: 1 while pressed; lparam: pointer_lparam
+constexpr uint32_t pointer_move = 0x0200;  // wparam: 1 while pressed; lparam: pointer_lparam
 constexpr uint32_t pointer_down = 0x0201;
 constexpr uint32_t pointer_up = 0x0202;
 constexpr uint32_t capture_changed = 0x0215;  // lparam: the window that takes the capture (or 0)
@@ -105,8 +105,12 @@ constexpr LParam pointer_lparam(int x, int y) {
   return static_cast<LParam>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) |
                              static_cast<uint16_t>(x));
 }
-constexpr int pointer_x(LParam l) { return static_cast<int16_t>(static_cast<uint16_t>(l & 0xFFFF)); }
-constexpr int pointer_y(LParam l) { return static_cast<int16_t>(static_cast<uint16_t>((l >> 16) & 0xFFFF)); }
+constexpr int pointer_x(LParam l) {
+  return static_cast<int16_t>(static_cast<uint16_t>(l & 0xFFFF));
+}
+constexpr int pointer_y(LParam l) {
+  return static_cast<int16_t>(static_cast<uint16_t>((l >> 16) & 0xFFFF));
+}
 
 // The payload of msg::copy_data. The receiver may read `data` only while it
 // handles the message; a send to another process carries a copy of it.
@@ -170,10 +174,10 @@ struct CreateParams {
   std::u16string class_name;
   std::u16string title;
   uint32_t style = 0;
-  Rect rect;                  // screen coordinates, or the parent's client for a child
-  WindowHandle parent = 0;    // a child window (style_child) lives inside its parent
-  WindowHandle owner = 0;     // a top-level window may be owned by another top-level window
-  int control_id = 0;         // a child's id, sent with its notifications (msg::command)
+  Rect rect;                // screen coordinates, or the parent's client for a child
+  WindowHandle parent = 0;  // a child window (style_child) lives inside its parent
+  WindowHandle owner = 0;   // a top-level window may be owned by another top-level window
+  int control_id = 0;       // a child's id, sent with its notifications (msg::command)
   void* create_data = nullptr;
 };
 
@@ -250,8 +254,8 @@ void post_quit_message(int exit_code);
 // copied; a process that dies or does not exist gives 0.
 LResult send_message(WindowHandle window, uint32_t message, WParam wparam = 0, LParam lparam = 0);
 // As send_message, giving up after `timeout_ms` (nullopt then).
-std::optional<LResult> send_message_timeout(WindowHandle window, uint32_t message, WParam wparam, LParam lparam,
-                                            uint32_t timeout_ms);
+std::optional<LResult> send_message_timeout(WindowHandle window, uint32_t message, WParam wparam,
+                                            LParam lparam, uint32_t timeout_ms);
 
 // Waits for a message for `window` (0: any window of this thread, and thread
 // messages) whose number lies in [first, last] (0, 0: any). Messages sent to
@@ -340,7 +344,8 @@ std::vector<TopLevelWindow> top_level_windows();
 // Calls `visit` for each until it returns false.
 void enum_windows(const std::function<bool(const TopLevelWindow&)>& visit);
 // The first top-level window with the class (and title when given), or 0.
-WindowHandle find_window(std::u16string_view class_name, std::optional<std::u16string_view> title = std::nullopt);
+WindowHandle find_window(std::u16string_view class_name,
+                         std::optional<std::u16string_view> title = std::nullopt);
 
 // ---- message box -------------------------------------------------------------------
 
@@ -356,6 +361,7 @@ constexpr int id_no = 7;
 // output as "[caption] text" and appended to ROOT/system/messages.log as one
 // UTF-8 line "caption<TAB>text" (line breaks in the text written as "\n",
 // backslashes as "\\"). Returns the first button: id_ok or id_yes.
-int message_box(WindowHandle owner, std::u16string_view text, std::u16string_view caption, uint32_t flags = mb_ok);
+int message_box(WindowHandle owner, std::u16string_view text, std::u16string_view caption,
+                uint32_t flags = mb_ok);
 
 }  // namespace platform

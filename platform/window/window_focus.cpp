@@ -63,7 +63,8 @@ void prune(std::vector<WindowHandle>& entries, const std::vector<ProcessRecord>&
   std::erase_if(entries, [&](WindowHandle h) {
     for (const auto& p : processes) {
       if (p.pid != process_of(h)) continue;
-      return std::none_of(p.windows.begin(), p.windows.end(), [h](const TopLevelWindow& w) { return w.window == h; });
+      return std::none_of(p.windows.begin(), p.windows.end(),
+                          [h](const TopLevelWindow& w) { return w.window == h; });
     }
     return true;
   });
@@ -180,7 +181,8 @@ void route_pointer(int action, int x, int y) {
   post_local(Message{target, message, buttons, pointer_lparam(client.x, client.y), tick_count(), screen});
 }
 
-void route_key(uint32_t virtual_key, bool down, WindowHandle hot_key_window, int hot_key_id, uint32_t modifiers) {
+void route_key(uint32_t virtual_key, bool down, WindowHandle hot_key_window, int hot_key_id,
+               uint32_t modifiers) {
   State& s = state();
   virtual_key &= 0xFF;
   bool was_down = false;
@@ -228,7 +230,8 @@ WindowHandle set_capture(WindowHandle window) {
     previous = s.capture;
     s.capture = window;
   }
-  if (previous && previous != window) send_message(previous, msg::capture_changed, 0, static_cast<LParam>(window));
+  if (previous && previous != window)
+    send_message(previous, msg::capture_changed, 0, static_cast<LParam>(window));
   return previous;
 }
 
@@ -267,7 +270,9 @@ WindowHandle set_focus(WindowHandle window) {
   return previous;
 }
 
-WindowHandle get_focus() { return my_queue()->focus; }
+WindowHandle get_focus() {
+  return my_queue()->focus;
+}
 
 // ---- activation -------------------------------------------------------------------------
 
@@ -297,7 +302,9 @@ bool set_foreground_window(WindowHandle window) {
   return true;
 }
 
-WindowHandle get_foreground_window() { return device_foreground(run_dir()); }
+WindowHandle get_foreground_window() {
+  return device_foreground(run_dir());
+}
 
 WindowHandle get_active_window() {
   std::lock_guard lock(state().mutex);
@@ -339,7 +346,8 @@ bool unregister_hot_key(WindowHandle window, int id) {
   bool removed = false;
   {
     std::lock_guard lock(state().mutex);
-    removed = std::erase_if(state().hot_keys, [&](const HotKeyRecord& h) { return h.window == window && h.id == id; }) > 0;
+    removed = std::erase_if(state().hot_keys,
+                            [&](const HotKeyRecord& h) { return h.window == window && h.id == id; }) > 0;
   }
   if (removed) republish();
   return removed;

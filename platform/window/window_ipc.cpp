@@ -8,13 +8,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -60,7 +60,8 @@ class Reader {
   bool bytes(std::vector<uint8_t>& d) {
     uint32_t n = 0;
     if (!get(n) || in_.size() - at_ < n) return false;
-    d.assign(in_.begin() + static_cast<std::ptrdiff_t>(at_), in_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
+    d.assign(in_.begin() + static_cast<std::ptrdiff_t>(at_),
+             in_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
     at_ += n;
     return true;
   }
@@ -121,7 +122,8 @@ bool read_all(int fd, uint8_t* p, size_t n, std::chrono::steady_clock::time_poin
   while (n > 0) {
     int wait = -1;
     if (!forever) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       wait = static_cast<int>(left.count());
     }
@@ -157,7 +159,8 @@ sockaddr_un abstract_address(const std::string& name, socklen_t& length) {
 }
 
 int64_t now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
@@ -203,7 +206,8 @@ class Registration {
     record.socket = socket_name_;
     record.started = started_;
     if (record.module.empty()) record.module = module_file_name();
-    if (!write_file_atomically(base_ + ".info", format_record(record))) diag("window system", "cannot write " + base_ + ".info");
+    if (!write_file_atomically(base_ + ".info", format_record(record)))
+      diag("window system", "cannot write " + base_ + ".info");
   }
 
   void stop() {
@@ -218,7 +222,7 @@ class Registration {
     fs::create_directory(dir, ec);  // a removed device stays removed (see run_dir)
     std::random_device rd;
     const std::string nonce = std::to_string(rd() & 0xFFFFFF);
- dir_ = dir;
+    dir_ = dir;
     base_ = dir + "/" + std::to_string(this_process()) + "." + nonce;
     // Locked under a name nobody checks, then renamed: a lock file that can be
     // taken always belongs to a process that is gone.
@@ -231,7 +235,8 @@ class Registration {
       close_fd(lock_fd_);
       return false;
     }
-    socket_name_ = "lumivale/" + std::to_string(fnv1a(dir)) + "/" + std::to_string(this_process()) + "." + nonce;
+    socket_name_ =
+        "lumivale/" + std::to_string(fnv1a(dir)) + "/" + std::to_string(this_process()) + "." + nonce;
     listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     socklen_t len = 0;
     const sockaddr_un addr = abstract_address(socket_name_, len);
@@ -296,7 +301,8 @@ class Registration {
         return;
       }
       if (fds[0].revents) return;
-      if (const auto now = std::chrono::steady_clock::now(); now - last_idle >= std::chrono::milliseconds(500)) {
+      if (const auto now = std::chrono::steady_clock::now();
+          now - last_idle >= std::chrono::milliseconds(500)) {
         last_idle = now;
         if (idle) idle(dir_);
       }
@@ -404,7 +410,8 @@ bool decode(std::span<const uint8_t> bytes, Request& r) {
   if (!in.get(kind) || kind < 1 || kind > 9) return false;
   r.kind = static_cast<RequestKind>(kind);
   if (!in.get(r.window) || !in.get(r.message) || !in.get(r.wparam) || !in.get(r.lparam) || !in.get(r.tag) ||
-      !in.get(r.x) || !in.get(r.y) || !in.get(r.action) || !in.get(r.extra) || !in.get(has_data) || !in.bytes(r.data))
+      !in.get(r.x) || !in.get(r.y) || !in.get(r.action) || !in.get(r.extra) || !in.get(has_data) ||
+      !in.bytes(r.data))
     return false;
   r.has_data = has_data != 0;
   return in.done();
@@ -413,7 +420,8 @@ bool decode(std::span<const uint8_t> bytes, Request& r) {
 bool decode(std::span<const uint8_t> bytes, Reply& r) {
   Reader in(bytes);
   uint8_t ok = 0;
-  if (!in.get(ok) || !in.get(r.result) || !in.get(r.width) || !in.get(r.height) || !in.bytes(r.data)) return false;
+  if (!in.get(ok) || !in.get(r.result) || !in.get(r.width) || !in.get(r.height) || !in.bytes(r.data))
+    return false;
   r.ok = ok != 0;
   return in.done();
 }
@@ -429,7 +437,8 @@ bool write_frame(int fd, std::span<const uint8_t> body) {
 
 bool read_frame(int fd, std::vector<uint8_t>& body, int timeout_ms) {
   const bool forever = timeout_ms < 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(forever ? 0 : timeout_ms);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(forever ? 0 : timeout_ms);
   uint8_t head[4];
   if (!read_all(fd, head, 4, deadline, forever)) return false;
   uint32_t n = 0;
@@ -439,7 +448,9 @@ bool read_frame(int fd, std::vector<uint8_t>& body, int timeout_ms) {
   return read_all(fd, body.data(), n, deadline, forever);
 }
 
-Connection::~Connection() { ::close(fd_); }
+Connection::~Connection() {
+  ::close(fd_);
+}
 
 void Connection::reply(const Reply& r) {
   std::lock_guard lock(write_mutex_);
@@ -459,8 +470,8 @@ std::string format_record(const ProcessRecord& r) {
   out << "allkeys " << (r.all_keys ? 1 : 0) << "\n";
   for (const auto& w : r.windows) {
     out << "window " << w.window << " " << w.owner << " " << (w.visible ? 1 : 0) << " " << w.rect.left << " "
-        << w.rect.top << " " << w.rect.right << " " << w.rect.bottom << " " << hex(to_utf8(w.class_name)) << " "
-        << hex(to_utf8(w.title)) << "\n";
+        << w.rect.top << " " << w.rect.right << " " << w.rect.bottom << " " << hex(to_utf8(w.class_name))
+        << " " << hex(to_utf8(w.title)) << "\n";
   }
   for (const auto& h : r.hot_keys) {
     out << "hotkey " << h.window << " " << h.id << " " << h.modifiers << " " << h.virtual_key << "\n";
@@ -499,8 +510,8 @@ bool parse_record(std::string_view text, ProcessRecord& r) {
       TopLevelWindow w;
       int visible = 0;
       std::string cls, title;
-      if (!(fields >> w.window >> w.owner >> visible >> w.rect.left >> w.rect.top >> w.rect.right >> w.rect.bottom >>
-            a >> b) ||
+      if (!(fields >> w.window >> w.owner >> visible >> w.rect.left >> w.rect.top >> w.rect.right >>
+            w.rect.bottom >> a >> b) ||
           !unhex(a, cls) || !unhex(b, title))
         return false;
       w.visible = visible != 0;
@@ -529,9 +540,13 @@ std::string run_dir() {
   return dir.string();
 }
 
-uint32_t this_process() { return static_cast<uint32_t>(::getpid()); }
+uint32_t this_process() {
+  return static_cast<uint32_t>(::getpid());
+}
 
-std::vector<ProcessRecord> live_processes() { return live_processes(run_dir()); }
+std::vector<ProcessRecord> live_processes() {
+  return live_processes(run_dir());
+}
 
 std::vector<ProcessRecord> live_processes(const std::string& dir) {
   std::vector<ProcessRecord> out;
@@ -561,7 +576,8 @@ std::vector<ProcessRecord> live_processes(const std::string& dir) {
     }
     out.push_back(std::move(record));
   }
-  std::sort(out.begin(), out.end(), [](const ProcessRecord& a, const ProcessRecord& b) { return a.started > b.started; });
+  std::sort(out.begin(), out.end(),
+            [](const ProcessRecord& a, const ProcessRecord& b) { return a.started > b.started; });
   return out;
 }
 
@@ -592,14 +608,21 @@ std::optional<Reply> call(uint32_t pid, const Request& request, int timeout_ms) 
   std::optional<Reply> result;
   std::vector<uint8_t> body;
   Reply reply;
-  if (write_frame(fd, encode(request)) && read_frame(fd, body, timeout_ms) && decode(body, reply)) result = std::move(reply);
+  if (write_frame(fd, encode(request)) && read_frame(fd, body, timeout_ms) && decode(body, reply))
+    result = std::move(reply);
   ::close(fd);
   return result;
 }
 
-bool ensure_registered(const RequestHandler& handler, const IdleHook& idle) { return registration().ensure(handler, idle); }
-void publish(ProcessRecord record) { registration().publish(std::move(record)); }
-void unregister() { registration().stop(); }
+bool ensure_registered(const RequestHandler& handler, const IdleHook& idle) {
+  return registration().ensure(handler, idle);
+}
+void publish(ProcessRecord record) {
+  registration().publish(std::move(record));
+}
+void unregister() {
+  registration().stop();
+}
 
 // ---- foreground order ------------------------------------------------------------------
 
@@ -644,7 +667,8 @@ std::vector<WindowHandle> read_foreground_list(const std::string& dir) {
   return parse_handles(text);
 }
 
-WindowHandle device_foreground(const std::vector<WindowHandle>& order, const std::vector<ProcessRecord>& processes) {
+WindowHandle device_foreground(const std::vector<WindowHandle>& order,
+                               const std::vector<ProcessRecord>& processes) {
   for (WindowHandle h : order) {
     for (const auto& p : processes) {
       if (p.pid != process_of(h)) continue;

@@ -26,15 +26,15 @@
 namespace platform::detail {
 
 enum class RequestKind : uint8_t {
-  post = 1,       // a message for a window; acknowledged on receipt
-  send = 2,       // a message for a window; answered with the procedure's result
-  pointer = 3,    // injected stylus input; acknowledged on receipt
-  key = 4,        // injected key; acknowledged on receipt
-  screenshot = 5, // the screen's pixels, served when the target is idle
+  post = 1,                // a message for a window; acknowledged on receipt
+  send = 2,                // a message for a window; answered with the procedure's result
+  pointer = 3,             // injected stylus input; acknowledged on receipt
+  key = 4,                 // injected key; acknowledged on receipt
+  screenshot = 5,          // the screen's pixels, served when the target is idle
   foreground_changed = 6,  // re-read the activation order; acknowledged on receipt
-  query = 7,      // is this window alive? answered by the I/O thread
-  phone_changed = 8,  // re-read the phone (screen turned, sleep); acknowledged on receipt
-  characters = 9,  // typed on the input panel (UTF-16 data); acknowledged on receipt
+  query = 7,               // is this window alive? answered by the I/O thread
+  phone_changed = 8,       // re-read the phone (screen turned, sleep); acknowledged on receipt
+  characters = 9,          // typed on the input panel (UTF-16 data); acknowledged on receipt
 };
 
 struct Request {
@@ -43,8 +43,8 @@ struct Request {
   uint32_t message = 0;
   uint64_t wparam = 0;
   int64_t lparam = 0;
-  uint64_t tag = 0;       // copy-data tag
-  int32_t x = 0;          // pointer position
+  uint64_t tag = 0;  // copy-data tag
+  int32_t x = 0;     // pointer position
   int32_t y = 0;
   uint32_t action = 0;    // pointer action, key down flag, hot-key id + 1
   uint32_t extra = 0;     // key: hot-key modifiers
@@ -157,10 +157,13 @@ class ForegroundList {
 std::vector<WindowHandle> read_foreground_list(const std::string& dir);
 // The device's foreground window: the newest entry of the order that is a
 // visible top-level window of a live process (0 when there is none).
-WindowHandle device_foreground(const std::vector<WindowHandle>& order, const std::vector<ProcessRecord>& processes);
+WindowHandle device_foreground(const std::vector<WindowHandle>& order,
+                               const std::vector<ProcessRecord>& processes);
 WindowHandle device_foreground(const std::string& dir);
 
-constexpr uint32_t process_of(WindowHandle window) { return static_cast<uint32_t>(window >> 32); }
+constexpr uint32_t process_of(WindowHandle window) {
+  return static_cast<uint32_t>(window >> 32);
+}
 uint32_t this_process();
 
 }  // namespace platform::detail

@@ -94,7 +94,8 @@ void on_request(Request&& request, std::shared_ptr<Connection> connection) {
       const bool idle = request.kind == RequestKind::screenshot;
       if (!idle) ack(true);  // taken: the order of arrival is the order of handling
       std::lock_guard lock(q->mutex);
-      (idle ? q->idle : q->incoming).push_back({std::move(request), idle ? std::move(connection) : nullptr, nullptr});
+      (idle ? q->idle : q->incoming)
+          .push_back({std::move(request), idle ? std::move(connection) : nullptr, nullptr});
       q->wake();
       return;
     }
@@ -127,7 +128,8 @@ void serve_idle(ThreadQueue& q) {
     items.swap(q.idle);
   }
   for (auto& item : items) {
-    if (item.request.kind == RequestKind::screenshot && item.connection) item.connection->reply(screenshot_reply());
+    if (item.request.kind == RequestKind::screenshot && item.connection)
+      item.connection->reply(screenshot_reply());
   }
 }
 
@@ -152,7 +154,8 @@ std::optional<Reply> await_reply(int fd, int timeout_ms) {
   }
 }
 
-std::optional<LResult> remote_send(WindowHandle window, uint32_t message, WParam wparam, LParam lparam, int timeout_ms) {
+std::optional<LResult> remote_send(WindowHandle window, uint32_t message, WParam wparam, LParam lparam,
+                                   int timeout_ms) {
   const auto process = live_process(process_of(window));
   if (!process) return std::nullopt;
   Request request;
@@ -183,8 +186,8 @@ std::optional<LResult> remote_send(WindowHandle window, uint32_t message, WParam
   return result;
 }
 
-std::optional<LResult> local_send(const std::shared_ptr<ThreadQueue>& target, WindowHandle window, uint32_t message,
-                                  WParam wparam, LParam lparam, int timeout_ms) {
+std::optional<LResult> local_send(const std::shared_ptr<ThreadQueue>& target, WindowHandle window,
+                                  uint32_t message, WParam wparam, LParam lparam, int timeout_ms) {
   const auto me = my_queue();
   auto call = std::make_shared<LocalCall>();
   call->window = window;
@@ -209,7 +212,8 @@ std::optional<LResult> local_send(const std::shared_ptr<ThreadQueue>& target, Wi
   }
 }
 
-std::optional<LResult> send_impl(WindowHandle window, uint32_t message, WParam wparam, LParam lparam, int timeout_ms) {
+std::optional<LResult> send_impl(WindowHandle window, uint32_t message, WParam wparam, LParam lparam,
+                                 int timeout_ms) {
   if (window == 0) return std::nullopt;
   if (process_of(window) != this_process()) return remote_send(window, message, wparam, lparam, timeout_ms);
   const auto target = queue_of(window);
@@ -227,7 +231,8 @@ WindowHandle invalid_window(const ThreadQueue& q, WindowHandle filter) {
   for (const auto& [h, r] : s.windows) {
     if (r->queue.get() != &q || !r->invalid || r->destroying || (filter && h != filter)) continue;
     bool shown = true;
-    for (const WindowRecord* w = r.get(); w; w = w->parent ? find_local(w->parent) : nullptr) shown &= w->visible;
+    for (const WindowRecord* w = r.get(); w; w = w->parent ? find_local(w->parent) : nullptr)
+      shown &= w->visible;
     if (shown && r->serial < best_serial) {
       best = h;
       best_serial = r->serial;
@@ -312,7 +317,8 @@ void serve_incoming(ThreadQueue& q) {
       q.incoming.pop_front();
     }
     if (item.local) {
-      item.local->result = call_procedure(item.local->window, item.local->message, item.local->wparam, item.local->lparam);
+      item.local->result =
+          call_procedure(item.local->window, item.local->message, item.local->wparam, item.local->lparam);
       item.local->done.store(true);
       item.local->waiter->wake();
       continue;
@@ -326,16 +332,24 @@ void serve_incoming(ThreadQueue& q) {
         if (item.connection) item.connection->reply(reply);
         break;
       }
-      case RequestKind::pointer: route_pointer(static_cast<int>(r.action), r.x, r.y); break;
-      case RequestKind::key:
-        route_key(static_cast<uint32_t>(r.wparam), (r.action & 1) != 0, r.window, static_cast<int>(r.extra), r.message);
+      case RequestKind::pointer:
+        route_pointer(static_cast<int>(r.action), r.x, r.y);
         break;
-      case RequestKind::foreground_changed: refresh_activation(); break;
-      case RequestKind::phone_changed: phone_changed(); break;
+      case RequestKind::key:
+        route_key(static_cast<uint32_t>(r.wparam), (r.action & 1) != 0, r.window, static_cast<int>(r.extra),
+                  r.message);
+        break;
+      case RequestKind::foreground_changed:
+        refresh_activation();
+        break;
+      case RequestKind::phone_changed:
+        phone_changed();
+        break;
       case RequestKind::characters:
         route_characters(std::u16string(reinterpret_cast<const char16_t*>(r.data.data()), r.data.size() / 2));
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -349,7 +363,9 @@ bool post_local(const Message& m) {
   return true;
 }
 
-void register_process() { ensure_registered(on_request, on_idle); }
+void register_process() {
+  ensure_registered(on_request, on_idle);
+}
 
 void queue_for_main_thread(RequestKind kind) {
   State& s = state();
@@ -366,7 +382,9 @@ void queue_for_main_thread(RequestKind kind) {
   q->wake();
 }
 
-void queue_phone_change() { queue_for_main_thread(RequestKind::phone_changed); }
+void queue_phone_change() {
+  queue_for_main_thread(RequestKind::phone_changed);
+}
 
 }  // namespace detail
 
@@ -408,9 +426,10 @@ LResult send_message(WindowHandle window, uint32_t message, WParam wparam, LPara
   return send_impl(window, message, wparam, lparam, -1).value_or(0);
 }
 
-std::optional<LResult> send_message_timeout(WindowHandle window, uint32_t message, WParam wparam, LParam lparam,
-                                            uint32_t timeout_ms) {
-  return send_impl(window, message, wparam, lparam, static_cast<int>(std::min<uint32_t>(timeout_ms, 1u << 30)));
+std::optional<LResult> send_message_timeout(WindowHandle window, uint32_t message, WParam wparam,
+                                            LParam lparam, uint32_t timeout_ms) {
+  return send_impl(window, message, wparam, lparam,
+                   static_cast<int>(std::min<uint32_t>(timeout_ms, 1u << 30)));
 }
 
 bool get_message(Message& out, WindowHandle window, uint32_t first, uint32_t last) {
@@ -449,26 +468,50 @@ bool translate_message(const Message& message) {
     c = static_cast<char16_t>(u'0' + (key - vk::numpad0));
   } else {
     switch (key) {
-      case vk::space: c = u' '; break;
-      case vk::enter: c = u'\r'; break;
-      case vk::back: c = 8; break;
-      case vk::escape: c = 0x1B; break;
-      case vk::tab: c = u'\t'; break;
+      case vk::space:
+        c = u' ';
+        break;
+      case vk::enter:
+        c = u'\r';
+        break;
+      case vk::back:
+        c = 8;
+        break;
+      case vk::escape:
+        c = 0x1B;
+        break;
+      case vk::tab:
+        c = u'\t';
+        break;
       case vk::multiply:
-      case vk::star: c = u'*'; break;
-      case vk::pound: c = u'#'; break;
-      case vk::add: c = u'+'; break;
-      case vk::subtract: c = u'-'; break;
-      case vk::decimal: c = u'.'; break;
-      case vk::divide: c = u'/'; break;
-      default: return false;
+      case vk::star:
+        c = u'*';
+        break;
+      case vk::pound:
+        c = u'#';
+        break;
+      case vk::add:
+        c = u'+';
+        break;
+      case vk::subtract:
+        c = u'-';
+        break;
+      case vk::decimal:
+        c = u'.';
+        break;
+      case vk::divide:
+        c = u'/';
+        break;
+      default:
+        return false;
     }
   }
   const auto q = queue_of(message.window);
   if (!q) return false;
   std::lock_guard lock(q->mutex);
   // Ahead of everything queued, so the character comes before the key's release.
-  q->posted.push_front(Message{message.window, msg::character, c, message.lparam, message.time, message.point});
+  q->posted.push_front(
+      Message{message.window, msg::character, c, message.lparam, message.time, message.point});
   q->wake();
   return true;
 }
@@ -478,7 +521,9 @@ LResult dispatch_message(const Message& message) {
   return call_procedure(message.window, message.message, message.wparam, message.lparam);
 }
 
-uint32_t message_time() { return my_queue()->last_time; }
+uint32_t message_time() {
+  return my_queue()->last_time;
+}
 
 uint64_t set_timer(WindowHandle window, uint64_t id, uint32_t interval_ms) {
   if (id == 0) return 0;

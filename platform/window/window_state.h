@@ -131,7 +131,8 @@ void refresh_activation();
 void notify_foreground_changed(uint32_t pid);
 // Handling of injected input on the main thread.
 void route_pointer(int action, int x, int y);
-void route_key(uint32_t virtual_key, bool down, WindowHandle hot_key_window, int hot_key_id, uint32_t modifiers);
+void route_key(uint32_t virtual_key, bool down, WindowHandle hot_key_window, int hot_key_id,
+               uint32_t modifiers);
 // The screen as a reply (main thread, when idle).
 Reply screenshot_reply();
 // Removes a window from the device's activation order; passes the foreground on.

@@ -55,7 +55,9 @@ class RecordingStack final : public FormStack {
 
 class RecordingListener final : public AppListener {
  public:
-  void on_other_instance_started(const std::u16string& command_line) override { hand_overs.push_back(command_line); }
+  void on_other_instance_started(const std::u16string& command_line) override {
+    hand_overs.push_back(command_line);
+  }
   bool on_key(const KeyEvent&) override {
     ++keys_asked;
     return false;
@@ -135,7 +137,7 @@ TEST_F(FrameTest, APointerUpReleasesAtItsPositionAndALostCaptureReleasesCancelle
 }
 
 TEST_F(FrameTest, KeyMessagesBecomeTheProgramsEvents) {
-  send(msg::key_down, 0x1B, 1);                                      // escape: the back key
+  send(msg::key_down, 0x1B, 1);                                     // escape: the back key
   send(msg::key_down, 0x77, 1 | platform::key_data_previous_down);  // star, auto-repeat
   send(msg::key_up, 0x77, 1 | platform::key_data_previous_down | platform::key_data_released);
   EXPECT_EQ(listener_.keys_asked, 3);
@@ -201,7 +203,7 @@ TEST_F(FrameTest, TheCallKeyDialsAnEmergencyNumberTheTypedDigitsEndWith) {
       EXPECT_EQ(starts.back().file, u"tel:" + number);
       EXPECT_TRUE(app_->game_base().is_blocked());
       EXPECT_EQ(forms_.keys.size(), passed_before + c.keys.size());  // the call key was consumed
-      send(msg::key_down, 0x25, 1);                                 // any key unblocks the loop
+      send(msg::key_down, 0x25, 1);                                  // any key unblocks the loop
       EXPECT_FALSE(app_->game_base().is_blocked());
     } else {
       EXPECT_EQ(starts.size(), calls);
@@ -269,7 +271,8 @@ namespace {
 using ElementKindsTest = testing_support::DeviceTest;
 
 TEST_F(ElementKindsTest, TheElementKindsLiveAsLongAsTheApplication) {
-  for (const lv::ElementKind& kind : lv::toolkit_kinds()) ASSERT_FALSE(lv::ElementRegistry::is_registered(kind.name));
+  for (const lv::ElementKind& kind : lv::toolkit_kinds())
+    ASSERT_FALSE(lv::ElementRegistry::is_registered(kind.name));
   {
     lv::Application application(u"Lumivale");
     for (const lv::ElementKind& kind : lv::toolkit_kinds())

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "app/application.h"
-#include "ui/edit_overlay.h"
 #include "platform/clock.h"
 #include "platform/screen/screen.h"
 #include "platform/window/shell_ui.h"
 #include "platform/window/window.h"
 #include "tests/testing/temp_device.h"
+#include "ui/edit_overlay.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ class CountingStack final : public FormStack {
   bool text_input(const CharEvent&) override { return true; }
   bool key_event(const KeyEvent&) override { return true; }
   void take_screen_picture(const FrameTarget& picture) override {
-    pictures.push_back(std::vector<uint16_t>(picture.pixels, picture.pixels + picture.width * picture.height));
+    pictures.push_back(
+        std::vector<uint16_t>(picture.pixels, picture.pixels + picture.width * picture.height));
   }
 
   std::vector<std::vector<uint16_t>> pictures;
@@ -95,9 +96,7 @@ class ModesTest : public testing_support::DeviceTest {
     stack_ = stack.get();
     app_->set_form_stack(std::move(stack));
   }
-  ~ModesTest() override {
-    app_.reset();
-  }
+  ~ModesTest() override { app_.reset(); }
   int ticks_ = 0, renders_ = 0;
   std::unique_ptr<Application> app_;
   CountingStack* stack_ = nullptr;

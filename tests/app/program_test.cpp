@@ -2,24 +2,21 @@
 // hand-over, refused command lines, the orderly stop on SIGTERM, keys from
 // lumivale-ctl reaching the key handling.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
+#include <unzip.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <thread>
 
-#include <unzip.h>
-
-#include <cmath>
-
 #include "base/registry.h"
 #include "gfx/bmp.h"
-#include "tests/gfx/bmp_builder.h"
 #include "tests/base/test_log_reader.h"
+#include "tests/gfx/bmp_builder.h"
 #include "tests/testing/process.h"
 #include "tests/testing/temp_device.h"
 
@@ -86,7 +83,9 @@ class ProgramTest : public testing_support::DeviceTest {
     }
     return false;
   }
-  std::string messages() const { return testing_support::read_bytes(device_.root() / "system" / "messages.log"); }
+  std::string messages() const {
+    return testing_support::read_bytes(device_.root() / "system" / "messages.log");
+  }
 };
 
 TEST_F(ProgramTest, ASecondStartHandsItsCommandLineOverAndEnds) {
@@ -133,8 +132,10 @@ TEST_F(ProgramTest, SigintStopsTheProgramInOrder) {
 TEST_F(ProgramTest, AKeyPressedWithLumivaleCtlReachesTheKeyHandling) {
   BackgroundProcess program(lumivale("run"), device_.root() / "program.out");
   ASSERT_TRUE(wait_for_log("WinMain 4\n")) << log();
-  const auto key = run_process({bin_path("lumivale-ctl"), "--device", device_.root().string(), "key", "SOFT_LEFT"});
-  if (key.err.find("unknown command 'key'") != std::string::npos) GTEST_SKIP() << "lumivale-ctl has no key command";
+  const auto key =
+      run_process({bin_path("lumivale-ctl"), "--device", device_.root().string(), "key", "SOFT_LEFT"});
+  if (key.err.find("unknown command 'key'") != std::string::npos)
+    GTEST_SKIP() << "lumivale-ctl has no key command";
   EXPECT_EQ(key.exit_code, 0) << key.err;
   EXPECT_TRUE(wait_for_log("WM_KEYDOWN = 112(SOFT_LEFT) lParam=")) << log();
   EXPECT_TRUE(wait_for_log("WM_KEYUP = 112(SOFT_LEFT) lParam=")) << log();
@@ -174,8 +175,8 @@ TEST_F(ProgramTest, ARecordingHoldsEveryFrameWithThePointerIndicator) {
   }
   BackgroundProcess program(lumivale("run"), device_.root() / "program.out");
   ASSERT_TRUE(wait_for_log("WinMain 4\n")) << log();
-  const auto drag = run_process(
-      {bin_path("lumivale-ctl"), "--device", device_.root().string(), "drag", "100", "150", "100", "150", "500"});
+  const auto drag = run_process({bin_path("lumivale-ctl"), "--device", device_.root().string(), "drag", "100",
+                                 "150", "100", "150", "500"});
   EXPECT_EQ(drag.exit_code, 0) << drag.err;
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(program.stop(), 0);

@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -260,14 +260,16 @@ TEST_F(SchedulerDeathTest, MisuseEndsTheProcessWithTheFatalReport) {
         scheduler_.set_active(worker);
         scheduler_.set_active(worker);
       },
-      ::testing::ExitedWithCode(3), "Gluck: Object [0-9]+ is already active @ CActiveScheduler::set_active\\(\\)");
+      ::testing::ExitedWithCode(3),
+      "Gluck: Object [0-9]+ is already active @ CActiveScheduler::set_active\\(\\)");
   EXPECT_EXIT(
       {
         auto* doomed = new Worker(scheduler_);
         scheduler_.set_active(*doomed);
         delete doomed;
       },
-      ::testing::ExitedWithCode(3), "Gluck: Active object [0-9]+ is already active @ CActive::~CActive\\(\\)");
+      ::testing::ExitedWithCode(3),
+      "Gluck: Active object [0-9]+ is already active @ CActive::~CActive\\(\\)");
 }
 
 TEST(SchedulerShutdownDeathTest, ActiveObjectsLeftAtShutdownAreFatal) {

@@ -37,11 +37,12 @@ TEST(DateTime, PartsCarryTheFractionOfASecond) {
 
 TEST(DateTime, PartsThatNameNoTimeAreRefused) {
   const DateTimeParts bad[] = {
-      {2009, 4, 31, 0, 0, 0}, {2009, 2, 29, 0, 0, 0}, {2009, 13, 1, 0, 0, 0}, {2009, 1, 1, 24, 0, 0},
-      {2009, 1, 1, 0, 60, 0}, {2009, 1, 1, 0, 0, 60}, {2009, 1, 1, 0, 0, -0.5}, {2009, 1, 1, 0, 0, std::nan("")},
-      {1600, 12, 31, 0, 0, 0},
+      {2009, 4, 31, 0, 0, 0},   {2009, 2, 29, 0, 0, 0},           {2009, 13, 1, 0, 0, 0},
+      {2009, 1, 1, 24, 0, 0},   {2009, 1, 1, 0, 60, 0},           {2009, 1, 1, 0, 0, 60},
+      {2009, 1, 1, 0, 0, -0.5}, {2009, 1, 1, 0, 0, std::nan("")}, {1600, 12, 31, 0, 0, 0},
   };
-  for (const auto& parts : bad) EXPECT_FALSE(DateTime::from_parts(parts).has_value()) << parts.year << "-" << parts.month;
+  for (const auto& parts : bad)
+    EXPECT_FALSE(DateTime::from_parts(parts).has_value()) << parts.year << "-" << parts.month;
   // Beyond the calendar: the default parts rather than garbage.
   EXPECT_EQ(DateTime(~0ull).to_parts(), DateTimeParts{});
 }
@@ -77,8 +78,9 @@ TEST_F(DateTimeText, FollowsTheRegionalSettingsInTheRegistry) {
   EXPECT_EQ(afternoon.time_text(false), u"3:04 PM");
 
   ASSERT_TRUE(lv::reg_write_string(kRegional, u"LongDate", u"d MMMM yyyy 'г.'"));
-  ASSERT_TRUE(lv::reg_write_string(kRegional, u"MonthNames",
-                                   u"января;февраля;марта;апреля;мая;июня;июля;августа;сентября;октября;ноября;декабря"));
+  ASSERT_TRUE(lv::reg_write_string(
+      kRegional, u"MonthNames",
+      u"января;февраля;марта;апреля;мая;июня;июля;августа;сентября;октября;ноября;декабря"));
   EXPECT_EQ(afternoon.date_text(true), u"10 марта 2009 г.");
   // A damaged list keeps the default names.
   ASSERT_TRUE(lv::reg_write_string(kRegional, u"MonthNames", u"a;b;c"));
@@ -92,10 +94,9 @@ TEST_F(DateTimeText, IsCutTo127Characters) {
 
 TEST(DateTimeCtl, ChangingTheClockWithTheCommandChangesTheText) {
   testing_support::TempDevice device;
-  const auto set = testing_support::run_process({testing_support::bin_path("lumivale-ctl"), "--device",
-                                                 device.root().string(), "reg", "set",
-                                                 "HKEY_CURRENT_USER\\ControlPanel\\Regional", "TimeFormat",
-                                                 "string:HH:mm:ss"});
+  const auto set = testing_support::run_process(
+      {testing_support::bin_path("lumivale-ctl"), "--device", device.root().string(), "reg", "set",
+       "HKEY_CURRENT_USER\\ControlPanel\\Regional", "TimeFormat", "string:HH:mm:ss"});
   ASSERT_EQ(set.exit_code, 0) << set.err;
   EXPECT_EQ(at(2009, 3, 10, 21, 30).time_text(false), u"21:30");
 }

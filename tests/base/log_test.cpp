@@ -36,7 +36,9 @@ TEST_F(LogTest, WritesUtf16WithMarkAndFormatsEveryKindOfValue) {
   log() << u"\u0416\n";
   const std::string bytes = testing_support::read_bytes(log_file());
   ASSERT_GE(bytes.size(), 4u);
-  EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE" "A\0", 4));
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE"
+                                            "A\0",
+                                            4));
   EXPECT_EQ(log_text(log_file()),
             "Application::ResolutionChanged 2\n"
             "narrow -7 4000000000 1.500000 true/false\n"
@@ -79,7 +81,8 @@ TEST_F(LogTest, FatalReportLogsAndEndsWithAFailureCode) {
         on_fresh_connection(device_.root());
         fatal_report(u"RenderSurface::recreate", u"Clip is in effect, cannot resize");
       },
-      ::testing::ExitedWithCode(kFatalExitCode), "Gluck: Clip is in effect, cannot resize @ RenderSurface::recreate");
+      ::testing::ExitedWithCode(kFatalExitCode),
+      "Gluck: Clip is in effect, cannot resize @ RenderSurface::recreate");
   EXPECT_EQ(log_text(log_file()), "Gluck: Clip is in effect, cannot resize @ RenderSurface::recreate\n");
 }
 
@@ -94,7 +97,8 @@ TEST_F(LogTest, ASecondSingletonIsFatal) {
         on_fresh_connection(device_.root());
         Guarded second;
       },
-      ::testing::ExitedWithCode(kFatalExitCode), "Gluck: Singleton is already instantiated @ Singleton::Singleton\\(\\)");
+      ::testing::ExitedWithCode(kFatalExitCode),
+      "Gluck: Singleton is already instantiated @ Singleton::Singleton\\(\\)");
 }
 
 TEST(SingletonGuard, TheInstanceIsClearedOnDestruction) {

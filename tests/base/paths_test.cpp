@@ -24,20 +24,22 @@ TEST_P(ExpandPath, Expands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Macros, ExpandPath,
-    ::testing::Values(
-        ExpandCase{u"%app_path%/skins/bin/splash.skin", u"\\Program Files\\Lumivale\\skins\\bin\\splash.skin"},
-        ExpandCase{u"/Temp/x.txt", u"\\Temp\\x.txt"},
-        ExpandCase{u"a/%app_path%", u"a\\%app_path%"},  // only at the very start
-        ExpandCase{u"%app_name%.txt", u"Lumivale.exe.txt"},
-        ExpandCase{u"%app_full_name%", u"\\Program Files\\Lumivale\\Lumivale.exe"},
-        ExpandCase{u"%windows%", u"\\Windows"},  // no trailing separator
-        ExpandCase{u"%my_documents%/a", u"\\My Documents\\a"},
-        ExpandCase{u"%startup%", u"\\Windows\\StartUp"}, ExpandCase{u"%favorites%", u"\\Windows\\Favorites"},
-        ExpandCase{u"%programs%\\x.lnk", u"\\Windows\\Start Menu\\Programs\\x.lnk"},
-        ExpandCase{u"%start_menu%", u"\\Windows\\Start Menu"}, ExpandCase{u"%appdata%", u"\\Application Data"},
-        ExpandCase{u"%program_files%", u"\\Program Files"},
-        ExpandCase{u"%windows%%windows%", u"\\Windows%windows%"},  // one macro only
-        ExpandCase{u"%unknown%/a", u"%unknown%\\a"}, ExpandCase{u"", u""}));
+    ::testing::Values(ExpandCase{u"%app_path%/skins/bin/splash.skin",
+                                 u"\\Program Files\\Lumivale\\skins\\bin\\splash.skin"},
+                      ExpandCase{u"/Temp/x.txt", u"\\Temp\\x.txt"},
+                      ExpandCase{u"a/%app_path%", u"a\\%app_path%"},  // only at the very start
+                      ExpandCase{u"%app_name%.txt", u"Lumivale.exe.txt"},
+                      ExpandCase{u"%app_full_name%", u"\\Program Files\\Lumivale\\Lumivale.exe"},
+                      ExpandCase{u"%windows%", u"\\Windows"},  // no trailing separator
+                      ExpandCase{u"%my_documents%/a", u"\\My Documents\\a"},
+                      ExpandCase{u"%startup%", u"\\Windows\\StartUp"},
+                      ExpandCase{u"%favorites%", u"\\Windows\\Favorites"},
+                      ExpandCase{u"%programs%\\x.lnk", u"\\Windows\\Start Menu\\Programs\\x.lnk"},
+                      ExpandCase{u"%start_menu%", u"\\Windows\\Start Menu"},
+                      ExpandCase{u"%appdata%", u"\\Application Data"},
+                      ExpandCase{u"%program_files%", u"\\Program Files"},
+                      ExpandCase{u"%windows%%windows%", u"\\Windows%windows%"},  // one macro only
+                      ExpandCase{u"%unknown%/a", u"%unknown%\\a"}, ExpandCase{u"", u""}));
 
 struct PathCase {
   const char16_t* path;

@@ -67,7 +67,7 @@ TEST_F(DeviceTest, EmptyStringsAndBytesRead) {
   EXPECT_TRUE(reg_read_string(key, u"Empty", text));
   EXPECT_EQ(text, u"");
   ASSERT_TRUE(device_.device().registry().set(RegRoot::local_machine, u"Software\\Apps\\X", u"Raw",
-                                               platform::RegValue::binary({1, 2, 3})));
+                                              platform::RegValue::binary({1, 2, 3})));
   std::vector<uint8_t> bytes;
   EXPECT_TRUE(reg_read_bytes(key, u"Raw", bytes));
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
@@ -97,7 +97,8 @@ TEST(DamagedRegistry, ReadsGiveTheCallersDefault) {
   }
   std::filesystem::remove(root / "system" / "registry.db-wal");
   std::filesystem::remove(root / "system" / "registry.db-shm");
-  std::ofstream(root / "system" / "registry.db", std::ios::binary | std::ios::trunc) << std::string(8192, '\x01');
+  std::ofstream(root / "system" / "registry.db", std::ios::binary | std::ios::trunc)
+      << std::string(8192, '\x01');
   std::string error;
   auto device = platform::Device::open(root, platform::default_device_image(), &error);
   ASSERT_TRUE(device);

@@ -1,16 +1,14 @@
-#include "gfx/visibility_animation.h"
-
 #include <gtest/gtest.h>
-
-#include "tests/testing/golden.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "gfx/png_writer.h"
+#include "gfx/visibility_animation.h"
 #include "platform/png.h"
 #include "platform/unicode.h"
 #include "tests/gfx/gfx_test_util.h"
+#include "tests/testing/golden.h"
 #include "tests/testing/temp_device.h"
 
 namespace {
@@ -27,9 +25,10 @@ RenderSurface old_screen(Size size = kScreen) {
     for (int x = 0; x < size.width; ++x) {
       const bool band = y < size.height / 8;
       const bool grid = (x % 20 == 0) || (y % 20 == 0);
-      s.target()->set(x, y, band   ? rgb565(250, 250, 120)
-                            : grid ? rgb565(20, 20, 60)
-                                   : rgb565(40, static_cast<uint8_t>(60 + y), static_cast<uint8_t>(120 + x)));
+      s.target()->set(x, y,
+                      band   ? rgb565(250, 250, 120)
+                      : grid ? rgb565(20, 20, 60)
+                             : rgb565(40, static_cast<uint8_t>(60 + y), static_cast<uint8_t>(120 + x)));
     }
   return s;
 }
@@ -153,13 +152,15 @@ TEST(VisibilityAnimation, FlipLandsEachPictureOnItselfAndTurnsThroughABand) {
   auto at_start = started(u"flip", 1);
   clear(s, 0);
   at_start->draw(s, {0, 0});
-  for (int y = 0; y < kScreen.height; ++y) ASSERT_EQ(gfx_test::row_of(s, y), gfx_test::row_of(old_copy, y)) << y;
+  for (int y = 0; y < kScreen.height; ++y)
+    ASSERT_EQ(gfx_test::row_of(s, y), gfx_test::row_of(old_copy, y)) << y;
 
   auto at_end = started(u"flip", -1);
   clear(s, 0);
   at_end->draw(s, {0, 0});
   // The back face is upright and drawn unchanged (the key colour included).
-  for (int y = 0; y < kScreen.height; ++y) ASSERT_EQ(gfx_test::row_of(s, y), gfx_test::row_of(new_copy, y)) << y;
+  for (int y = 0; y < kScreen.height; ++y)
+    ASSERT_EQ(gfx_test::row_of(s, y), gfx_test::row_of(new_copy, y)) << y;
 
   auto turning = started(u"flip", 1);
   turning->update(0.208);  // t = 0.52
@@ -210,8 +211,8 @@ TEST_P(AnimationGolden, MatchesTheCheckedInPicture) {
   fill(s, {0, 0, s.size().width, s.size().height}, 90, 90, 90);
   a->draw(s, {10, 10});
 
-  testing_support::expect_matches_golden(s, std::filesystem::path(LUMIVALE_GOLDEN_DIR) /
-                                                (platform::to_utf8(name) + ".png"));
+  testing_support::expect_matches_golden(
+      s, std::filesystem::path(LUMIVALE_GOLDEN_DIR) / (platform::to_utf8(name) + ".png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AnimationGolden,

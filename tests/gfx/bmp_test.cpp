@@ -143,10 +143,9 @@ TEST(WriteBmp, WritesHeadersAndBottomUpPaddedRowsThatReadBack) {
   const std::string& s = sink.bytes;
   ASSERT_EQ(s.size(), 70u + 16u);
   EXPECT_EQ(s.substr(0, 2), "BM");
-  const std::pair<size_t, uint32_t> fields[] = {{2, 86},     {6, 0},     {10, 70},     {14, 40},   {18, 3},
-                                                {22, 2},     {30, 3},    {34, 16},     {38, 2834}, {42, 2834},
-                                                {46, 0},     {50, 0},    {54, 0xF800}, {58, 0x07E0},
-                                                {62, 0x001F}, {66, 0}};
+  const std::pair<size_t, uint32_t> fields[] = {
+      {2, 86},    {6, 0},     {10, 70}, {14, 40}, {18, 3},      {22, 2},      {30, 3},      {34, 16},
+      {38, 2834}, {42, 2834}, {46, 0},  {50, 0},  {54, 0xF800}, {58, 0x07E0}, {62, 0x001F}, {66, 0}};
   for (auto [at, value] : fields) EXPECT_EQ(u32(s, at), value) << "offset " << at;
   EXPECT_EQ(static_cast<uint8_t>(s[26]), 1);
   EXPECT_EQ(static_cast<uint8_t>(s[28]), 16);

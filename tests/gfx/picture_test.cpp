@@ -57,9 +57,21 @@ TEST(NinePatch, SplitsIntoBordersAndARepeatedMiddle) {
       // continues with the second middle pixel.
       {"clipped start keeps the phase", row_view(5, 1, 4), 9, -2, 0, 7, {3, 4, 2, 3, 4, 2, 5}},
       {"clipped by the clip scope", row_view(5, 1, 4), 9, 0, 3, 9, {0, 0, 0, 4, 2, 3, 4, 2, 5}},
-      {"clipped at the end drops the trailing border first", row_view(5, 1, 4), 9, 0, 0, 7, {1, 2, 3, 4, 2, 3, 4}},
+      {"clipped at the end drops the trailing border first",
+       row_view(5, 1, 4),
+       9,
+       0,
+       0,
+       7,
+       {1, 2, 3, 4, 2, 3, 4}},
       {"no borders", row_view(3, 0, 3), 5, 0, 0, 5, {1, 2, 3, 1, 2}},
-      {"a short leading border leaves the rest to the trailing one", row_view(6, 1, 2), 5, 0, 0, 5, {1, 2, 4, 5, 6}},
+      {"a short leading border leaves the rest to the trailing one",
+       row_view(6, 1, 2),
+       5,
+       0,
+       0,
+       5,
+       {1, 2, 4, 5, 6}},
       {"empty middle draws nothing there", row_view(4, 2, 2), 6, 0, 0, 6, {1, 2, 0, 0, 3, 4}},
   };
   for (const Case& c : cases) {
@@ -173,7 +185,8 @@ TEST(NinePatch, ComposedRowsDrawWhatThePiecesDraw) {
           v.draw(pieces, at, size, PiecewiseOp(*op));
         }
         for (int y = 0; y < 40; ++y)
-          ASSERT_EQ(row_of(composed, y), row_of(pieces, y)) << "level " << level << " trial " << trial << " row " << y;
+          ASSERT_EQ(row_of(composed, y), row_of(pieces, y))
+              << "level " << level << " trial " << trial << " row " << y;
       }
     }
 }

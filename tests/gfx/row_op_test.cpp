@@ -21,8 +21,8 @@ Pixel combine(const RowOp& op, Pixel s, Pixel d) {
 
 TEST(PixelOperators, FollowTheKeyAndOpacityRules) {
   const Pixel key = kKeyColor;
-  const Pixel opaque = 0x8421 | kOpaqueBit;   // bit 5 set
-  const Pixel translucent = 0x4208;           // bit 5 clear, pre-weighted colour
+  const Pixel opaque = 0x8421 | kOpaqueBit;  // bit 5 set
+  const Pixel translucent = 0x4208;          // bit 5 clear, pre-weighted colour
   const Pixel d = 0xF7DE;
   const Pixel q = quarter(d), h = half(d);
   struct Case {
@@ -67,8 +67,9 @@ TEST(PixelOperators, EveryRowFunctionAgreesWithThePixelRule) {
   std::vector<Pixel> src(2048), dst0(2048);
   for (auto& p : src) p = rng() % 3 == 0 ? kKeyColor : static_cast<Pixel>(rng());
   for (auto& p : dst0) p = static_cast<Pixel>(rng());
-  const RowOp* ops[] = {&copy_op(),          &key_op(),           &translucency_op(64),
-                        &translucency_op(128), &translucency_op(192), &translucency_op(256)};
+  const RowOp* ops[] = {
+      &copy_op(),           &key_op(), &translucency_op(64), &translucency_op(128), &translucency_op(192),
+      &translucency_op(256)};
   for (const auto& op : ops) {
     // Long runs cross the chunks that magnified rows are composed in.
     for (int count : {1, 2, 3, 7, 8, 17, 33, 600, 1100}) {
@@ -81,13 +82,15 @@ TEST(PixelOperators, EveryRowFunctionAgreesWithThePixelRule) {
         for (int start : {0, 1, 2, 3, 5}) {
           std::vector<Pixel> d = dst0;
           op->magnified(d.data(), count, src.data(), start, shift);
-          EXPECT_EQ(d, reference([&](int i) { return (start + i) >> shift; })) << count << " " << shift << " " << start;
+          EXPECT_EQ(d, reference([&](int i) { return (start + i) >> shift; }))
+              << count << " " << shift << " " << start;
         }
       for (int step : {256, 512, 700, 1024, 1500})
         for (int fx : {0, 256, 512, 1000, 2048}) {
           std::vector<Pixel> d = dst0;
           op->stretched(d.data(), count, src.data(), fx, step);
-          EXPECT_EQ(d, reference([&](int i) { return (fx + i * step) >> 10; })) << count << " " << step << " " << fx;
+          EXPECT_EQ(d, reference([&](int i) { return (fx + i * step) >> 10; }))
+              << count << " " << step << " " << fx;
         }
       // Middle from device pixel 5 to 11 (exclusive), starting inside it,
       // before it, and beyond it (never wrapping).
@@ -132,7 +135,9 @@ TEST(PixelOperators, EveryRowFunctionAgreesWithThePixelRule) {
 struct Channels {
   int r, g, b;
 };
-Channels channels(Pixel p) { return {p >> 11, (p >> 5) & 63, p & 31}; }
+Channels channels(Pixel p) {
+  return {p >> 11, (p >> 5) & 63, p & 31};
+}
 
 // The brightness steps written out term by term: every channel scaled by
 // about k/16, each term masked per channel so that no carry crosses into
@@ -140,8 +145,9 @@ Channels channels(Pixel p) { return {p >> 11, (p >> 5) & 63, p & 31}; }
 Pixel brightness_step(int k, Pixel p) {
   const auto sixteenth = [](Pixel v) { return static_cast<Pixel>((v >> 4) & 0x0861); };
   const int u = 0x0861, s = sixteenth(p), e = eighth(p), q = quarter(p), h = half(p);
-  const int table[17] = {0,         s,         e,         q - s,     q,         q + s + u, h - e,     h - s, h,
-                         h + s + u, h + e + u, h + e + s + u, p - q, p - q + s, p - e,     p - s,     p};
+  const int table[17] = {0,     s,         e,     q - s,     q,         q + s + u,
+                         h - e, h - s,     h,     h + s + u, h + e + u, h + e + s + u,
+                         p - q, p - q + s, p - e, p - s,     p};
   return static_cast<Pixel>(table[k]);
 }
 

@@ -1,8 +1,9 @@
+#include "platform/device.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "platform/device.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "tests/testing/temp_device.h"

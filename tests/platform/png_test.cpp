@@ -22,7 +22,8 @@ TEST(Png, Rgb565RoundTripsThroughAFile) {
   ASSERT_TRUE(platform::read_png_rgba(dir / "a.png", img));
   ASSERT_EQ(img.width, w);
   ASSERT_EQ(img.height, h);
-  const uint8_t expect[][3] = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}, {132, 130, 132}};
+  const uint8_t expect[][3] = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0},
+                               {0, 0, 255},     {0, 0, 0},   {132, 130, 132}};
   for (int i = 0; i < w * h; ++i) {
     EXPECT_EQ(img.rgba[i * 4 + 0], expect[i][0]) << i;
     EXPECT_EQ(img.rgba[i * 4 + 1], expect[i][1]) << i;

@@ -78,7 +78,8 @@ TEST_F(RegistryTest, DeleteKeyRemovesItsSubtreeOnly) {
 }
 
 TEST_F(RegistryTest, EnumerationIsSortedAndMissingKeysSaySo) {
-  for (const char16_t* key : {u"P\\beta", u"P\\Alpha", u"P\\gamma\\deep"}) ASSERT_TRUE(reg_->create_key(RegRoot::users, key));
+  for (const char16_t* key : {u"P\\beta", u"P\\Alpha", u"P\\gamma\\deep"})
+    ASSERT_TRUE(reg_->create_key(RegRoot::users, key));
   const auto subkeys = reg_->subkeys(RegRoot::users, u"P");
   ASSERT_TRUE(subkeys);
   EXPECT_EQ(*subkeys, (std::vector<std::u16string>{u"Alpha", u"beta", u"gamma"}));
@@ -135,7 +136,8 @@ TEST(RegistryStore, ConcurrentWritersInTwoProcessesLoseNothing) {
       int failures = 0;
       for (int i = 0; i < kWrites; ++i) {
         const std::u16string name = from_utf8("p" + std::to_string(c) + "_" + std::to_string(i));
-        if (!reg->set(RegRoot::current_user, u"Shared\\Key", name, RegValue::dword(static_cast<uint32_t>(i)))) ++failures;
+        if (!reg->set(RegRoot::current_user, u"Shared\\Key", name, RegValue::dword(static_cast<uint32_t>(i))))
+          ++failures;
       }
       _exit(failures == 0 ? 0 : 1);
     }
@@ -188,12 +190,12 @@ TEST_F(RegText, ImportsEveryValueForm) {
 TEST_F(RegText, ReportsBadLinesWithTheirNumbersAndGoesOn) {
   const char* text =
       "REGEDIT4\n"
-      "\"orphan\"=dword:1\n"           // 2: no key yet
-      "[HKEY_CURRENT_CONFIG\\X]\n"     // 3: not a root of the phone
+      "\"orphan\"=dword:1\n"        // 2: no key yet
+      "[HKEY_CURRENT_CONFIG\\X]\n"  // 3: not a root of the phone
       "[HKEY_CURRENT_USER\\K]\n"
-      "\"a\"=dword:123456789\n"        // 5: too many digits
-      "\"b\"=hex:1,zz\n"               // 6
-      "\"c\"=\"unterminated\n"         // 7
+      "\"a\"=dword:123456789\n"  // 5: too many digits
+      "\"b\"=hex:1,zz\n"         // 6
+      "\"c\"=\"unterminated\n"   // 7
       "\"d\"=dword:2\n";
   std::vector<std::string> errors;
   import_reg_text(*reg_, text, &errors);

@@ -18,11 +18,11 @@ TEST(Anchor, PlacesByModeWithoutGoingNegative) {
     int pos, size;
   };
   const Case cases[] = {
-      {AnchorMode::MAX_SIDE, 100, 0, 4, 30, 66, 30},     // x 10 + 66 = 76
-      {AnchorMode::MAX_SIDE, 20, 0, 4, 30, 0, 16},       // never negative
+      {AnchorMode::MAX_SIDE, 100, 0, 4, 30, 66, 30},  // x 10 + 66 = 76
+      {AnchorMode::MAX_SIDE, 20, 0, 4, 30, 0, 16},    // never negative
       {AnchorMode::CENTER, 100, 0, 0, 31, 34, 31},
       {AnchorMode::CENTER, 100, 0, 0, 120, 0, 100},
-      {AnchorMode::BOTH_SIDE, 100, 5, 7, 1000, 5, 88},   // ignores the preferred size
+      {AnchorMode::BOTH_SIDE, 100, 5, 7, 1000, 5, 88},  // ignores the preferred size
       {AnchorMode::CENTER_NO_SIZE, 100, 0, 0, 120, 0, 120},
       {AnchorMode::MIN_SIDE, 50, 10, 99, 60, 10, 40},
       {AnchorMode::MIN_SIDE_NO_SIZE, 50, 10, 0, 60, 10, 60},

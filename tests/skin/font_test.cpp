@@ -18,9 +18,10 @@ TEST(FontHeight, SmallSizesUseTheTableLargerOnesTheFormula) {
   struct Case {
     int size, scale, height;
   };
-  const Case cases[] = {{12, 1, -16}, {12, 2, -32}, {20, 1, -26}, {0, 1, 0},   {1, 1, -1},   {19, 1, -25},
+  const Case cases[] = {{12, 1, -16}, {12, 2, -32}, {20, 1, -26}, {0, 1, 0},  {1, 1, -1},   {19, 1, -25},
                         {10, 1, -14}, {8, 1, -11},  {5, 4, -26},  {-5, 1, 6}, {30, 1, -40}, {10, 2, -26}};
-  for (const auto& c : cases) EXPECT_EQ(lv::font_height_for(c.size, c.scale), c.height) << c.size << "x" << c.scale;
+  for (const auto& c : cases)
+    EXPECT_EQ(lv::font_height_for(c.size, c.scale), c.height) << c.size << "x" << c.scale;
   // No overflow for absurd sizes.
   EXPECT_LT(lv::font_height_for(std::numeric_limits<int32_t>::max(), 4), 0);
 }

@@ -6,8 +6,8 @@
 #include "base/paths.h"
 #include "base/registry.h"
 #include "platform/unicode.h"
-#include "ui/choice_menus.h"
 #include "tests/testing/temp_device.h"
+#include "ui/choice_menus.h"
 
 namespace {
 
@@ -23,7 +23,9 @@ std::vector<uint8_t> utf16_file(std::u16string_view text) {
   return bytes;
 }
 
-std::vector<uint8_t> narrow_file(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> narrow_file(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 void write_file(std::u16string_view path, const std::vector<uint8_t>& bytes) {
   File f(path, FileMode::write);
@@ -32,14 +34,14 @@ void write_file(std::u16string_view path, const std::vector<uint8_t>& bytes) {
 
 TEST(LanguageFile, LinesFollowTheEqualsAndWhitespaceForms) {
   const std::u16string text =
-      u"A=  word \r\n"       // text keeps the spaces after "=" and at the end
-      u"B   word\n"          // whitespace instead of "=": the word alone
-      u"C   \n"              // spaces then the line end: empty
-      u"D\r"                 // key alone: empty
-      u"=orphan\n"           // empty key: ignored
-      u"\n\r\n   E=x=y\n"    // empty lines and leading space before a key
-      u"F=first\nF=last\n"   // the last line wins
-      u"G\t=tab\n"           // the key ends at whitespace; "=" starts the text
+      u"A=  word \r\n"      // text keeps the spaces after "=" and at the end
+      u"B   word\n"         // whitespace instead of "=": the word alone
+      u"C   \n"             // spaces then the line end: empty
+      u"D\r"                // key alone: empty
+      u"=orphan\n"          // empty key: ignored
+      u"\n\r\n   E=x=y\n"   // empty lines and leading space before a key
+      u"F=first\nF=last\n"  // the last line wins
+      u"G\t=tab\n"          // the key ends at whitespace; "=" starts the text
       u"\u041A\u043B\u044E\u0447=\u0422\u0435\u043A\u0441\u0442";  // no final line end
   const auto table = LanguageTable::parse(utf16_file(text));
   EXPECT_EQ(table.text(u"A"), u"  word ");
@@ -83,8 +85,8 @@ TEST_F(DeviceTest, AFailedLoadKeepsTheTableAndItsPath) {
 TEST(LanguageNames, ComeFromThePrimaryLanguageId) {
   EXPECT_EQ(system_language_name(0x0419), u"RUSSIAN");  // Russian (Russia)
   EXPECT_EQ(system_language_name(0x0409), u"ENGLISH");
-  EXPECT_EQ(system_language_name(23), u"");   // no language
-  EXPECT_EQ(system_language_name(99), u"");   // above the table
+  EXPECT_EQ(system_language_name(23), u"");  // no language
+  EXPECT_EQ(system_language_name(99), u"");  // above the table
   EXPECT_EQ(system_language_name(0x3FF), u"");
 }
 
@@ -123,7 +125,7 @@ TEST_F(DeviceTest, SplashAndTodaySkinsAreNotSelectable) {
     File(u"%app_path%/skins/bin/" + std::u16string(name) + u".skin", FileMode::write).close();
   File(u"%app_path%/skins/bin/readme.txt", FileMode::write).close();
   const auto skins = selectable_skins();
-  ASSERT_EQ(skins.size(), 3u);  // with the bundled light skin
+  ASSERT_EQ(skins.size(), 3u);               // with the bundled light skin
   EXPECT_EQ(base_name(skins[0]), u"Night");  // sorted by path in code-unit order
   EXPECT_EQ(base_name(skins[1]), u"default");
   EXPECT_EQ(base_name(skins[2]), u"light");

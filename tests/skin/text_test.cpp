@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/testing/golden.h"
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,6 +9,7 @@
 #include "platform/png.h"
 #include "platform/text/text.h"
 #include "platform/unicode.h"
+#include "tests/testing/golden.h"
 #include "tests/testing/temp_device.h"
 
 namespace {
@@ -35,7 +34,8 @@ TEST(TextKeywords, AreExactAndDefaultToCentre) {
   EXPECT_EQ(lv::halign_from_keyword(u"CENTER"), HAlign::center);
   EXPECT_EQ(lv::halign_from_keyword(u"RIGHT"), HAlign::right);
   EXPECT_EQ(lv::halign_from_keyword(u"JUSTIFY"), HAlign::justify);
-  for (auto k : {u"center", u"left", u"", u"VCENTER", u"LEFT "}) EXPECT_EQ(lv::halign_from_keyword(k), HAlign::center);
+  for (auto k : {u"center", u"left", u"", u"VCENTER", u"LEFT "})
+    EXPECT_EQ(lv::halign_from_keyword(k), HAlign::center);
   EXPECT_EQ(lv::valign_from_keyword(u"TOP"), VAlign::top);
   EXPECT_EQ(lv::valign_from_keyword(u"VCENTER"), VAlign::center);
   EXPECT_EQ(lv::valign_from_keyword(u"BOTTOM"), VAlign::bottom);
@@ -58,8 +58,8 @@ TEST(MeasureText, WidthFromTheFontHeightFromItsMetrics) {
 TEST(DrawText, TouchedPixelsCarryTheMarkerBit) {
   RenderSurface surface({120, 40});
   fill_all(surface, lv::kKeyColor);
-  lv::draw_text(tahoma(12).get(), surface, 255, 255, 255, u"Keyed Щ", {4, 4}, {112, 32}, HAlign::left, VAlign::top,
-                false);
+  lv::draw_text(tahoma(12).get(), surface, 255, 255, 255, u"Keyed Щ", {4, 4}, {112, 32}, HAlign::left,
+                VAlign::top, false);
   int touched = 0;
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 120; ++x) {
@@ -82,19 +82,21 @@ TEST(DrawText, BoxesCutByTheSurfaceOrTheClipDrawTheSamePixels) {
   lv::draw_text(font.get(), part, 0, 0, 0, u"Partly outside the surface", {-60, 4}, {200, 30}, HAlign::left,
                 VAlign::center, false);
   for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 140; ++x) ASSERT_EQ(part.target()->at(x, y), whole.target()->at(x + 60, y)) << x << "," << y;
+    for (int x = 0; x < 140; ++x)
+      ASSERT_EQ(part.target()->at(x, y), whole.target()->at(x + 60, y)) << x << "," << y;
   // A clip scope limits the drawing.
   RenderSurface clipped({200, 40});
   fill_all(clipped, 0x1234);
   {
     lv::ClipScope scope(clipped, {50, 0}, {40, 40});
-    lv::draw_text(font.get(), clipped, 0, 0, 0, u"Partly outside the surface", {0, 4}, {200, 30}, HAlign::left,
-                  VAlign::center, false);
+    lv::draw_text(font.get(), clipped, 0, 0, 0, u"Partly outside the surface", {0, 4}, {200, 30},
+                  HAlign::left, VAlign::center, false);
   }
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 200; ++x) {
       const bool inside = x >= 50 && x < 90;
-      ASSERT_EQ(clipped.target()->at(x, y), inside ? whole.target()->at(x, y) : lv::Pixel{0x1234}) << x << "," << y;
+      ASSERT_EQ(clipped.target()->at(x, y), inside ? whole.target()->at(x, y) : lv::Pixel{0x1234})
+          << x << "," << y;
     }
   // Nothing for empty text, an empty box or a surface without target.
   RenderSurface none;
@@ -145,8 +147,9 @@ TEST(WrapText, LinesOfARealParagraphFitAndCoverTheText) {
   const auto font = tahoma(12);
   std::u16string text;
   while (text.size() < 500)
-    text += u"Съешь же ещё этих мягких французских булок, да выпей чаю. The quick brown fox jumps over "
-            u"the lazy dog. Incomprehensibilities ";
+    text +=
+        u"Съешь же ещё этих мягких французских булок, да выпей чаю. The quick brown fox jumps over "
+        u"the lazy dog. Incomprehensibilities ";
   std::vector<int> extents;
   lv::measure_text(font.get(), text, -1, &extents);
   for (const int width : {60, 100, 236}) {
@@ -192,8 +195,8 @@ RenderSurface render_sample(int scale) {
   int y = 4;
   for (const Line& l : lines) {
     const auto font = lv::get_font(FontDesc{l.size, scale, l.bold, l.italic, l.underline, u"Tahoma"});
-    lv::draw_text(font.get(), s, 20, 30, 60, l.text, {4 * scale, y * scale}, {232 * scale, 24 * scale}, l.halign,
-                  VAlign::center, l.ellipsis);
+    lv::draw_text(font.get(), s, 20, 30, 60, l.text, {4 * scale, y * scale}, {232 * scale, 24 * scale},
+                  l.halign, VAlign::center, l.ellipsis);
     y += 26;
   }
   lv::fill(s, {0, y * scale, 240 * scale, 60 * scale}, 16, 40, 96);
@@ -206,8 +209,10 @@ TEST(TextGolden, MatchesTheCheckedInPictures) {
   ASSERT_EQ(tahoma(12)->font()->file(), "/usr/share/wine/fonts/tahoma.ttf") << "another font slipped in";
   ASSERT_EQ(tahoma(12, 1, true)->font()->file(), "/usr/share/wine/fonts/tahomabd.ttf");
   for (const int scale : {1, 2}) {
-    const std::string name = "text_" + std::to_string(240 * scale) + "x" + std::to_string(320 * scale) + ".png";
-    testing_support::expect_matches_golden(render_sample(scale), std::filesystem::path(LUMIVALE_GOLDEN_DIR) / name);
+    const std::string name =
+        "text_" + std::to_string(240 * scale) + "x" + std::to_string(320 * scale) + ".png";
+    testing_support::expect_matches_golden(render_sample(scale),
+                                           std::filesystem::path(LUMIVALE_GOLDEN_DIR) / name);
   }
 }
 

@@ -25,12 +25,14 @@ inline void expect_matches_golden(const lv::RenderSurface& surface, const std::f
   const auto actual = dir / golden.filename();
   ASSERT_TRUE(lv::write_png(surface, actual));
   platform::RgbaImage want, got;
-  ASSERT_TRUE(platform::read_png_rgba(golden, want)) << "missing " << golden << " (LUMIVALE_UPDATE_GOLDEN=1 makes it)";
+  ASSERT_TRUE(platform::read_png_rgba(golden, want))
+      << "missing " << golden << " (LUMIVALE_UPDATE_GOLDEN=1 makes it)";
   ASSERT_TRUE(platform::read_png_rgba(actual, got));
   ASSERT_EQ(want.width, got.width);
   ASSERT_EQ(want.height, got.height);
   size_t differing = 0;
-  for (size_t i = 0; i < want.rgba.size(); i += 4) differing += std::memcmp(&want.rgba[i], &got.rgba[i], 4) != 0;
+  for (size_t i = 0; i < want.rgba.size(); i += 4)
+    differing += std::memcmp(&want.rgba[i], &got.rgba[i], 4) != 0;
   EXPECT_EQ(differing, 0u) << "pixels differ from " << golden << "; this run's picture is " << actual;
   if (differing == 0) std::filesystem::remove_all(dir);
 }

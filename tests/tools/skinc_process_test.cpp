@@ -59,10 +59,13 @@ TEST(SkincCommand, CompileWritesSkinPicturesAndDepfileAndDumpReadsIt) {
 TEST(SkincCommand, CheckReportsEveryErrorAsFileLineCode) {
   const auto dir = testing_support::make_temp_dir("lumivale-skinc-check");
   const auto source = dir / "bad.xml";
-  std::ofstream(source) << "<skin>\n<node name=\"a\">\n<bogus/>\n<int name=\"i\" value=\"x\"/>\n</node>\n</skin>\n";
+  std::ofstream(source)
+      << "<skin>\n<node name=\"a\">\n<bogus/>\n<int name=\"i\" value=\"x\"/>\n</node>\n</skin>\n";
   const auto r = run_process({bin_path("lumivale-skinc"), "check", source.string()});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find(source.string() + ":3: error[E003]: unknown attribute type <bogus>"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(source.string() + ":3: error[E003]: unknown attribute type <bogus>"),
+            std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find(source.string() + ":4: error[E005]: "), std::string::npos) << r.err;
   EXPECT_EQ(run_process({bin_path("lumivale-skinc"), "check", kSplash}).exit_code, 0);
   std::filesystem::remove_all(dir);

@@ -83,9 +83,11 @@ TEST_F(SkinView, ShowsTheNodeInTheGivenLanguage) {
 }
 
 TEST_F(SkinView, RefusesWhatItCannotShow) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"default", "NoSuchNode", "--dump"}, {"no-such-skin", "Panel", "--dump"},
-        {"default", "Panel"}, {"default"}, {"default", "Panel", "--size", "0x5", "--dump"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"default", "NoSuchNode", "--dump"},
+                                               {"no-such-skin", "Panel", "--dump"},
+                                               {"default", "Panel"},
+                                               {"default"},
+                                               {"default", "Panel", "--size", "0x5", "--dump"}}) {
     const auto r = view(args);
     EXPECT_NE(r.exit_code, 0) << ::testing::PrintToString(args);
     EXPECT_FALSE(r.err.empty());

@@ -152,8 +152,7 @@ TEST_F(EditElementTest, APressOpensTheControlOverTheEditWhichFollowsLayoutAndEnd
   ASSERT_EQ(host_.calls.size(), 1u);
   EXPECT_EQ(host_.calls[0].edit, &edit());
   EXPECT_TRUE(host_.calls[0].create_window);
-  EXPECT_EQ(edit().edit_rect(), (Rect{5, 6, 88, 26}))
-      << "the element's rectangle within its margins";
+  EXPECT_EQ(edit().edit_rect(), (Rect{5, 6, 88, 26})) << "the element's rectangle within its margins";
   EXPECT_EQ(edit().background_color(), 0x102030u);
 
   // A second press on the current edit opens nothing more.

@@ -1,8 +1,9 @@
+#include "ui/kinds.h"
+
 #include <gtest/gtest.h>
 
 #include "gfx/bitmap.h"
 #include "ui/button_element.h"
-#include "ui/kinds.h"
 #include "ui/multinode_element.h"
 
 namespace {
@@ -13,7 +14,9 @@ struct Recorder : ButtonListener {
   int clicks = 0;
   std::vector<bool> press_changes;  // the cancelled flags
   bool on_click(ButtonElement&, Point) override { return ++clicks, true; }
-  void on_press_changed(ButtonElement&, Point, bool cancelled) override { press_changes.push_back(cancelled); }
+  void on_press_changed(ButtonElement&, Point, bool cancelled) override {
+    press_changes.push_back(cancelled);
+  }
   Point on_drag(ButtonElement&, Point, Point) override { return {}; }
 };
 

@@ -26,7 +26,7 @@ TEST(PointerTracker, TheThresholdSquareKeepsAPressAPress) {
     bool dragging;
   };
   const Case cases[] = {
-      {0, {9, -9}, false}, {0, {10, 0}, true}, {0, {0, -10}, true},
+      {0, {9, -9}, false},  {0, {10, 0}, true}, {0, {0, -10}, true},
       {1, {19, 19}, false}, {1, {0, 20}, true}, {2, {39, 0}, false},
   };
   for (const Case& c : cases) {

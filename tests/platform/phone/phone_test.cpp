@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/screen/device_input.h"
 #include "platform/keys.h"
 #include "platform/library.h"
 #include "platform/phone/phone_state.h"
 #include "platform/phone/sound.h"
 #include "platform/phone/system.h"
 #include "platform/profile.h"
+#include "platform/screen/device_input.h"
 #include "platform/screen/screen.h"
 #include "platform/window/window.h"
 #include "tests/testing/temp_device.h"

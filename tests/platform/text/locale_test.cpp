@@ -8,8 +8,12 @@ using platform::LocaleInfo;
 using platform::SystemTime;
 
 // Tuesday, 3 March 2009, 09:05:07 and 21:05:07.
-SystemTime morning() { return {2009, 3, 2, 3, 9, 5, 7, 0}; }
-SystemTime evening() { return {2009, 3, 2, 3, 21, 5, 7, 0}; }
+SystemTime morning() {
+  return {2009, 3, 2, 3, 9, 5, 7, 0};
+}
+SystemTime evening() {
+  return {2009, 3, 2, 3, 21, 5, 7, 0};
+}
 
 TEST(LocalePictures, TimeElements) {
   const LocaleInfo en = LocaleInfo::english_us();

@@ -49,8 +49,8 @@ struct Canvas {
     PixelRect r{width, height, -1, -1};
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
-        if (at(x, y) != background) r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1),
-                                          std::max(r.bottom, y + 1)};
+        if (at(x, y) != background)
+          r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1), std::max(r.bottom, y + 1)};
     return r;
   }
 };
@@ -68,8 +68,8 @@ TEST(TextFaces, NamesResolveToTheInstalledFaces) {
       {u"tahoma", 400, false, kTahoma, false, false},
       {u"Tahoma", 700, false, kTahomaBold, false, false},
       {u"Tahoma", 400, true, kTahoma, false, true},  // no italic Tahoma: slanted
-      {u"Liberation Sans", 700, true, "/usr/share/fonts/truetype/liberation/LiberationSans-BoldItalic.ttf", false,
-       false},
+      {u"Liberation Sans", 700, true, "/usr/share/fonts/truetype/liberation/LiberationSans-BoldItalic.ttf",
+       false, false},
       {u"No Such Face Anywhere", 400, false, kLiberation, false, false},
       {u"", 400, false, kTahoma, false, false},
   };
@@ -215,8 +215,8 @@ TEST(TextDrawing, TouchesNothingOutsideClipAndBox) {
   EXPECT_LE(drawn.bottom, 40);
   // Empty boxes, empty text and a missing buffer draw nothing.
   Canvas untouched(40, 40);
-  const PixelRect none = platform::draw_text(untouched.buffer(), {0, 0, 40, 40}, font.get(), u"x", {10, 10, 10, 30},
-                                             {}, {0, 0, 0});
+  const PixelRect none = platform::draw_text(untouched.buffer(), {0, 0, 40, 40}, font.get(), u"x",
+                                             {10, 10, 10, 30}, {}, {0, 0, 0});
   EXPECT_TRUE(none.left >= none.right || none.top >= none.bottom);
   untouched.draw(font.get(), u"", {0, 0, 40, 40});
   platform::draw_text({}, {0, 0, 40, 40}, font.get(), u"x", {0, 0, 40, 40}, {}, {});

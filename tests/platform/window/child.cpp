@@ -46,7 +46,8 @@ std::optional<std::string> Child::line(int timeout_ms) {
       buffer_.erase(0, nl + 1);
       return l;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     pollfd pfd{out_, POLLIN, 0};
     if (poll(&pfd, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -60,7 +61,8 @@ std::optional<std::string> Child::line(int timeout_ms) {
 std::optional<std::string> Child::wait_for(const std::string& prefix, int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     auto l = line(static_cast<int>(left.count()));
     if (!l) return std::nullopt;
@@ -68,7 +70,9 @@ std::optional<std::string> Child::wait_for(const std::string& prefix, int timeou
   }
 }
 
-void Child::kill(int signal) { ::kill(pid_, signal); }
+void Child::kill(int signal) {
+  ::kill(pid_, signal);
+}
 
 int Child::wait() {
   int status = 0;

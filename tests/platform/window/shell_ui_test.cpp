@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/screen/device_input.h"
 #include "platform/keys.h"
 #include "platform/profile.h"
+#include "platform/screen/device_input.h"
 #include "tests/testing/temp_device.h"
 
 namespace {

@@ -35,7 +35,9 @@ void say(const std::string& line) {
 
 LResult procedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
   switch (m) {
-    case msg::activate: say("activate " + std::to_string(wp)); return 0;
+    case msg::activate:
+      say("activate " + std::to_string(wp));
+      return 0;
     case msg::pointer_down:
       set_capture(w);
       fill = 0xF800;
@@ -49,21 +51,28 @@ LResult procedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
       say("pointer_up " + std::to_string(pointer_x(lp)) + " " + std::to_string(pointer_y(lp)));
       release_capture();
       return 0;
-    case msg::capture_changed: say("capture_changed"); return 0;
+    case msg::capture_changed:
+      say("capture_changed");
+      return 0;
     case msg::key_down:
     case msg::key_up:
       say(std::string(m == msg::key_down ? "key_down " : "key_up ") + std::to_string(wp) + " " +
           std::to_string((lp >> 30) & 3));
       return 0;
-    case msg::character: say("char " + std::to_string(wp)); return 0;
-    case msg::hot_key: say("hotkey " + std::to_string(wp) + " " + std::to_string(lp)); return 0;
+    case msg::character:
+      say("char " + std::to_string(wp));
+      return 0;
+    case msg::hot_key:
+      say("hotkey " + std::to_string(wp) + " " + std::to_string(lp));
+      return 0;
     case msg::copy_data: {
       const auto* data = reinterpret_cast<const CopyData*>(lp);
       const std::u16string text(static_cast<const char16_t*>(data->data), data->size / 2);
       say("copydata " + std::to_string(data->tag) + " " + to_utf8(text));
       return 1;
     }
-    case msg::user + 1: return static_cast<LResult>(wp * 2);
+    case msg::user + 1:
+      return static_cast<LResult>(wp * 2);
     case msg::paint: {
       const Rect r = client_rect(w);
       std::vector<uint16_t> pixels(static_cast<size_t>(r.width()) * r.height(), fill);
@@ -71,9 +80,15 @@ LResult procedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
       validate_window(w);
       return 0;
     }
-    case msg::close: say("close"); destroy_window(w); return 0;
-    case msg::destroy: post_quit_message(0); return 0;
-    default: return default_window_proc(w, m, wp, lp);
+    case msg::close:
+      say("close");
+      destroy_window(w);
+      return 0;
+    case msg::destroy:
+      post_quit_message(0);
+      return 0;
+    default:
+      return default_window_proc(w, m, wp, lp);
   }
 }
 
@@ -81,7 +96,8 @@ std::string value(std::vector<std::string>& args, const std::string& flag, const
   for (size_t i = 0; i + 1 < args.size(); ++i) {
     if (args[i] == flag) {
       std::string v = args[i + 1];
-      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + 2));
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                 args.begin() + static_cast<std::ptrdiff_t>(i + 2));
       return v;
     }
   }
@@ -153,7 +169,8 @@ int main(int argc, char** argv) {
   params.rect = {0, 0, screen.width(), screen.height()};
   const WindowHandle window = create_window(params);
   if (!window) return 1;
-  if (!hotkey.empty() && !register_hot_key(window, 7, mod_key_up, static_cast<uint32_t>(std::stoul(hotkey, nullptr, 0))))
+  if (!hotkey.empty() &&
+      !register_hot_key(window, 7, mod_key_up, static_cast<uint32_t>(std::stoul(hotkey, nullptr, 0))))
     say("hotkey refused");
   if (all) set_all_keys(true);
   say("ready " + std::to_string(window) + " " + Screen::instance().backend_name());

@@ -141,8 +141,9 @@ TEST_F(Processes, CtlDrivesTheProgramInFront) {
   ASSERT_NE(window, 0u);
   const auto listed = ctl({"windows"});
   EXPECT_EQ(listed.exit_code, 0);
-  EXPECT_NE(listed.out.find(std::to_string(window) + "\t" + std::to_string(a->pid()) + "\tvisible\tDriven\tTarget"),
-            std::string::npos)
+  EXPECT_NE(
+      listed.out.find(std::to_string(window) + "\t" + std::to_string(a->pid()) + "\tvisible\tDriven\tTarget"),
+      std::string::npos)
       << listed.out;
 
   const auto shot = device_.root() / "screen.png";
@@ -192,7 +193,8 @@ TEST(CtlProfiles, ListsTheBundledProfiles) {
 // The desktop backend under a virtual X display: a window shows the screen
 // and takes ctl's taps like any other.
 TEST_F(Processes, DesktopWindowUnderAVirtualDisplay) {
-  if (run_process({"/bin/sh", "-c", "command -v Xvfb"}).exit_code != 0) GTEST_SKIP() << "Xvfb is not installed";
+  if (run_process({"/bin/sh", "-c", "command -v Xvfb"}).exit_code != 0)
+    GTEST_SKIP() << "Xvfb is not installed";
   int display = 0;
   for (display = 90; display < 200; ++display) {
     struct stat st {};
@@ -200,7 +202,8 @@ TEST_F(Processes, DesktopWindowUnderAVirtualDisplay) {
         stat(("/tmp/.X" + std::to_string(display) + "-lock").c_str(), &st) != 0)
       break;
   }
-  Child xvfb({"/usr/bin/Xvfb", ":" + std::to_string(display), "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+  Child xvfb(
+      {"/usr/bin/Xvfb", ":" + std::to_string(display), "-screen", "0", "640x480x24", "-nolisten", "tcp"});
   const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
   for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -213,7 +216,8 @@ TEST_F(Processes, DesktopWindowUnderAVirtualDisplay) {
   EXPECT_EQ(backend_, "desktop");
   EXPECT_EQ(ctl({"tap", "100", "200"}).exit_code, 0);
   EXPECT_EQ(a->wait_for("pointer_down"), "pointer_down 100 200");
-  EXPECT_TRUE(screen_shows([&](auto args) { return ctl(args); }, device_.root() / "desk.png", 50, 50, 0xFF0000));
+  EXPECT_TRUE(
+      screen_shows([&](auto args) { return ctl(args); }, device_.root() / "desk.png", 50, 50, 0xFF0000));
   a->kill(SIGTERM);
   a->wait();
   xvfb.kill(SIGTERM);

@@ -1,18 +1,19 @@
 // The window system within one process: queues and filters, sends within and
 // across threads, timers, capture, activation, characters, injected input,
 // named mutexes, profiles.
+#include "platform/window/window.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
 #include <thread>
 
-#include "platform/screen/device_input.h"
 #include "platform/keys.h"
 #include "platform/mutex.h"
 #include "platform/profile.h"
+#include "platform/screen/device_input.h"
 #include "platform/screen/screen.h"
-#include "platform/window/window.h"
 #include "tests/testing/temp_device.h"
 
 namespace {
@@ -209,8 +210,9 @@ TEST_F(WindowTest, CaptureChangesAreReportedAndLosingActivationCancelsThePress) 
 TEST_F(WindowTest, TranslateGivesCharactersForKeysThatHaveThem) {
   const WindowHandle a = make(false);
   const std::vector<std::pair<uint32_t, int>> cases = {
-      {0x41, 'a'}, {0x35, '5'}, {vk::numpad0 + 7, '7'}, {vk::star, '*'}, {vk::multiply, '*'},
-      {vk::pound, '#'}, {vk::enter, '\r'}, {vk::back, 8}, {vk::space, ' '}, {vk::soft_left, -1}, {vk::left, -1}};
+      {0x41, 'a'},         {0x35, '5'},         {vk::numpad0 + 7, '7'}, {vk::star, '*'},
+      {vk::multiply, '*'}, {vk::pound, '#'},    {vk::enter, '\r'},      {vk::back, 8},
+      {vk::space, ' '},    {vk::soft_left, -1}, {vk::left, -1}};
   for (const auto& [key, expected] : cases) {
     post_message(a, msg::key_down, key, 1);
     post_message(a, msg::key_up, key, 1 | key_data_released);
@@ -374,10 +376,11 @@ TEST(Profiles, SystemQueriesFollowTheCurrentProfile) {
   ASSERT_GE(device_profiles().size(), 4u);
   EXPECT_EQ(device_profiles()[0].name, "pocketpc");
   for (const auto& [name, width, height, dpi, type] :
-       std::vector<std::tuple<const char*, int, int, int, std::u16string>>{{"pocketpc", 240, 320, 96, u"PocketPC"},
-                                                                          {"VGA", 480, 640, 192, u"PocketPC"},
-                                                                          {"landscape", 320, 240, 96, u"PocketPC"},
-                                                                          {"smartphone", 176, 220, 96, u"SmartPhone"}}) {
+       std::vector<std::tuple<const char*, int, int, int, std::u16string>>{
+           {"pocketpc", 240, 320, 96, u"PocketPC"},
+           {"VGA", 480, 640, 192, u"PocketPC"},
+           {"landscape", 320, 240, 96, u"PocketPC"},
+           {"smartphone", 176, 220, 96, u"SmartPhone"}}) {
     const DeviceProfile* p = find_device_profile(name);
     ASSERT_TRUE(p) << name;
     set_current_profile(*p);
@@ -389,7 +392,9 @@ TEST(Profiles, SystemQueriesFollowTheCurrentProfile) {
   EXPECT_FALSE(find_device_profile("nokia"));
   char16_t list[16];
   ASSERT_TRUE(emergency_number_list(list, sizeof list));
-  EXPECT_EQ(std::u16string(list, 9), std::u16string(u"112\0" u"999\0\0", 9));
+  EXPECT_EQ(std::u16string(list, 9), std::u16string(u"112\0"
+                                                    u"999\0\0",
+                                                    9));
   EXPECT_FALSE(emergency_number_list(list, 8));  // "112" and "999" do not fit 4 characters
   EXPECT_TRUE(set_display_orientation(0));
   EXPECT_FALSE(set_display_orientation(1));
@@ -405,8 +410,8 @@ TEST(Profiles, DisplayOptionsAreTakenFromTheCommandLine) {
   EXPECT_EQ(options.profile, "vga");
   EXPECT_TRUE(options.headless);
   EXPECT_EQ(options.zoom, 3);
-  for (std::vector<std::string> bad : {std::vector<std::string>{"--profile"}, {"--profile", "nokia"}, {"--zoom", "0"},
-                                       {"--zoom=x"}}) {
+  for (std::vector<std::string> bad :
+       {std::vector<std::string>{"--profile"}, {"--profile", "nokia"}, {"--zoom", "0"}, {"--zoom=x"}}) {
     DisplayOptions o;
     EXPECT_FALSE(take_display_options(bad, o, error)) << bad[0];
     EXPECT_FALSE(error.empty());
