@@ -1,16 +1,18 @@
 # Helpers shared by every folder's CMakeLists.
 
 # Warnings as errors on our own code only; system headers stay quiet.
-# GCC 12's optimiser reports a false -Wrestrict inside the standard library's
-# string concatenation in optimised builds; that one warning
-# stays a warning there, so every ordinary build type builds.
+# GCC 12's optimiser reports false -Wrestrict warnings inside the standard
+# library's string concatenation, and in optimised builds false
+# -Wstringop-overflow/-overread and -Warray-bounds warnings on inlined vector
+# code; those stay warnings there, so every ordinary build type builds.
 function(lumivale_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
     -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough -Werror)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    target_compile_options(${target} PRIVATE -Wno-error=restrict
+      $<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=array-bounds>)
   endif()
 endfunction()
 

@@ -176,8 +176,8 @@ TEST(Vcard, Base64) {
   EXPECT_FALSE(decode_base64("aGV*", out));
   EXPECT_FALSE(decode_base64("aG==aG", out));
   for (size_t n = 0; n < 7; ++n) {
-    std::vector<uint8_t> bytes(n);
-    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(0xF0 + i);
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(0xF0 + i));
     ASSERT_TRUE(decode_base64(encode_base64(bytes), out));
     EXPECT_EQ(out, bytes);
   }
