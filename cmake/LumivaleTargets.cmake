@@ -12,7 +12,7 @@ function(lumivale_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-error=restrict
-      $<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=array-bounds>)
+      "$<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overflow;-Wno-error=stringop-overread;-Wno-error=array-bounds>")
   endif()
 endfunction()
 
