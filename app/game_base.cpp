@@ -294,6 +294,13 @@ void GameBase::paint() {
   application_.render_frame(FrameTarget{back_buffer_.data(), width, height, stride});
   if (width > 0 && height > 0)
     platform::blit_to_window(main_window_, 0, 0, back_buffer_.data(), stride, width, height);
+  frame_shown();
+}
+
+void GameBase::frame_shown() {
+  if (next_frame_label_.empty()) return;
+  log() << platform::tick_count() << u" frame " << next_frame_label_ << u"\n";
+  next_frame_label_.clear();
 }
 
 void GameBase::run() {
@@ -345,6 +352,7 @@ void GameBase::frame(bool only_if_time_passed) {
   application_.render_frame(display_->back_buffer());
   if (recorder_) application_.set_redraw();
   display_->present();
+  frame_shown();
 }
 
 void GameBase::bring_to_front() {

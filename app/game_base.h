@@ -45,6 +45,9 @@ class GameBase {
 
   void bring_to_front();
   void minimise();
+  // The next frame that reaches the screen logs "<tick count> frame <label>"
+  // (start-up measurements read it).
+  void log_next_frame(std::u16string label) { next_frame_label_ = std::move(label); }
   void set_game_input(bool on);
   void set_windowed(bool taskbar_shown);
   void open_display(int orientation);
@@ -77,6 +80,7 @@ class GameBase {
   PointerEvent pointer_at(int x, int y) const;
   double take_elapsed(uint32_t now);
   void paint();
+  void frame_shown();
   void on_copy_data(const platform::CopyData* data);
   void on_hand_over();
   void on_key_message(uint32_t message, platform::WParam wparam, platform::LParam lparam);
@@ -112,6 +116,7 @@ class GameBase {
   platform::WindowHandle soft_key_bar_ = 0;
   int soft_key_bar_height_ = 0;  // 0: the device gave no soft-key bar
   uint32_t last_frame_tick_ = 0;
+  std::u16string next_frame_label_;  // logged with the tick count when the next frame shows
   DisplayLayerOpener display_opener_;
   std::unique_ptr<DisplayLayer> display_;
   bool windowed_ = true;

@@ -105,6 +105,7 @@ void Starter::splash_step() {
   }
   splash_.reset();
   splash_ = std::make_unique<SplashForm>(splash_properties_, *stack);
+  application_.game_base().log_next_frame(u"splash");
   load_timer_.start(kLoadDelaySeconds);
 }
 
@@ -173,6 +174,7 @@ void Starter::view_step(bool forced) {
     log() << u"lock " << device_locked() << u"\n";
     main_form_->lock_screen().lock(true);
   }
+  application_.game_base().log_next_frame(u"home");
   const double now = seconds_now();
   log() << u"load time " << (now - load_stopwatch_) << u"\n";
   load_stopwatch_ = now;
@@ -261,6 +263,22 @@ bool Starter::is_windowed() const {
 }
 void Starter::set_windowed(bool taskbar_shown) {
   application_.set_windowed(taskbar_shown);
+}
+void Starter::reopen_display() {
+  application_.open_display(current_display_config().orientation);
+}
+void Starter::minimise() {
+  application_.minimise();
+}
+void Starter::quit() {
+  platform::post_quit_message(0);
+}
+Size Starter::screen_size() const {
+  const DisplayConfig& screen = application_.game_base().screen();
+  return {screen.screen_width, screen.screen_height};
+}
+int Starter::orientation() const {
+  return application_.game_base().screen().orientation;
 }
 
 }  // namespace lv

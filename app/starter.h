@@ -51,6 +51,11 @@ class Starter final : public AppListener, public TimerListener, public MainFormH
   void set_game_input(bool on) override;
   bool is_windowed() const override;
   void set_windowed(bool taskbar_shown) override;
+  void reopen_display() override;
+  void minimise() override;
+  void quit() override;
+  Size screen_size() const override;
+  int orientation() const override;
 
   // The device's own lock ("Lock" under HKEY_LOCAL_MACHINE\System\State is 1 or 2).
   static bool device_locked();

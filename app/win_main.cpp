@@ -8,9 +8,11 @@
 #include "app/starter.h"
 #include "base/log.h"
 #include "home/document.h"
+#include "home/form_main.h"
+#include "home/icons/home_kinds.h"
 #include "platform/clock.h"
 #include "platform/window/window.h"
-#include "screens/plain_main_form.h"
+#include "screens/screen_set.h"
 
 namespace lv {
 
@@ -30,8 +32,9 @@ int win_main(std::u16string_view command_line_in, SessionMaker session_maker) {
   application->set_windowed(false);
   application->open_display(application->game_base().screen().orientation);
   log() << platform::tick_count() << u"WinMain 3\n";
-  // The home screen's element kinds "icon_page" and "icon" are registered
-  // here once the element registry exists.
+  // The home screen's element kinds "icon_page" and "icon", beside the
+  // toolkit's that the application registered.
+  register_home_kinds();
 
   // The starter and the launcher document it creates (owned here, destroyed
   // after the starter) join this sequence once they exist.
@@ -42,9 +45,9 @@ int win_main(std::u16string_view command_line_in, SessionMaker session_maker) {
       // The launcher document outlives the starter, which destroys the forms
       // that listen to it.
       std::unique_ptr<Document> document;
-      auto starter =
-          session ? nullptr
-                  : std::make_unique<Starter>(*application, command_line, document, PlainMainForm::factory());
+      auto starter = session ? nullptr
+                             : std::make_unique<Starter>(*application, command_line, document,
+                                                         FormMain::factory(ScreenSet::factory()));
       application->run();
       starter.reset();
       document.reset();
@@ -55,6 +58,7 @@ int win_main(std::u16string_view command_line_in, SessionMaker session_maker) {
     platform::message_box(0, u"Please run links\n", kApplicationName, platform::mb_ok);
     log() << platform::tick_count() << u"WinMain 5\n";
   }
+  unregister_home_kinds();
   application.reset();
   log().flush();
   return 0;

@@ -9,10 +9,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/singleton.h"
+#include "home/icons/item_record.h"
 
 namespace lv {
 
@@ -88,6 +91,22 @@ class DocumentParts {
   // Between the long construction steps: the frame runs pending window
   // messages and draws one frame (the start-up object fills this in).
   virtual void let_messages_run() {}
+
+  // What the home screen asks of the catalogues and the contacts. Until the
+  // catalogues exist there is nothing to find: no default program icons, no
+  // catalogue entries, no contact records.
+  virtual void complete_applications(Document&) {}  // before the "Applications" chooser opens
+  virtual void prepare_settings(Document&) {}       // before the "Settings" chooser opens
+  virtual void reload_contacts(Document&) {}        // before the contacts list opens
+  // The default pages' program shortcuts, in catalogue key order.
+  virtual std::vector<ItemRecord> default_program_items(Document&) { return {}; }
+  // A catalogue entry by key; `kind` is "link" or "setting".
+  virtual std::optional<ItemRecord> catalogue_item(Document&, std::u16string_view /*kind*/,
+                                                   std::u16string_view /*name*/) {
+    return std::nullopt;
+  }
+  // The contact record the "contact" icon is built from.
+  virtual std::optional<ItemRecord> contact_item(Document&, int32_t /*id*/) { return std::nullopt; }
 };
 
 class Document : public Singleton<Document> {
@@ -109,6 +128,10 @@ class Document : public Singleton<Document> {
   size_t listener_count() const { return listeners_.size(); }
   DocumentParts& parts() { return *parts_; }
 
+  // Contacts are ordered by last name when the language says "LAST".
+  bool sort_by_last_name() const { return sort_by_last_name_; }
+  void set_sort_by_last_name(bool on) { sort_by_last_name_ = on; }
+
  private:
   struct Entry {
     DocumentListener* listener;
@@ -117,6 +140,7 @@ class Document : public Singleton<Document> {
   std::unique_ptr<DocumentParts> parts_;
   std::vector<Entry> listeners_;
   uint64_t next_serial_ = 1;
+  bool sort_by_last_name_ = false;
 };
 
 }  // namespace lv

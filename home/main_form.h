@@ -1,11 +1,12 @@
 // The seam between the start-up object and the home screen: the starter
 // makes the main form through a MainFormFactory and uses it only through
-// MainForm, so the full home screen (icon pages, menus, secondary screens)
-// and the stand-in used until it exists plug in the same way.
+// MainForm, so the tests can put a main form of their own in.
 #pragma once
 
 #include <functional>
 #include <memory>
+
+#include "gfx/geometry.h"
 
 namespace lv {
 
@@ -20,6 +21,14 @@ class MainFormHost {
   virtual void set_game_input(bool on) = 0;
   virtual bool is_windowed() const = 0;
   virtual void set_windowed(bool taskbar_shown) = 0;
+  // Opens the display again in the current orientation (leaving windowed mode).
+  virtual void reopen_display() = 0;
+  virtual void minimise() = 0;
+  // Ends the application's main loop.
+  virtual void quit() = 0;
+  // The screen in pixels and its orientation in quarter turns.
+  virtual Size screen_size() const = 0;
+  virtual int orientation() const = 0;
 
  protected:
   ~MainFormHost() = default;

@@ -85,6 +85,11 @@ class Element {
   Element* parent() const { return parent_; }
   const std::vector<ElementPtr>& children() const { return children_; }
   size_t child_count() const { return children_.size(); }
+  // Elements this one draws that are not among its children (the icons of a
+  // page), each with the screen point its own top left is drawn at and
+  // whether it is in sight; for reports of what is on the screen.
+  using DrawnPartVisitor = std::function<void(const Element& part, Point at, bool in_sight)>;
+  virtual void visit_drawn_parts(const DrawnPartVisitor&) const {}
   Element* child(size_t index) const { return children_[index].get(); }
   // Appends a child created by code (not from a record).
   Element* add_child(ElementPtr child);

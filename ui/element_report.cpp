@@ -1,6 +1,7 @@
 #include "ui/element_report.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/unicode.h"
 #include "ui/button_element.h"
@@ -18,6 +19,22 @@ struct Facts {
   int32_t x = 0, y = 0;
   long state = -1;
 };
+
+// `shift` moves an element drawn away from its laid-out place (an icon on
+// its page) to where it shows; `hidden` marks parts out of sight.
+struct Placement {
+  Point shift;
+  bool hidden = false;
+};
+
+// Calls `visit` for each child, then for each drawn part with its placement.
+template <class Visit>
+void for_each_part(const Element& e, Placement place, Visit&& visit) {
+  for (size_t i = 0; i < e.child_count(); ++i) visit(*e.child(i), place);
+  e.visit_drawn_parts([&](const Element& part, Point at, bool in_sight) {
+    visit(part, Placement{{at.x - part.x(), at.y - part.y()}, place.hidden || !in_sight});
+  });
+}
 
 Facts facts_of(const Element& e) {
   Facts f;
@@ -55,31 +72,33 @@ std::string json_string(const std::string& text) {
   return out + "\"";
 }
 
-void json_of(const Element& e, std::string& out) {
+void json_of(const Element& e, Placement place, std::string& out) {
   const Facts f = facts_of(e);
   char numbers[160];
-  std::snprintf(numbers, sizeof numbers, "\"x\":%d,\"y\":%d,\"width\":%d,\"height\":%d,\"visible\":%s,", f.x,
-                f.y, e.width(), e.height(), e.on_screen() ? "true" : "false");
+  std::snprintf(numbers, sizeof numbers, "\"x\":%d,\"y\":%d,\"width\":%d,\"height\":%d,\"visible\":%s,",
+                f.x + place.shift.x, f.y + place.shift.y, e.width(), e.height(),
+                e.on_screen() && !place.hidden ? "true" : "false");
   out += "{\"id\":" + json_string(f.name) + ",\"kind\":" + json_string(f.kind) + "," + numbers +
          "\"text\":" + json_string(f.text) + ",\"state\":" + std::to_string(f.state) + ",\"children\":[";
-  for (size_t i = 0; i < e.child_count(); ++i) {
-    if (i) out += ",";
-    json_of(*e.child(i), out);
-  }
+  bool first = true;
+  for_each_part(e, place, [&](const Element& child, Placement at) {
+    if (!std::exchange(first, false)) out += ",";
+    json_of(child, at, out);
+  });
   out += "]}";
 }
 
-void text_of(const Element& e, int depth, std::string& out) {
+void text_of(const Element& e, Placement place, int depth, std::string& out) {
   const Facts f = facts_of(e);
   char numbers[96];
-  std::snprintf(numbers, sizeof numbers, " %d,%d %dx%d %s", f.x, f.y, e.width(), e.height(),
-                e.on_screen() ? "shown" : "hidden");
+  std::snprintf(numbers, sizeof numbers, " %d,%d %dx%d %s", f.x + place.shift.x, f.y + place.shift.y,
+                e.width(), e.height(), e.on_screen() && !place.hidden ? "shown" : "hidden");
   out.append(static_cast<size_t>(depth) * 2, ' ');
   out += (f.name.empty() ? "-" : f.name) + " " + (f.kind.empty() ? "-" : f.kind) + numbers;
   if (!f.text.empty()) out += " " + json_string(f.text);
   if (f.state >= 0) out += " state=" + std::to_string(f.state);
   out += "\n";
-  for (size_t i = 0; i < e.child_count(); ++i) text_of(*e.child(i), depth + 1, out);
+  for_each_part(e, place, [&](const Element& child, Placement at) { text_of(child, at, depth + 1, out); });
 }
 
 }  // namespace
@@ -88,14 +107,14 @@ std::string describe_forms_json(const ElementFormStack& stack) {
   std::string out = "[";
   for (size_t i = 0; i < stack.size(); ++i) {
     if (i) out += ",";
-    json_of(*stack.root_at(i), out);
+    json_of(*stack.root_at(i), {}, out);
   }
   return out + "]\n";
 }
 
 std::string describe_forms_text(const ElementFormStack& stack) {
   std::string out;
-  for (size_t i = 0; i < stack.size(); ++i) text_of(*stack.root_at(i), 0, out);
+  for (size_t i = 0; i < stack.size(); ++i) text_of(*stack.root_at(i), {}, 0, out);
   return out;
 }
 

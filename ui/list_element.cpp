@@ -293,6 +293,15 @@ void ListElement::measure_height(Measure& range) {
 
 // ---- drawing ----------------------------------------------------------------
 
+void ListElement::visit_drawn_parts(const DrawnPartVisitor& visit) const {
+  int y = this->y() + static_cast<int>(std::floor(scroll_));
+  for (const Live& live : live_) {
+    const int h = live.extent();
+    visit(*live.item, {x(), y}, h > 0 && y < this->y() + height() && y + h > this->y());
+    y += h;
+  }
+}
+
 void ListElement::draw(RenderSurface& surface, Point origin) {
   fill_window();
   const ClipScope in_list(surface, origin, {width(), height()});

@@ -101,6 +101,8 @@ class ListElement : public Element {
   const PointerTracker& tracker() const { return tracker_; }
 
   // The live items, top to bottom, with the height each takes now.
+  // The live items, where the list draws them.
+  void visit_drawn_parts(const DrawnPartVisitor& visit) const override;
   size_t live_count() const { return live_.size(); }
   ListItem& live_item(size_t i) const { return *live_[i].item; }
   double live_height(size_t i) const { return live_[i].height; }

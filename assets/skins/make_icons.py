@@ -451,15 +451,31 @@ def nodes(light):
     return "\n".join(x.out) + "\n"
 
 
+def home_page_node(light):
+    """The home screen's pages inside "FormMain", indented to sit there."""
+    x = Xml(light)
+    icon_page_node(x, None, "page")
+    return "\n".join("  " + line if line else line for line in x.out) + "\n"
+
+
 BEGIN, END = "<!-- icon nodes -->", "<!-- end of icon nodes -->"
+PAGE_BEGIN, PAGE_END = "<!-- home page node -->", "<!-- end of home page node -->"
 
 
-def with_nodes(xml, block):
-    pattern = re.compile(re.escape(BEGIN) + ".*?" + re.escape(END), re.S)
-    replacement = BEGIN + "\n" + block + "  " + END
+def with_block(xml, begin, end, block, indent="  "):
+    pattern = re.compile(re.escape(begin) + ".*?" + re.escape(end), re.S)
+    replacement = begin + "\n" + block + indent + end
     if pattern.search(xml):
         return pattern.sub(lambda m: replacement, xml)
-    return xml.replace("</skin>", "  " + replacement + "\n</skin>")
+    return None
+
+
+def with_nodes(xml, block, light):
+    page = with_block(xml, PAGE_BEGIN, PAGE_END, home_page_node(light), "    ")
+    if page is None:
+        raise SystemExit("FormMain lacks the markers " + PAGE_BEGIN + " / " + PAGE_END)
+    done = with_block(page, BEGIN, END, block)
+    return done if done is not None else page.replace("</skin>", "  " + BEGIN + "\n" + block + "  " + END + "\n</skin>")
 
 
 def main():
@@ -469,15 +485,15 @@ def main():
         draw_parts(light).save(os.path.join(skin_dir, "icon_parts.png"))
     default_xml_path = os.path.join(default_dir, "default.xml")
     with open(default_xml_path, encoding="utf-8") as f:
-        default_xml = with_nodes(f.read(), nodes(False))
+        default_xml = with_nodes(f.read(), nodes(False), False)
     with open(default_xml_path, "w", encoding="utf-8") as f:
         f.write(default_xml)
     # The light skin: the default skin's nodes over a light wallpaper, with
     # light tiles and dark labels.
-    for picture in ("button", "panel", "highlight"):
+    for picture in ("button", "panel", "highlight", "gestures"):
         shutil.copyfile(os.path.join(default_dir, picture + ".png"), os.path.join(light_dir, picture + ".png"))
     light_wallpaper(os.path.join(light_dir, "wallpaper.png"))
-    light_xml = with_nodes(default_xml, nodes(True))
+    light_xml = with_nodes(default_xml, nodes(True), True)
     light_xml = light_xml.replace("<!-- The default skin.", "<!-- The light skin, made from the default skin by "
                                   "assets/skins/make_icons.py; edit the default skin and run it again.", 1)
     with open(os.path.join(light_dir, "light.xml"), "w", encoding="utf-8") as f:

@@ -316,6 +316,23 @@ void IconPage::draw(RenderSurface& surface, Point origin) {
   if (dragged_) draw_at(*dragged_, dragged_->offset_x, dragged_->offset_y);
 }
 
+void IconPage::visit_drawn_parts(const DrawnPartVisitor& visit) const {
+  const Rect view{x(), y(), width(), height()};
+  for (int p = 0; p < page_count(); ++p) {
+    for (const Slot& icon : pages_[p]) {
+      if (!icon) continue;
+      const Point at{x() + static_cast<int>(std::lround(icon_x(p, *icon))),
+                     y() + static_cast<int>(std::lround(icon->offset_y))};
+      visit(*icon, at, !Rect{at.x, at.y, icon->width(), icon->height()}.intersected(view).empty());
+    }
+  }
+  if (dragged_)
+    visit(*dragged_,
+          {x() + static_cast<int>(std::lround(dragged_->offset_x)),
+           y() + static_cast<int>(std::lround(dragged_->offset_y))},
+          true);
+}
+
 // ---- the pointer ------------------------------------------------------------------
 
 void IconPage::send_to_captured(PointerEvent event) {

@@ -70,6 +70,8 @@ class IconPage : public Element {
   void tick(double seconds) override;
   void draw(RenderSurface& surface, Point origin) override;
   void pointer_move(Point p) override;
+  // Every icon, with where it shows; those of other pages are out of sight.
+  void visit_drawn_parts(const DrawnPartVisitor& visit) const override;
   bool pointer_event(const PointerEvent& event) override;
 
   int cell_width() const { return columns_ > 0 ? width() / columns_ : 0; }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace lv {
 
@@ -16,5 +17,12 @@ struct ItemRecord {
   int32_t contact = 0;          // a contact's identifier
   std::u16string contact_text;  // the contact's display text
 };
+
+// A record that names only its kind (the status and action icons).
+inline ItemRecord item_of_kind(std::u16string_view kind) {
+  ItemRecord item;
+  item.kind = kind;
+  return item;
+}
 
 }  // namespace lv

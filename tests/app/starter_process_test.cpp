@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -77,6 +78,29 @@ class StarterProcessTest : public testing_support::DeviceTest {
 
 constexpr const char* kLocked =
     R"("id":"lockpanel","kind":"node","x":0,"y":0,"width":240,"height":320,"visible":true)";
+
+TEST_F(StarterProcessTest, HomeScreenShowsTheDefaultIconsAndThePlusMenu) {
+  Program program(root(), "run");
+  const std::string tree = wait_for_tree(R"("id":"BluetoothStatusIcon")");
+  // The first start's icons, in page order.
+  size_t at = 0;
+  for (const char* id : {"PlusIcon", "PhoneIcon", "SmsIcon", "TaskIcon", "EmailIcon", "BatteryIcon",
+                         "ProfileIcon", "ClockIcon", "MemoryIcon", "OperatorIcon", "BluetoothStatusIcon"}) {
+    at = tree.find(std::string(R"("id":")") + id + "\"", at);
+    ASSERT_NE(at, std::string::npos) << id;
+  }
+  EXPECT_TRUE(std::filesystem::exists(device_.root() / "fs" / "Program Files" / "Lumivale" / "pages.db"));
+
+  // The plus icon's rectangle: the numbers after its id.
+  const size_t plus = tree.find(R"("id":"PlusIcon")");
+  const auto field = [&](const std::string& name) {
+    return std::stoi(tree.substr(tree.find("\"" + name + "\":", plus) + name.size() + 3));
+  };
+  const int x = field("x") + field("width") / 2, y = field("y") + field("height") / 2;
+  EXPECT_EQ(ctl({"tap", std::to_string(x), std::to_string(y)}).exit_code, 0);
+  const std::string menu = wait_for_tree(R"("text":"Add")");
+  EXPECT_NE(menu.find(R"("text":"Options")"), std::string::npos);
+}
 
 TEST_F(StarterProcessTest, LockAndSlideAnnounceThemselvesOnTheQueue) {
   Program program(root(), "run");

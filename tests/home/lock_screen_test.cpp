@@ -7,6 +7,7 @@
 #include "base/registry.h"
 #include "platform/queue/message_queue.h"
 #include "skin/language.h"
+#include "tests/home/icons/icon_fixture.h"
 #include "tests/testing/input.h"
 #include "tests/testing/skin_fixture.h"
 #include "ui/text_element.h"
@@ -50,6 +51,7 @@ class LockScreenTest : public testing_support::SkinTest {
     return {s.x() + s.width() / 2, s.y() + s.height() / 2};
   }
 
+  testing_support::HomeKinds home_kinds_;  // the form's "page"
   Element root_;
   RecordingHost host_;
   std::unique_ptr<LockScreen> lock_;

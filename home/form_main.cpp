@@ -1,0 +1,279 @@
+#include "home/form_main.h"
+
+#include "base/file.h"
+#include "base/keys.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/registry.h"
+#include "home/icons/icon_factory.h"
+#include "home/icons/icon_page.h"
+#include "platform/clock.h"
+#include "skin/node_errors.h"
+#include "skin/properties.h"
+#include "ui/element_form_stack.h"
+#include "ui/point_animation.h"
+#include "ui/text_element.h"
+
+namespace lv {
+
+namespace {
+
+// Runs the form's per-frame update from inside its tree.
+class FrameHook final : public Element {
+ public:
+  explicit FrameHook(FormMain& form) : form_(form) { set_id(u"#frame"); }
+  void tick(double seconds) override {
+    Element::tick(seconds);
+    form_.frame_tick();
+  }
+
+ private:
+  FormMain& form_;
+};
+
+template <class T>
+T& require_as(Element& parent, std::u16string_view id) {
+  auto* element = dynamic_cast<T*>(&parent.require_child(id));
+  // A node of the wrong kind is as good as a missing one.
+  if (!element) throw quarde::NodeNotFound(parent.id(), std::u16string(id));
+  return *element;
+}
+
+}  // namespace
+
+FormMain::FormMain(Properties& properties, ElementFormStack& stack, MainFormHost& host,
+                   const SecondaryScreensFactory& make_screens)
+    : Form(properties, stack, u"FormMain"),
+      host_(host),
+      menu_(*this, 0, properties, stack, u"Menu", u"MenuElement"),
+      tick_timer_(*this),
+      reload_timer_(*this) {
+  if (Document* document = Document::instance()) document->add_listener(this);
+  if (make_screens) {
+    screens_ = make_screens(properties, stack, [this] {
+      if (!is_open()) show(false, true);
+    });
+  }
+  const uint32_t started = platform::tick_count();
+  build();
+  uint32_t value = 0;
+  if (reg_read_dword(kProductKey, u"First", value)) first_drag_hint_ = value != 0;
+  if (reg_read_dword(kProductKey, u"Lock", value)) lock_screen_enabled_ = value != 0;
+  lock_->set_enabled(lock_screen_enabled_);
+  log() << u"load FormMain fill page " << static_cast<unsigned long long>(platform::tick_count() - started)
+        << u"\n";
+  broadcast_tick();
+  tick_timer_.start(kTickSeconds);
+  relayout();
+}
+
+FormMain::~FormMain() {
+  tick_timer_.cancel();
+  reload_timer_.cancel();
+  menu_.close(false);
+  save_pages();
+  reg_write_dword(kProductKey, u"Lock", lock_screen_enabled_ ? 1 : 0);
+  screens_.reset();
+  if (Document* document = Document::instance()) document->remove_listener(this);
+  close(false);
+}
+
+MainFormFactory FormMain::factory(SecondaryScreensFactory make_screens) {
+  return [make_screens = std::move(make_screens)](Properties& properties, ElementFormStack& stack,
+                                                  MainFormHost& host) -> std::unique_ptr<MainForm> {
+    return std::make_unique<FormMain>(properties, stack, host, make_screens);
+  };
+}
+
+void FormMain::bind_parts() {
+  pages_ = &require_as<IconPage>(root(), u"page");
+  lock_ = std::make_unique<LockScreen>(*this, properties(), root());
+  lock_->set_enabled(lock_screen_enabled_);
+  drag_panel_ = &root().require_child(u"dragpanel");
+  require_as<ButtonElement>(*drag_panel_, u"btnBack").set_listener(this);
+  require_as<TextElement>(*drag_panel_, u"dragtext").set_text(properties().text(u"FIRST_DRAG_TEXT"));
+  drag_panel_->set_visible(false);
+  was_dragging_ = false;
+  root().add_child(std::make_unique<FrameHook>(*this));
+
+  load_pages();
+  if (!has_plus_) add_icon(create_icon(u"plus", properties(), item_of_kind(u"plus")), 0);
+  if (!has_task_) add_icon(create_icon(u"task", properties(), item_of_kind(u"task")), 0);
+  has_plus_ = has_task_ = true;
+  if (Document* document = Document::instance())
+    document->set_sort_by_last_name(properties().language().text_or(u"SORTING_NAME", u"FIRST") == u"LAST");
+  save_pages();
+  relayout();
+}
+
+void FormMain::show_guide(bool on) {
+  if (screens_) screens_->show_guide(on);
+}
+
+bool FormMain::guide_showing() const {
+  return screens_ && screens_->guide_showing();
+}
+
+void FormMain::open_help() {
+  execute_file(expand_path(u"%app_path%/help/" + properties().text(u"Help_link")), u"");
+}
+
+void FormMain::add_icon(std::unique_ptr<PageIcon> icon, int page) {
+  if (!icon) return;
+  if (page < 0) page = pages_->target_page();
+  // Refused only when every page is full: the icon is dropped.
+  if (!pages_->insert(page, pages_->icon_count(page), icon)) log() << u"pages full, icon dropped\n";
+}
+
+void FormMain::relayout() {
+  if (!pages_) return;
+  const Size screen = host_.screen_size();
+  const int scale = 1 << properties().scale_shift();
+  const int width = screen.width / scale, height = screen.height / scale;
+  if (base_name(properties().path()) == u"light") {
+    pages_->set_portrait(host_.orientation() % 2 == 0);
+    pages_->set_grid(kLightGrid, kLightGrid, kLightGrid * kLightGrid);
+    return;
+  }
+  const Size cell = host_.is_windowed() ? kWindowedCell : kCell;
+  const int columns = std::max(1, width / cell.width);
+  const int rows = std::max(1, height / cell.height);
+  // The same number of icons must fit after the screen turns.
+  const int turned = (width / cell.height) * (height / cell.width);
+  pages_->set_grid(columns, rows, std::max(1, std::min(columns * rows, turned)));
+}
+
+void FormMain::broadcast_tick() {
+  DocumentEvent event;
+  event.set(DocumentEvent::tick);
+  if (Document* document = Document::instance()) document->broadcast(event);
+}
+
+void FormMain::on_timer(Timer& timer) {
+  if (&timer == &reload_timer_) {
+    properties().send_reload_skin();
+    return;
+  }
+  broadcast_tick();
+  if (pages_) pages_->mark_dirty();
+  tick_timer_.start(kTickSeconds);
+}
+
+void FormMain::on_document_refresh(const DocumentEvent& event) {
+  const Point at{event.x, event.y};
+  if (event.has(DocumentEvent::open_plus_menu)) {
+    log() << u"PlusMenu open\n";
+    open_menu(u"PlusMenu", at);
+  }
+  add_icons_from(event);
+  if (screens_) {
+    if (event.has(DocumentEvent::open_task_list)) screens_->open_task_list(at);
+    if (event.has(DocumentEvent::open_calendar)) screens_->open_calendar(at);
+    if (event.has(DocumentEvent::open_contact)) screens_->open_contact(event.id, at);
+  }
+  if (event.has(DocumentEvent::tick)) lock_->refresh_lock_texts();
+  if (event.has(DocumentEvent::lock_state_changed)) lock_->on_lock_state_changed();
+  if (event.has(DocumentEvent::relayout)) relayout();
+  if (event.has(DocumentEvent::open_profile_menu)) open_menu(u"ProfileMenu", at);
+}
+
+void FormMain::add_icons_from(const DocumentEvent& event) {
+  Document* document = Document::instance();
+  bool added = false;
+  if (event.has(DocumentEvent::add_program_icons) && document) {
+    for (const auto& name : event.names) {
+      auto item = document->parts().catalogue_item(*document, event.kind, name);
+      if (!item) continue;
+      add_icon(create_icon(item->kind, properties(), *item));
+      added = true;
+    }
+  }
+  if (event.has(DocumentEvent::add_file_icon)) {
+    ItemRecord item = item_of_kind(u"file");
+    item.shortcut = event.text1;
+    add_icon(create_icon(item.kind, properties(), item));
+    added = true;
+  }
+  if (event.has(DocumentEvent::add_url_icon)) {
+    ItemRecord item = item_of_kind(u"url");
+    item.shortcut = event.text1 + u"|||||" + event.text4;
+    add_icon(create_icon(item.kind, properties(), item));
+    added = true;
+  }
+  if (event.has(DocumentEvent::add_contact_icons) && event.kind == u"contact") {
+    for (int32_t id : event.identifiers) {
+      std::optional<ItemRecord> item;
+      if (document) item = document->parts().contact_item(*document, id);
+      if (!item) {
+        // Not in the contacts now: the icon shows the contact as unknown.
+        item = item_of_kind(u"contact");
+        item->contact = id;
+      }
+      item->kind = u"contact";
+      add_icon(create_icon(item->kind, properties(), *item));
+      added = true;
+    }
+  }
+  if (added) save_pages();
+}
+
+bool FormMain::on_key(const KeyEvent& event) {
+  if (!pages_) return false;
+  if ((event.code == key_left || event.code == key_right) && !event.down) {
+    // Page switching wraps around both ends; the key goes on to the tree.
+    pages_->go_to_page(pages_->target_page() + (event.code == key_right ? 1 : -1));
+    return false;
+  }
+  if (pages_->drag_mode()) pages_->stop_drag_mode();
+  was_dragging_ = false;
+  save_pages();
+  return true;
+}
+
+void FormMain::frame_tick() {
+  if (!pages_) return;
+  lock_->tick();
+  const bool dragging = pages_->drag_mode();
+  if (dragging && first_drag_hint_) {
+    first_drag_hint_ = false;
+    reg_write_dword(kProductKey, u"First", 0);
+    show_drag_panel(true);
+  }
+  // Editing ended (a tap beside the icons, a key): keep the new layout.
+  if (was_dragging_ && !dragging) save_pages();
+  was_dragging_ = dragging;
+}
+
+bool FormMain::drag_panel_showing() const {
+  return drag_panel_ && drag_panel_->visible();
+}
+
+void FormMain::show_drag_panel(bool on) {
+  drag_panel_->set_visible(on);
+  host_.set_game_input(on);
+  pages_->set_enabled(!on);
+}
+
+bool FormMain::on_click(ButtonElement&, Point) {
+  show_drag_panel(false);
+  return true;
+}
+
+void FormMain::on_lock_changing(bool locked) {
+  if (drag_panel_showing()) show_drag_panel(false);
+  host_.set_game_input(locked);
+}
+
+void FormMain::on_lock_changed(bool locked) {
+  pages_->stop_drag_mode();
+  DocumentEvent event;
+  event.set(DocumentEvent::locking);
+  if (Document* document = Document::instance()) document->broadcast(event);
+  if (locked && guide_showing()) show_guide(false);
+  pages_->go_to_page(0);
+  pages_->set_enabled(!locked);
+  if (menu_.is_open()) menu_.close(false);
+  if (host_.is_windowed()) host_.set_windowed(!locked);
+}
+
+}  // namespace lv

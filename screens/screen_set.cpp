@@ -1,0 +1,50 @@
+#include "screens/screen_set.h"
+
+#include "base/log.h"
+#include "screens/form_first.h"
+
+namespace lv {
+
+ScreenSet::ScreenSet(Properties& properties, ElementFormStack& stack, std::function<void()> guide_done)
+    : guide_(std::make_unique<FormFirst>(properties, stack, std::move(guide_done))) {}
+
+ScreenSet::~ScreenSet() = default;
+
+SecondaryScreensFactory ScreenSet::factory() {
+  return [](Properties& properties, ElementFormStack& stack, std::function<void()> guide_done) {
+    return std::make_unique<ScreenSet>(properties, stack, std::move(guide_done));
+  };
+}
+
+// Until their screens exist these requests change nothing on the screen.
+void ScreenSet::open_catalogue(CatalogueMode mode) {
+  log() << u"screen not available: " << (mode == CatalogueMode::link ? u"Applications" : u"Settings")
+        << u"\n";
+}
+void ScreenSet::open_task_list(Point) {
+  log() << u"screen not available: task list\n";
+}
+void ScreenSet::open_contacts_list() {
+  log() << u"screen not available: contacts\n";
+}
+void ScreenSet::open_contact(int32_t, Point) {
+  log() << u"screen not available: contact\n";
+}
+void ScreenSet::open_calendar(Point) {
+  log() << u"screen not available: calendar\n";
+}
+void ScreenSet::open_finder() {
+  log() << u"screen not available: finder\n";
+}
+void ScreenSet::open_favorites() {
+  log() << u"screen not available: favorites\n";
+}
+
+void ScreenSet::show_guide(bool on) {
+  guide_->show_guide(on);
+}
+bool ScreenSet::guide_showing() const {
+  return guide_->showing();
+}
+
+}  // namespace lv

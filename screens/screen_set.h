@@ -1,0 +1,36 @@
+// The screens the home screen opens: made with it and destroyed with it.
+// Screens that do not exist yet log the request and leave the home screen
+// as it is.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "home/secondary_screens.h"
+
+namespace lv {
+
+class FormFirst;
+
+class ScreenSet final : public SecondaryScreens {
+ public:
+  ScreenSet(Properties& properties, ElementFormStack& stack, std::function<void()> guide_done);
+  ~ScreenSet() override;
+
+  static SecondaryScreensFactory factory();
+
+  void open_catalogue(CatalogueMode mode) override;
+  void open_task_list(Point at) override;
+  void open_contacts_list() override;
+  void open_contact(int32_t id, Point at) override;
+  void open_calendar(Point at) override;
+  void open_finder() override;
+  void open_favorites() override;
+  void show_guide(bool on) override;
+  bool guide_showing() const override;
+
+ private:
+  std::unique_ptr<FormFirst> guide_;
+};
+
+}  // namespace lv

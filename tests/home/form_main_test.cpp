@@ -1,0 +1,399 @@
+#include "home/form_main.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/keys.h"
+#include "base/registry.h"
+#include "device/device_control.h"
+#include "home/icons/icon_page.h"
+#include "home/pages_file.h"
+#include "platform/files.h"
+#include "skin/language.h"
+#include "tests/home/icons/icon_fixture.h"
+#include "tests/testing/input.h"
+#include "tests/testing/manual_scheduler.h"
+#include "ui/element_form_stack.h"
+
+namespace lv {
+namespace {
+
+using testing_support::EventLog;
+
+struct FakeHost final : MainFormHost {
+  bool windowed = false;
+  bool game_input = false;
+  int reopened = 0, minimised = 0, quits = 0;
+  Size screen{240, 320};
+  int turn = 0;
+  void set_game_input(bool on) override { game_input = on; }
+  bool is_windowed() const override { return windowed; }
+  void set_windowed(bool) override { windowed = true; }
+  void reopen_display() override {
+    windowed = false;
+    ++reopened;
+  }
+  void minimise() override { ++minimised; }
+  void quit() override { ++quits; }
+  Size screen_size() const override { return screen; }
+  int orientation() const override { return turn; }
+};
+
+// Records what the home screen asks of the screens above it.
+struct FakeScreens final : SecondaryScreens {
+  std::vector<std::string>& calls;
+  explicit FakeScreens(std::vector<std::string>& log) : calls(log) {}
+  void open_catalogue(CatalogueMode mode) override {
+    calls.push_back(mode == CatalogueMode::link ? "catalogue link" : "catalogue setting");
+  }
+  void open_task_list(Point at) override { calls.push_back("tasks " + where(at)); }
+  void open_contacts_list() override { calls.push_back("contacts"); }
+  void open_contact(int32_t id, Point) override { calls.push_back("contact " + std::to_string(id)); }
+  void open_calendar(Point at) override { calls.push_back("calendar " + where(at)); }
+  void open_finder() override { calls.push_back("finder"); }
+  void open_favorites() override { calls.push_back("favorites"); }
+  void show_guide(bool on) override { guide = on; }
+  bool guide_showing() const override { return guide; }
+  static std::string where(Point at) { return std::to_string(at.x) + "," + std::to_string(at.y); }
+  bool guide = false;
+};
+
+std::string narrow(std::u16string_view text) {
+  return std::string(text.begin(), text.end());
+}
+
+class FormMainTest : public testing_support::IconTest {
+ protected:
+  void SetUp() override {
+    IconTest::SetUp();
+    ASSERT_TRUE(load_bundled_skin());
+    ASSERT_TRUE(load_user_language(properties_.language(), u"Lumivale", 0x0409));
+    stack_.set_screen_size({240, 320});
+    document_.add_listener(&events_seen_);
+  }
+  void TearDown() override {
+    form_.reset();
+    document_.remove_listener(&events_seen_);
+    IconTest::TearDown();
+  }
+
+  FormMain& start() {
+    form_.reset();
+    form_ = std::make_unique<FormMain>(properties_, stack_, host_,
+                                       [this](Properties&, ElementFormStack&, std::function<void()>) {
+                                         return std::make_unique<FakeScreens>(screen_calls_);
+                                       });
+    form_->show(false, false);
+    return *form_;
+  }
+
+  // The icon types of each page as the form holds them: "plus phone | sms".
+  std::string board() const {
+    std::string out;
+    for (const auto& page : form_->pages().pages()) {
+      if (!out.empty()) out += " |";
+      for (const auto& slot : page) out += " " + (slot ? narrow(slot->type()) : std::string("_"));
+    }
+    return out;
+  }
+  // What pages.db holds, as "page:type:param" records.
+  static std::vector<std::string> saved() {
+    std::vector<std::string> out;
+    for (const auto& r : load_pages(pages_file_path()).records)
+      out.push_back(std::to_string(r.page) + ":" + narrow(r.type) + ":" + narrow(r.param));
+    return out;
+  }
+  static void write_pages(const std::vector<PageRecord>& records) {
+    ASSERT_TRUE(save_pages(pages_file_path(), records));
+  }
+  static void write_raw(const std::vector<uint8_t>& bytes) {
+    auto file = platform::FileHandle::open(pages_file_path(), platform::FileAccess::write,
+                                           platform::Disposition::create_always);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->write(bytes.data(), bytes.size()), bytes.size());
+  }
+  std::vector<std::u16string> menu_keys() {
+    std::vector<std::u16string> keys;
+    for (const auto& item : form_->menu().items()) keys.push_back(item.key);
+    return keys;
+  }
+  size_t events_with(DocumentEvent::Flag flag) const {
+    size_t n = 0;
+    for (const auto& e : events_seen_.events) n += e.has(flag);
+    return n;
+  }
+
+  testing_support::ManualScheduler scheduler_;
+  FakeHost host_;
+  EventLog events_seen_;
+  std::vector<std::string> screen_calls_;
+  ElementFormStack stack_;
+  std::unique_ptr<FormMain> form_;
+};
+
+TEST_F(FormMainTest, FirstStartShowsTheDefaultIconsAndSavesThemAtOnce) {
+  start();
+  EXPECT_EQ(board(), " plus phone sms task email battery profile clock memory operator bluetoothstatus");
+  const std::vector<std::string> expected = {
+      "0:plus:",    "0:phone:", "0:sms:",    "0:task:",     "0:email:",          "0:battery:",
+      "0:profile:", "0:clock:", "0:memory:", "0:operator:", "0:bluetoothstatus:"};
+  EXPECT_EQ(saved(), expected);
+  // Every icon read its state once.
+  EXPECT_GE(events_with(DocumentEvent::tick), 1u);
+}
+
+TEST_F(FormMainTest, LoadedPagesKeepTheirOrderAndAlwaysHavePlusAndTask) {
+  const std::u16string long_path = u"\\Windows\\" + std::u16string(200 - 9, u'x');
+  write_pages({{0, u"battery", u""},
+               {3, u"link", long_path},
+               {0, u"no-such-type", u"dropped"},
+               {0, u"contact", u"42"},
+               {0, u"cplmain.cpl,5", u"cplmain.cpl,5"}});
+  start();
+  // The record on page 3 made pages 1 and 2, empty; the unknown type is gone.
+  EXPECT_EQ(board(), " battery contact cplmain.cpl,5 plus task | | | link");
+  const auto records = saved();
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(records[3], "0:plus:");
+  EXPECT_EQ(records[4], "0:task:");
+  EXPECT_EQ(records[5], "3:link:" + narrow(long_path));
+  EXPECT_EQ(records[1], "0:contact:42");
+  // The 200-character parameter is written with a three-byte length.
+  std::vector<uint8_t> bytes;
+  auto file = platform::FileHandle::open(pages_file_path(), platform::FileAccess::read,
+                                         platform::Disposition::open_existing);
+  ASSERT_TRUE(file);
+  bytes.resize(static_cast<size_t>(*file->size()));
+  ASSERT_EQ(file->read(bytes.data(), bytes.size()), bytes.size());
+  const std::vector<uint8_t> prefix = {0xFE, 0xC8, 0x00};
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), prefix.begin(), prefix.end()), bytes.end());
+}
+
+TEST_F(FormMainTest, DamagedFilesKeepTheIconsReadBeforeTheDamage) {
+  std::vector<uint8_t> bytes = encode_pages(std::vector<PageRecord>{{0, u"sms", u""}, {0, u"email", u""}});
+  bytes.resize(bytes.size() - 3);  // the second record ends early
+  write_raw(bytes);
+  start();
+  EXPECT_EQ(board(), " sms plus task");
+  // A wide length prefix announcing 0 units is an error, not an empty string.
+  form_.reset();  // (it saves its pages)
+  write_raw({1, 0, 0, 0, 0, 0, 0, 0, 0xFE, 0x00, 0x00});
+  start();
+  EXPECT_EQ(board(), " plus task");
+}
+
+TEST_F(FormMainTest, GridFollowsTheScreenTheScaleAndTheDrawingMode) {
+  struct Case {
+    const char* skin;
+    int scale_shift;
+    Size screen;
+    bool windowed;
+    int columns, rows, capacity;
+  };
+  const Case cases[] = {
+      {"default", 0, {240, 320}, false, 4, 4, 15},  // 4x4 cells, but 3x5 after a turn
+      {"default", 0, {320, 240}, false, 5, 3, 15},
+      {"default", 1, {480, 640}, false, 4, 4, 15},   // the skin's scale doubles the cells
+      {"default", 0, {240, 320}, true, 4, 3, 12},    // 53x81 cells in a window
+      {"default", 0, {480, 800}, false, 8, 11, 78},  // 6x13 after a turn
+      {"light", 0, {240, 320}, false, 3, 3, 9},
+      {"light", 0, {480, 800}, false, 3, 3, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.skin) + " " + std::to_string(c.screen.width) + "x" +
+                 std::to_string(c.screen.height));
+    ASSERT_TRUE(load_bundled_skin(c.skin, c.scale_shift));
+    host_.screen = c.screen;
+    host_.windowed = c.windowed;
+    start();
+    EXPECT_EQ(form_->pages().columns(), c.columns);
+    EXPECT_EQ(form_->pages().rows(), c.rows);
+    EXPECT_EQ(form_->pages().capacity(), c.capacity);
+  }
+}
+
+TEST_F(FormMainTest, MenusListTheirEntriesWithTheirMarks) {
+  start();
+  form_->menu().open(u"PlusMenu", u"");
+  EXPECT_EQ(menu_keys(), (std::vector<std::u16string>{u"Magic4Buttons", u"Add", u"Options", u"Cancel"}));
+  EXPECT_EQ(form_->menu().items()[0].node_name, u"MenuElement4Buttons");
+  form_->menu().select(u"Add", u"", false);
+  EXPECT_EQ(menu_keys(), (std::vector<std::u16string>{u"Applications", u"Settings", u"Contacts", u"Finder",
+                                                      u"Favorites", u"Cancel"}));
+  form_->menu().open(u"Options", u"");
+  const auto& options = form_->menu().items();
+  ASSERT_GE(options.size(), 3u);
+  EXPECT_EQ(options[0].key, u"LockScreen");
+  EXPECT_TRUE(options[0].checked);
+  EXPECT_EQ(options[1].key, u"WindowedMode");
+  EXPECT_TRUE(options[1].checked);  // full screen
+  EXPECT_EQ(options.back().key, u"Cancel");
+
+  set_profile(kProfileVibrate);
+  form_->menu().open(u"ProfileMenu", u"");
+  const auto& profiles = form_->menu().items();
+  ASSERT_EQ(profiles.size(), 4u);
+  EXPECT_EQ(profiles[2].node_name, u"MenuElementSilent");
+  EXPECT_FALSE(profiles[0].checked);
+  EXPECT_EQ(profiles[1].checked, get_profile() == kProfileVibrate);
+}
+
+TEST_F(FormMainTest, MenuCommandsReachTheDeviceTheFrameAndTheScreens) {
+  start();
+  const size_t ticks = events_with(DocumentEvent::tick);
+  form_->menu().open(u"ProfileMenu", u"");
+  form_->menu().select(u"ProfileSilent", u"", false);
+  EXPECT_EQ(form_->profile(), kProfileSilent);
+  EXPECT_EQ(events_with(DocumentEvent::tick), ticks + 1);  // icons show it in this frame
+  EXPECT_FALSE(form_->menu().is_open());
+
+  for (const char16_t* key : {u"Applications", u"Settings", u"Contacts", u"Finder", u"Favorites"}) {
+    form_->menu().open(u"Add", u"");
+    form_->menu().select(key, u"", false);
+  }
+  EXPECT_EQ(screen_calls_, (std::vector<std::string>{"catalogue link", "catalogue setting", "contacts",
+                                                     "finder", "favorites"}));
+  form_->menu().open(u"PlusMenu", u"");
+  form_->menu().select(u"Minimize", u"", false);
+  form_->menu().open(u"PlusMenu", u"");
+  form_->menu().select(u"Exit", u"", false);
+  EXPECT_EQ(host_.minimised, 1);
+  EXPECT_EQ(host_.quits, 1);
+
+  // Windowed mode in and out: the grid follows.
+  form_->menu().open(u"Options", u"");
+  form_->menu().select(u"WindowedMode", u"", false);
+  EXPECT_TRUE(host_.windowed);
+  EXPECT_EQ(form_->pages().rows(), 3);
+  form_->menu().open(u"Options", u"");
+  form_->menu().select(u"WindowedMode", u"", false);
+  EXPECT_FALSE(host_.windowed);
+  EXPECT_EQ(host_.reopened, 1);
+  EXPECT_EQ(form_->pages().rows(), 4);
+}
+
+TEST_F(FormMainTest, LockScreenOptionSurvivesARestart) {
+  start();
+  EXPECT_TRUE(form_->lock_screen_enabled());
+  form_->menu().open(u"Options", u"");
+  form_->menu().select(u"LockScreen", u"", false);
+  EXPECT_FALSE(form_->lock_screen_enabled());
+  form_.reset();
+  uint32_t value = 7;
+  ASSERT_TRUE(reg_read_dword(kProductKey, u"Lock", value));
+  EXPECT_EQ(value, 0u);
+  start();
+  EXPECT_FALSE(form_->lock_screen_enabled());
+  EXPECT_FALSE(form_->lock_screen().enabled());
+}
+
+TEST_F(FormMainTest, DocumentEventsAddIconsToTheCurrentPageAndOpenScreens) {
+  start();
+  DocumentEvent file;
+  file.set(DocumentEvent::add_file_icon);
+  file.text1 = u"\\My Documents\\notes.txt";
+  document_.broadcast(file);
+  DocumentEvent url;
+  url.set(DocumentEvent::add_url_icon);
+  url.text1 = u"News";
+  url.text4 = u"http://example.org/";
+  document_.broadcast(url);
+  DocumentEvent contacts;
+  contacts.set(DocumentEvent::add_contact_icons);
+  contacts.kind = u"contact";
+  contacts.identifiers = {7};
+  document_.broadcast(contacts);
+  const auto records = saved();
+  ASSERT_EQ(records.size(), 14u);
+  EXPECT_EQ(records[11], "0:file:\\My Documents\\notes.txt");
+  EXPECT_EQ(records[12], "0:url:News|||||http://example.org/");
+  EXPECT_EQ(records[13], "0:contact:7");
+
+  DocumentEvent opens;
+  opens.set(DocumentEvent::open_task_list);
+  opens.set(DocumentEvent::open_calendar);
+  opens.set(DocumentEvent::open_contact);
+  opens.x = 30, opens.y = 40, opens.id = 7;
+  document_.broadcast(opens);
+  EXPECT_EQ(screen_calls_, (std::vector<std::string>{"tasks 30,40", "calendar 30,40", "contact 7"}));
+
+  DocumentEvent plus;
+  plus.set(DocumentEvent::open_plus_menu);
+  plus.x = 30, plus.y = 40;
+  document_.broadcast(plus);
+  EXPECT_TRUE(form_->menu().is_open());
+  EXPECT_EQ(menu_keys().at(1), u"Add");
+}
+
+TEST_F(FormMainTest, ArrowReleasesTurnPagesAndOtherKeysEndEditing) {
+  write_pages({{0, u"plus", u""}, {1, u"task", u""}, {2, u"sms", u""}});
+  start();
+  const auto key = [&](int code, bool down) {
+    KeyEvent event;
+    event.code = code;
+    event.down = down;
+    return form_->on_key(event);
+  };
+  EXPECT_FALSE(key(key_right, false));
+  EXPECT_EQ(form_->pages().target_page(), 1);
+  EXPECT_FALSE(key(key_left, false));
+  EXPECT_FALSE(key(key_left, false));
+  EXPECT_EQ(form_->pages().target_page(), 2);  // wrapped round
+  EXPECT_TRUE(key(key_right, true));
+  EXPECT_TRUE(key(key_enter, true));
+}
+
+TEST_F(FormMainTest, TheTimerTicksTheIconsEveryFiveSeconds) {
+  start();
+  const size_t ticks = events_with(DocumentEvent::tick);
+  scheduler_.advance(4999);
+  EXPECT_EQ(events_with(DocumentEvent::tick), ticks);
+  scheduler_.advance(1);
+  EXPECT_EQ(events_with(DocumentEvent::tick), ticks + 1);
+  scheduler_.advance(5000);
+  EXPECT_EQ(events_with(DocumentEvent::tick), ticks + 2);
+}
+
+TEST_F(FormMainTest, LockingDisablesThePagesClosesTheMenuAndShowsPageZero) {
+  write_pages({{0, u"plus", u""}, {1, u"task", u""}});
+  start();
+  form_->pages().go_to_page(1);
+  form_->menu().open(u"PlusMenu", u"");
+  form_->lock_screen().lock(true);
+  EXPECT_TRUE(form_->lock_screen().locked());
+  EXPECT_FALSE(form_->menu().is_open());
+  EXPECT_EQ(form_->pages().target_page(), 0);
+  EXPECT_FALSE(form_->pages().enabled());
+  EXPECT_TRUE(host_.game_input);
+  EXPECT_EQ(events_with(DocumentEvent::locking), 1u);
+  form_->lock_screen().lock(false);
+  EXPECT_TRUE(form_->pages().enabled());
+  EXPECT_FALSE(host_.game_input);
+}
+
+TEST_F(FormMainTest, TheDragHintShowsOnceOnTheFirstDrag) {
+  ASSERT_TRUE(reg_write_dword(kProductKey, u"First", 1));
+  start();
+  testing_support::InputDriver input(stack_);
+  input.tick();
+  // The third slot of the first row.
+  const IconPage& pages = form_->pages();
+  input.long_press({pages.x() + pages.cell_width() * 5 / 2, pages.y() + pages.cell_height() / 2}, 1.0);
+  input.tick();
+  EXPECT_TRUE(form_->drag_panel_showing());
+  EXPECT_FALSE(form_->pages().enabled());
+  EXPECT_TRUE(host_.game_input);
+  uint32_t first = 1;
+  ASSERT_TRUE(reg_read_dword(kProductKey, u"First", first));
+  EXPECT_EQ(first, 0u);
+  form_->on_click(dynamic_cast<ButtonElement&>(form_->root().require_child(u"btnBack")), {});
+  EXPECT_FALSE(form_->drag_panel_showing());
+  EXPECT_TRUE(form_->pages().enabled());
+  EXPECT_FALSE(host_.game_input);
+}
+
+}  // namespace
+}  // namespace lv
