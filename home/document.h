@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/singleton.h"
@@ -88,6 +89,9 @@ class DocumentParts {
   // Between the long construction steps: the frame runs pending window
   // messages and draws one frame (the start-up object fills this in).
   virtual void let_messages_run() {}
+  // The settings applet the status kind opens ("battery", "clock", ...);
+  // empty while no catalogue has assigned one.
+  virtual std::u16string applet_for_kind(std::u16string_view /*kind*/) const { return {}; }
 };
 
 class Document : public Singleton<Document> {

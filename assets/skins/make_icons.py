@@ -51,6 +51,11 @@ def g_landscape(p, bg):
     p.ring(18, 18, 13, 2, None, 190, 260)
 
 
+def g_landscape_270(p, bg):
+    p.frame(8, 12, 28, 24, 2, 2)
+    p.ring(18, 18, 13, 2, None, 280, 350)
+
+
 def g_sun(p, bg):
     for k in range(8):
         a = k * math.pi / 4
@@ -95,6 +100,7 @@ EXTRA = {
     "w_rain": ("#6F8DB0", "#3C5675", g_rain),
     "w_snow": ("#A9C7E6", "#6A8CB0", g_snow),
     "w_storm": ("#5C6680", "#2E3548", g_storm),
+    "screen_landscape_270": ("#8E9BB0", "#4F5C72", g_landscape_270),
 }
 g.GLYPHS.update(EXTRA)
 TILES = list(g.GLYPHS.keys())
@@ -335,7 +341,8 @@ def kind_children(x, node):
     elif node == "ActiveSyncIcon":
         x.states("indicator_action", ["sync_idle", "activesync"])
     elif node == "ScreenIcon":
-        x.states("indicator_screen", ["sscreenrotation", "screen_landscape"])
+        # 0: turned to 270 degrees, 1: upright, 2: turned to 90 degrees.
+        x.states("indicator_screen", ["screen_landscape_270", "sscreenrotation", "screen_landscape"])
     elif node == "WeatherIcon":
         x.states("state", [weather_tile(code) for code in range(49)])
         x.text("m_degree", 13, "#FFFFFF", 1, ("BOTH_SIDE", "BOTH_SIDE"), None, (0, 0), (0, 0))
