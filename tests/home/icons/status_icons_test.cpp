@@ -27,6 +27,7 @@
 #include "platform/phone/phone.h"
 #include "platform/profile.h"
 #include "platform/programs/companions.h"
+#include "platform/programs/weather_service.h"
 #include "platform/shell.h"
 #include "platform/unicode.h"
 #include "tests/home/icons/icon_fixture.h"
@@ -433,10 +434,10 @@ class WeatherIconTest : public StatusIconTest {
   // The daemon started when the icon was built has written its weather (it
   // would otherwise overwrite what the test publishes).
   void wait_for_daemon() {
-    std::u16string top;
-    for (int i = 0; i < 500 && !lv::reg_read_string(kWeather, u"Top", top); ++i)
+    uint32_t code = 0;
+    for (int i = 0; i < 500 && !lv::reg_read_dword(kWeather, u"TopCode", code); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(top.empty());
+    ASSERT_TRUE(lv::reg_read_dword(kWeather, u"TopCode", code));  // the daemon writes it last
   }
   size_t daemon_starts() {
     size_t n = 0;
@@ -504,6 +505,20 @@ TEST_F(WeatherIconTest, PublishedWeatherChoosesPictureOrTemperature) {
     else
       EXPECT_EQ(child<lv::TextElement>(*weather, u"m_degree").text(), c.temp);
   }
+}
+
+TEST_F(WeatherIconTest, TheDaemonPublishesTheServicesWeatherForTheNextTick) {
+  platform::Weather rain;
+  rain.place = u"Bergen";
+  rain.temperature = u"9\u00B0";
+  rain.code = 11;
+  ASSERT_TRUE(platform::write_weather(rain));
+  install(u"weather");
+  auto weather = icon(u"weather");  // starts the daemon, a process of its own
+  wait_for_daemon();
+  tick();
+  EXPECT_TRUE(shown(*weather, u"state"));
+  EXPECT_EQ(state(*weather, u"state"), 11u);
 }
 
 TEST_F(WeatherIconTest, ATapOpensTheWeatherProgramAndRefreshes) {
