@@ -93,11 +93,15 @@ ClockIcon::ClockIcon(Properties& properties, const ItemRecord& item)
   refresh();
 }
 
+// Each tick leaves the time it came at in the log.
+void ClockIcon::on_document_refresh(const DocumentEvent& event) {
+  if (event.has(DocumentEvent::tick)) log() << icon_now().time_text(true) << u" time\n";
+  StateIcon::on_document_refresh(event);
+}
+
 // The badge holds a word, not a count.
 void ClockIcon::refresh() {
-  const DateTime now = icon_now();
-  log() << now.time_text(true) << u" time\n";
-  time_->set_text(now.time_text(false));
+  time_->set_text(icon_now().time_text(false));
   indicator().set_visible(alarm_set());
   indicator_text().set_text(alarm_text_);
 }

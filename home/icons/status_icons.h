@@ -108,6 +108,7 @@ class BatteryIcon final : public StateIcon {
 class ClockIcon final : public StateIcon {
  public:
   ClockIcon(Properties& properties, const ItemRecord& item);
+  void on_document_refresh(const DocumentEvent& event) override;
   void refresh() override;
 
  protected:

@@ -30,6 +30,7 @@
 #include "platform/programs/weather_service.h"
 #include "platform/shell.h"
 #include "platform/unicode.h"
+#include "tests/base/test_log_reader.h"
 #include "tests/home/icons/status_fixture.h"
 #include "ui/kinds.h"
 #include "ui/multinode_element.h"
@@ -446,6 +447,22 @@ TEST_F(WeatherIconTest, TheDaemonPublishesTheServicesWeatherForTheNextTick) {
   tick();
   EXPECT_TRUE(shown(*weather, u"state"));
   EXPECT_EQ(state(*weather, u"state"), 11u);
+}
+
+TEST_F(WeatherIconTest, TicksLeaveTheWeatherAndTheTimeInTheLog) {
+  install(u"weather");
+  auto weather = icon(u"weather");
+  auto clock = icon(u"clock");
+  wait_for_daemon();
+  publish(u"Oslo", u"-3\u00B0", 1, 14);
+  ASSERT_TRUE(lv::reg_write_dword(lv::kFrameKey, u"Log", 1));
+  g_now = *lv::DateTime::from_parts({2009, 6, 15, 9, 41, 7});
+  tick();
+  const std::string log = testing_support::log_text(device_.host(u"\\Temp\\Lumivale.exe.txt"));
+  EXPECT_NE(log.find("WeatherIcon::on_document_refresh top=Oslo show_ico=1 code=14 temp=-3\xC2\xB0\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(platform::to_utf8(g_now.time_text(true)) + " time\n"), std::string::npos) << log;
 }
 
 TEST_F(WeatherIconTest, ATapOpensTheWeatherProgramAndRefreshes) {
