@@ -81,12 +81,14 @@ TEST_P(StatusGolden, APageOfStatusIcons) {
   ASSERT_TRUE(page.load_from_skin(properties_, u"IconPage"));
   const lv::Size size{240 << shift(), 320 << shift()};
   lv::layout_root(page, size.width, size.height);
-  int slot = 0;
-  for (std::u16string_view type :
-       {u"plus", u"phone", u"sms", u"email", u"pmsnlauncher", u"tasks", u"battery", u"memory", u"clock",
-        u"operator", u"profile", u"bluetoothstatus", u"wifi", u"activesync", u"sscreenrotation", u"weather",
-        u"devicesleep", u"bluetooth"})
-    ASSERT_TRUE(page.insert(0, slot++, icon(type)));
+  // The light skin keeps a strip below the labels for the page dots: four rows.
+  if (skin() == "light") page.set_grid(4, 4, 16);
+  const std::u16string_view types[] = {
+      u"plus",    u"phone",           u"sms",      u"email",      u"pmsnlauncher",
+      u"tasks",   u"battery",         u"memory",   u"clock",      u"operator",
+      u"profile", u"bluetoothstatus", u"wifi",     u"activesync", u"sscreenrotation",
+      u"weather", u"devicesleep",     u"bluetooth"};
+  for (int slot = 0; slot < page.capacity(); ++slot) ASSERT_TRUE(page.insert(0, slot, icon(types[slot])));
   page.tick(10.0);
   lv::RenderSurface screen = background(size);
   lv::draw_element(page, screen, {0, 0});
