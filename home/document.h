@@ -107,6 +107,10 @@ class DocumentParts {
   }
   // The contact record the "contact" icon is built from.
   virtual std::optional<ItemRecord> contact_item(Document&, int32_t /*id*/) { return std::nullopt; }
+
+  // The settings applet the status kind opens ("battery", "clock", ...);
+  // empty while no catalogue has assigned one.
+  virtual std::u16string applet_for_kind(std::u16string_view /*kind*/) const { return {}; }
 };
 
 class Document : public Singleton<Document> {

@@ -78,6 +78,16 @@ Contacts and calendar (every change reaches running programs as a notice):
   ignore-close PROGRAM on|off
                             make a program (tmail.exe, \Windows\poutlook.exe)
                             ignore close requests, or end on them again
+  weather                   the weather the weather program's service reports, and
+                            what the program last published for the home screen
+  weather set PLACE TEMPERATURE CODE [--icon|--text] [--publish]
+                            the service's weather: CODE 0-47, 48 not known, -1 none;
+                            --icon (the default): shown as a picture, --text: the
+                            temperature is shown. The weather daemon publishes it
+                            when it next runs (the weather icon starts it every 30
+                            minutes); --publish publishes it at once
+  weather nowhere|default [--publish]
+                            the service does not know the place / the default weather
   lock-queue [--wait MS]    read the lock message queue "NELM/Lumivale": print each
                             message byte (16 locked, 17 unlocked), one a line, until
                             no message came for MS ms (1000)
@@ -127,7 +137,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(options.rest.begin() + 1, options.rest.end());
   if (command != "reg" && command != "phone" && !ctl::is_device_command(command) &&
       !ctl::is_pim_command(command) && !ctl::is_programs_command(command) && !ctl::is_text_command(command) &&
-      !ctl::is_home_command(command)) {
+      !ctl::is_home_command(command) && command != "weather") {
     std::fprintf(stderr, "lumivale-ctl: unknown command '%s' (try --help)\n", command.c_str());
     return 2;
   }
@@ -140,6 +150,7 @@ int main(int argc, char** argv) {
   for (const auto& a : args) line += " " + a;
   lv::log() << platform::from_utf8(line) << u"\n";
   if (command == "phone") return ctl::run_phone(args);
+  if (command == "weather") return ctl::run_weather(args);
   if (ctl::is_home_command(command)) return ctl::run_home_command(command, args);
   if (ctl::is_pim_command(command)) return ctl::run_pim_command(command, args);
   if (ctl::is_programs_command(command)) return ctl::run_programs_command(command, args);

@@ -51,6 +51,18 @@ def g_landscape(p, bg):
     p.ring(18, 18, 13, 2, None, 190, 260)
 
 
+def g_landscape_270(p, bg):
+    p.frame(8, 12, 28, 24, 2, 2)
+    p.ring(18, 18, 13, 2, None, 280, 350)
+
+
+def g_signal_dim(p, bg):
+    # The bars the signal's strength lights up, waiting.
+    dim = mix(p.rgb, bg, 0.62)
+    for i in range(4):
+        p.rect(7 + i * 6, 26 - i * 5 - 4, 11 + i * 6, 28, 1, dim)
+
+
 def g_sun(p, bg):
     for k in range(8):
         a = k * math.pi / 4
@@ -95,6 +107,8 @@ EXTRA = {
     "w_rain": ("#6F8DB0", "#3C5675", g_rain),
     "w_snow": ("#A9C7E6", "#6A8CB0", g_snow),
     "w_storm": ("#5C6680", "#2E3548", g_storm),
+    "screen_landscape_270": ("#8E9BB0", "#4F5C72", g_landscape_270),
+    "signal_empty": ("#5DA9E9", "#2D6DB0", g_signal_dim),
 }
 g.GLYPHS.update(EXTRA)
 TILES = list(g.GLYPHS.keys())
@@ -130,11 +144,12 @@ PARTS = {  # name: (x, y, w, h) in icon_parts.png
     "bad": (0, 22, 36, 36),
     "critical": (36, 22, 16, 8),
     "charging": (52, 22, 12, 18),
+    "signal_bars": (90, 0, 36, 36),
 }
 
 
 def draw_parts(light):
-    c = Canvas(90, 58)
+    c = Canvas(126, 58)
     x, y, w, h = PARTS["badge"]
     c.rounded_rect(x + 0.5, y + 0.5, x + w - 0.5, y + h - 0.5, 7.5, solid((1, 1, 1)))
     c.rounded_rect(x + 1.7, y + 1.7, x + w - 1.7, y + h - 1.7, 6.3, vertical(hex_rgb("#FF5A4E"),
@@ -167,6 +182,9 @@ def draw_parts(light):
     c.rounded_rect(x + 0.5, y + 0.5, x + w - 0.5, y + h - 0.5, 1.5, solid(hex_rgb("#FF3B30")))
     x, y, w, h = PARTS["charging"]
     g.Pen(c, x, y, hex_rgb("#FFE14D")).poly([(7, 0), (1, 10), (5.5, 10), (4, 18), (11, 7), (6.5, 7), (8, 0)])
+    # The lit signal bars, revealed from the left as far as the strength goes.
+    x, y, w, h = PARTS["signal_bars"]
+    g.g_signal(g.Pen(c, x, y, hex_rgb("#1E5FA8") if light else (1, 1, 1)), None)
     return c
 
 
@@ -283,6 +301,17 @@ class Xml:
         self.close()
         self.close()
 
+    def signal(self, id_):
+        # A progress whose bar is a clip over the lit bars.
+        self.open(type_="progress", id_=id_)
+        self.anchor("CENTER", "CENTER")
+        self.point("design_size", TILE, TILE)
+        self.open(type_="clip", id_="#line")
+        self.anchor("MIN_SIDE", "BOTH_SIDE")
+        self.image(None, "icon_parts", self.part("signal_bars"), (TILE, TILE), ("MIN_SIDE", "MIN_SIDE"))
+        self.close()
+        self.close()
+
     def states(self, id_, names):
         self.open(type_="multinode", id_=id_)
         self.anchor("CENTER", "CENTER")
@@ -309,20 +338,22 @@ KIND_PICTURE = {
 
 def kind_children(x, node):
     light = x.light
+    # Texts and bars drawn over a tile: white on the dark tiles, dark on the light ones.
+    ink = "#1E2A3A" if light else "#FFFFFF"
     if node == "BatteryIcon":
-        x.progress("power_progress", "#FFFFFF", (10, 14), (16, 14))
+        x.progress("power_progress", "#2FA84F" if light else "#FFFFFF", (10, 14), (16, 14))
         x.image("critical", "icon_parts", x.part("critical"), (10, 8), ("MIN_SIDE", "MIN_SIDE"), (10, 14),
                 alpha=None)
         x.progress("power_progress_critical", "#FF3B30", (10, 14), (16, 14))
         x.image("charging", "icon_parts", x.part("charging"), (12, 18), ("CENTER", "CENTER"), (0, 0), (4, 0))
     elif node == "MemoryIcon":
-        x.text("phys", 8, "#FFFFFF", 1, ("BOTH_SIDE", "MAX_SIDE"), (0, 11), None, (0, 1))
+        x.text("phys", 8, ink, 1, ("BOTH_SIDE", "MAX_SIDE"), (0, 11), None, (0, 1))
     elif node == "ClockIcon":
-        x.text("time", 8, "#FFFFFF", 1, ("BOTH_SIDE", "MAX_SIDE"), (0, 11), None, (0, 0))
+        x.text("time", 8, ink, 1, ("BOTH_SIDE", "MAX_SIDE"), (0, 11), None, (0, 0))
     elif node == "OperatorIcon":
-        x.tile(None, "operator")
-        x.progress("strength_progress", "#7CFFB0", (7, 30), (7, 4))
-        x.text("name", 7, "#FFFFFF", 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 11), (2, 2), (2, 0))
+        x.tile(None, "signal_empty")
+        x.signal("strength_progress")
+        x.text("name", 7, ink, 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 11), (0, 2), (0, 0))
     elif node == "CalendarIcon":
         x.text("dayofweek", 7, "#FFFFFF", 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 8), (0, 0), (0, 0))
         x.text("day", 14, "#2B3442", 1, ("BOTH_SIDE", "BOTH_SIDE"), None, (0, 12), (0, 2))
@@ -335,10 +366,11 @@ def kind_children(x, node):
     elif node == "ActiveSyncIcon":
         x.states("indicator_action", ["sync_idle", "activesync"])
     elif node == "ScreenIcon":
-        x.states("indicator_screen", ["sscreenrotation", "screen_landscape"])
+        # 0: turned to 270 degrees, 1: upright, 2: turned to 90 degrees.
+        x.states("indicator_screen", ["screen_landscape_270", "sscreenrotation", "screen_landscape"])
     elif node == "WeatherIcon":
         x.states("state", [weather_tile(code) for code in range(49)])
-        x.text("m_degree", 13, "#FFFFFF", 1, ("BOTH_SIDE", "BOTH_SIDE"), None, (0, 0), (0, 0))
+        x.text("m_degree", 13, ink, 1, ("BOTH_SIDE", "BOTH_SIDE"), None, (0, 0), (0, 0))
     elif node == "ContactIcon":
         x.tile("unknown", "contact")
     elif node in ("LinkIcon", "FileIcon"):
@@ -377,7 +409,9 @@ def icon_node(x, node):
     kind_children(x, node)
     x.open(type_="node", id_="indicator")
     x.anchor("MAX_SIDE", "MIN_SIDE")
-    x.point("design_size", 20, 16)
+    # The clock's badge holds a word ("Alarm"), the others a count.
+    badge_width = 40 if node == "ClockIcon" else 20
+    x.point("design_size", badge_width, 16)
     x.image(None, "icon_parts", x.part("badge"), (20, 16), ("BOTH_SIDE", "BOTH_SIDE"), border="7 7 7 7")
     x.text("text", 8, "#FFFFFF", 1, ("BOTH_SIDE", "BOTH_SIDE"), None, (2, 0), (2, 1))
     x.close()

@@ -10,6 +10,7 @@
 
 #include "home/icons/item_record.h"
 #include "home/icons/page_icon.h"
+#include "skin/node_errors.h"
 
 namespace lv {
 
@@ -47,6 +48,15 @@ class KindIcon : public PageIcon {
   const ItemRecord& item() const { return item_; }
 
  protected:
+  // A mandatory child inside "btnIcon" of a given element kind; a child of
+  // another kind is as missing as an absent one.
+  template <class T>
+  T& child_as(std::u16string_view id) const {
+    auto* typed = dynamic_cast<T*>(&part(id));
+    if (!typed) throw quarde::NodeNotFound(u"btnIcon", std::u16string(id));
+    return *typed;
+  }
+
   ItemRecord item_;
 };
 

@@ -13,7 +13,7 @@
 #include "platform/programs/program_identity.h"
 #include "platform/programs/program_switches.h"
 #include "platform/programs/running_programs.h"
-#include "platform/registry.h"
+#include "platform/programs/weather_service.h"
 #include "platform/screen/screen.h"
 #include "platform/shell.h"
 #include "platform/text/text.h"
@@ -131,17 +131,10 @@ LResult procedure(WindowHandle window, uint32_t message, WParam wparam, LParam l
   }
 }
 
-// The weather daemon's work: the current place and its weather for the
-// weather icon, under HKEY_CURRENT_USER\Software\NELM\Weather.
+// The weather daemon's work: the weather its service reports (what
+// lumivale-ctl weather set) published for the weather icon.
 int run_weather_daemon() {
-  Device* device = Device::current();
-  if (!device) return 1;
-  Registry& reg = device->registry();
-  const std::u16string key = u"Software\\NELM\\Weather";
-  const bool ok = reg.set(RegRoot::current_user, key, u"Top", RegValue::string(u"Lumivale City")) &&
-                  reg.set(RegRoot::current_user, key, u"TopTemp", RegValue::string(u"18\u00B0")) &&
-                  reg.set(RegRoot::current_user, key, u"Icon", RegValue::dword(1)) &&
-                  reg.set(RegRoot::current_user, key, u"TopCode", RegValue::dword(30));
+  const bool ok = publish_weather(read_weather());
   say(ok ? "weather written" : "weather not written");
   return ok ? 0 : 1;
 }

@@ -32,7 +32,8 @@ TEST_F(IconFactoryTest, EveryTypeBuildsFromTheDefaultSkinAtBothDensities) {
       EXPECT_EQ(made->type(), type);
       // The badges and the failed look wait until they are needed.
       EXPECT_FALSE(made->delete_badge().visible());
-      EXPECT_FALSE(made->bad_image().visible());
+      // (The weather icon shows at once that the weather program is missing.)
+      EXPECT_EQ(made->bad_image().visible(), type == u"weather");
       EXPECT_FALSE(made->indicator().visible());
       EXPECT_TRUE(made->bottom_node().visible());
     }

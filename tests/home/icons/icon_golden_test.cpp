@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "home/icons/icon_clock.h"
 #include "home/icons/icon_page.h"
 #include "tests/home/icons/icon_fixture.h"
 #include "tests/testing/golden.h"
@@ -14,7 +15,16 @@ std::filesystem::path golden(const std::string& name, int shift) {
          (name + "-" + std::to_string(96 << shift) + ".png");
 }
 
-class IconGolden : public testing_support::IconTest, public ::testing::WithParamInterface<int> {};
+lv::DateTime golden_time() {
+  return *lv::DateTime::from_parts({2009, 6, 15, 9, 41, 0});
+}
+
+// The clock icon shows a known time.
+class IconGolden : public testing_support::IconTest, public ::testing::WithParamInterface<int> {
+ protected:
+  IconGolden() { lv::set_icon_clock(golden_time); }
+  ~IconGolden() override { lv::set_icon_clock(nullptr); }
+};
 
 TEST_P(IconGolden, IconsOfSeveralKinds) {
   const int shift = GetParam();

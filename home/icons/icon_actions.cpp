@@ -1,0 +1,33 @@
+#include "home/icons/icon_actions.h"
+
+#include "base/file.h"
+#include "base/paths.h"
+#include "device/launch.h"
+#include "home/document.h"
+#include "platform/unicode.h"
+
+namespace lv {
+
+bool open_applet_for_kind(std::u16string_view kind) {
+  Document* document = Document::instance();
+  if (!document) return false;
+  const std::u16string applet = document->parts().applet_for_kind(kind);
+  if (applet.empty()) return false;
+  return start_program(kControlPanelPath, applet);
+}
+
+std::u16string lower_expanded(std::u16string_view path) {
+  return platform::to_lower(expand_path(path));
+}
+
+std::u16string installed_friendface() {
+  std::u16string file;
+  return find_installed_file(u"NELM Friendface", u"Friendface.exe", file) ? file : std::u16string();
+}
+
+std::u16string installed_chatterly() {
+  std::u16string file;
+  return find_installed_file(u"NELM Chatterly", u"Chatterly.exe", file) ? file : std::u16string();
+}
+
+}  // namespace lv

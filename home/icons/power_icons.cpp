@@ -1,0 +1,144 @@
+// The icons of the phone itself: battery, memory, clock and the screen's
+// orientation.
+#include <array>
+#include <string>
+
+#include "base/log.h"
+#include "device/device_control.h"
+#include "device/system_state.h"
+#include "home/icons/icon_actions.h"
+#include "home/icons/icon_clock.h"
+#include "home/icons/status_icons.h"
+#include "skin/properties.h"
+#include "ui/kinds.h"
+#include "ui/multinode_element.h"
+#include "ui/text_element.h"
+
+namespace lv {
+namespace {
+
+using L = LabelFrom;
+using P = ParamFrom;
+
+constexpr std::array<IconChild, 4> kBatteryChildren = {
+    {{u"power_progress"}, {u"critical", true}, {u"power_progress_critical", true}, {u"charging", true}}};
+constexpr std::array<IconChild, 1> kMemoryChildren = {{{u"phys"}}};
+constexpr std::array<IconChild, 1> kClockChildren = {{{u"time"}}};
+constexpr std::array<IconChild, 1> kScreenChildren = {{{u"indicator_screen"}}};
+
+// node, label, label from, param from, listens, deletable, hides image, children
+const IconKindSpec kBattery{u"BatteryIcon", u"Battery", L::language, P::none,
+                            true,           true,       false,       kBatteryChildren};
+const IconKindSpec kMemory{u"MemoryIcon", u"Memory", L::language, P::none,
+                           true,          true,      false,       kMemoryChildren};
+const IconKindSpec kClock{u"ClockIcon", u"Clock", L::language, P::none, true, true, false, kClockChildren};
+const IconKindSpec kScreen{u"ScreenIcon", u"ScreenRotation", L::language, P::none, true, true,
+                           true,          kScreenChildren};
+
+// The battery's flag byte as the system reports it.
+constexpr int kFlagCritical = 4;
+constexpr int kFlagCharging = 8;
+
+std::u16string ascii(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+BatteryIcon::BatteryIcon(Properties& properties, const ItemRecord& item)
+    : StateIcon(properties, item, kBattery),
+      bar_(&child_as<ProgressElement>(u"power_progress")),
+      critical_(&part(u"critical")),
+      critical_bar_(&child_as<ProgressElement>(u"power_progress_critical")),
+      charging_(&part(u"charging")) {
+  refresh();
+}
+
+// The flags are compared whole: a byte that combines bits (high and
+// charging, 9) shows the plain bar.
+void BatteryIcon::refresh() {
+  const auto [level, flags] = battery_status();
+  bar_->set_fraction(level);
+  critical_bar_->set_fraction(level);
+  charging_->set_visible(flags == kFlagCharging);
+  bar_->set_visible(flags != kFlagCritical && flags != kFlagCharging);
+  critical_->set_visible(flags == kFlagCritical);
+  critical_bar_->set_visible(flags == kFlagCritical);
+}
+
+bool BatteryIcon::clicked() {
+  open_applet_for_kind(u"battery");
+  return true;
+}
+
+MemoryIcon::MemoryIcon(Properties& properties, const ItemRecord& item)
+    : StateIcon(properties, item, kMemory) {
+  refresh();
+}
+
+void MemoryIcon::refresh() {
+  const int percent = static_cast<int>(memory_usage().first * 100.0 + 1e-9);  // 0.29 must not read 28
+  child_as<TextElement>(u"phys").set_text(ascii(std::to_string(percent)) + u"%");
+}
+
+bool MemoryIcon::clicked() {
+  open_applet_for_kind(u"memory");
+  return true;
+}
+
+ClockIcon::ClockIcon(Properties& properties, const ItemRecord& item)
+    : StateIcon(properties, item, kClock),
+      time_(&child_as<TextElement>(u"time")),
+      alarm_text_(properties.text(u"ALARM_CLOCKS_ON")) {
+  refresh();
+}
+
+// Each tick leaves the time it came at in the log.
+void ClockIcon::on_document_refresh(const DocumentEvent& event) {
+  if (event.has(DocumentEvent::tick)) log() << icon_now().time_text(true) << u" time\n";
+  StateIcon::on_document_refresh(event);
+}
+
+// The badge holds a word, not a count.
+void ClockIcon::refresh() {
+  time_->set_text(icon_now().time_text(false));
+  indicator().set_visible(alarm_set());
+  indicator_text().set_text(alarm_text_);
+}
+
+bool ClockIcon::clicked() {
+  open_applet_for_kind(u"clock");
+  return true;
+}
+
+ScreenIcon::ScreenIcon(Properties& properties, const ItemRecord& item)
+    : StateIcon(properties, item, kScreen), states_(&child_as<MultiNodeElement>(u"indicator_screen")) {
+  refresh();
+}
+
+// 270 degrees is state 0, 90 degrees state 2, upright (either way) state 1.
+void ScreenIcon::refresh() {
+  switch (display_orientation()) {
+    case 3:
+      state_ = 0;
+      break;
+    case 1:
+      state_ = 2;
+      break;
+    default:
+      state_ = 1;
+      break;
+  }
+  states_->set_state(static_cast<size_t>(state_), false);
+}
+
+// Each tap takes the next state; the turn follows the state taken.
+bool ScreenIcon::clicked() {
+  state_ = (state_ + 1) % 3;
+  static constexpr int kDegrees[] = {0, 90, 270};
+  set_display_orientation(kDegrees[state_]);
+  states_->set_state(static_cast<size_t>(state_), false);
+  return true;
+}
+
+}  // namespace lv
