@@ -192,6 +192,7 @@ int main(int argc, char** argv) {
   stop(pid);
   const double share = 100.0 * static_cast<double>(after - before) /
                        (idle_seconds * static_cast<double>(sysconf(_SC_CLK_TCK)));
-  std::printf("idle home screen over %.0f s: %.3f %% of one core (target below 0.3 %%)\n", idle_seconds, share);
+  std::printf("idle home screen over %.0f s: %.3f %% of one core (target below 0.3 %%)\n", idle_seconds,
+              share);
   return 0;
 }

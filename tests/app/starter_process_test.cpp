@@ -102,6 +102,28 @@ TEST_F(StarterProcessTest, HomeScreenShowsTheDefaultIconsAndThePlusMenu) {
   EXPECT_NE(menu.find(R"("text":"Options")"), std::string::npos);
 }
 
+TEST_F(StarterProcessTest, PhoneStateFromTheConsoleShowsWithinOneTick) {
+  Program program(root(), "run");
+  wait_for_tree(R"("id":"SmsIcon")");
+  EXPECT_EQ(ctl({"phone", "sms", "12"}).exit_code, 0);
+  EXPECT_EQ(ctl({"phone", "battery", "50", "charging"}).exit_code, 0);
+  // The home screen ticks its icons every 5 seconds.
+  const auto shows_both = [](const std::string& tree) {
+    const size_t sms = tree.find(R"("id":"SmsIcon")");
+    const size_t badge = tree.find(R"("text":"12")", sms);
+    const size_t charging = tree.find(R"("id":"charging")");
+    return sms != std::string::npos && badge < tree.find(R"("id":"TaskIcon")", sms) &&
+           charging != std::string::npos &&
+           tree.compare(tree.find(R"("visible":)", charging), 14, R"("visible":true)") == 0;
+  };
+  bool shown = false;
+  for (int i = 0; i < 35 && !shown; ++i) {
+    std::this_thread::sleep_for(200ms);
+    shown = shows_both(ctl({"tree", "--json"}).out);
+  }
+  EXPECT_TRUE(shown) << "no 12 on the SMS icon or no charging battery within 7 s";
+}
+
 TEST_F(StarterProcessTest, LockAndSlideAnnounceThemselvesOnTheQueue) {
   Program program(root(), "run");
   wait_for_tree(R"("id":"FormMain")");

@@ -17,6 +17,7 @@
 #include "tests/testing/input.h"
 #include "tests/testing/manual_scheduler.h"
 #include "ui/element_form_stack.h"
+#include "ui/multinode_element.h"
 
 namespace lv {
 namespace {
@@ -248,6 +249,11 @@ TEST_F(FormMainTest, MenuCommandsReachTheDeviceTheFrameAndTheScreens) {
   form_->menu().select(u"ProfileSilent", u"", false);
   EXPECT_EQ(form_->profile(), kProfileSilent);
   EXPECT_EQ(events_with(DocumentEvent::tick), ticks + 1);  // icons show it in this frame
+  const PageIcon& profile_icon = *form_->pages().pages()[0][6];
+  ASSERT_EQ(profile_icon.type(), u"profile");
+  const auto* state = profile_icon.find_child_as<MultiNodeElement>(u"indicator_profile");
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->current_state(), static_cast<size_t>(get_profile()));
   EXPECT_FALSE(form_->menu().is_open());
 
   for (const char16_t* key : {u"Applications", u"Settings", u"Contacts", u"Finder", u"Favorites"}) {
