@@ -30,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 pid_t spawn(const std::vector<std::string>& argv) {
+  std::fflush(stdout);  // the child must not print what is buffered here
   const pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> args;
@@ -101,7 +102,7 @@ struct StartTimes {
 // program is left running in `pid` when `keep` is set.
 StartTimes start_program(const std::string& bin, testing_support::TempDevice& device, pid_t* keep) {
   lv::reg_write_dword(u"HKEY_CURRENT_USER\\Software\\NELM", u"Log", 1);
-  const auto log_path = device.host(u"\\Temp\\Lumivale.txt");
+  const auto log_path = device.host(u"\\Temp\\Lumivale.exe.txt");
   const auto began = Clock::now();
   const pid_t pid = spawn({bin + "/lumivale", "--device", device.root().string(), "--headless", "run"});
   StartTimes times;
@@ -185,14 +186,26 @@ int main(int argc, char** argv) {
     stop(pid);
     return 1;
   }
+  // The reference: a process that only wakes every 10 ms, as the main loop's
+  // poll does, measured over the same time.
+  std::fflush(stdout);
+  const pid_t sleeper = fork();
+  if (sleeper == 0) {
+    for (;;) std::this_thread::sleep_for(10ms);
+  }
   std::this_thread::sleep_for(2s);  // the start's own work settles
-  const long long before = cpu_ticks(pid);
+  const long long before = cpu_ticks(pid), sleeper_before = cpu_ticks(sleeper);
   std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
-  const long long after = cpu_ticks(pid);
+  const long long after = cpu_ticks(pid), sleeper_after = cpu_ticks(sleeper);
   stop(pid);
-  const double share = 100.0 * static_cast<double>(after - before) /
-                       (idle_seconds * static_cast<double>(sysconf(_SC_CLK_TCK)));
+  kill(sleeper, SIGKILL);
+  waitpid(sleeper, nullptr, 0);
+  const auto share = [&](long long ticks) {
+    return 100.0 * static_cast<double>(ticks) / (idle_seconds * static_cast<double>(sysconf(_SC_CLK_TCK)));
+  };
   std::printf("idle home screen over %.0f s: %.3f %% of one core (target below 0.3 %%)\n", idle_seconds,
-              share);
+              share(after - before));
+  std::printf("a process that only wakes every 10 ms: %.3f %% of one core\n",
+              share(sleeper_after - sleeper_before));
   return 0;
 }
