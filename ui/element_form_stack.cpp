@@ -70,6 +70,7 @@ void ElementFormStack::start_transition(std::unique_ptr<VisibilityAnimation> tra
 }
 
 void ElementFormStack::show_form(ScreenRoot& root, bool overlay, bool animate) {
+  wake();
   // Showing an open form again would leave a second entry behind that
   // nothing ever closes: it leaves its old place first.
   if (contains(root)) {
@@ -125,6 +126,7 @@ void ElementFormStack::show_form(ScreenRoot& root, bool overlay, bool animate) {
 }
 
 bool ElementFormStack::close_form(ScreenRoot& root, bool animate) {
+  wake();
   const auto it =
       std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.root == &root; });
   if (it == entries_.end()) return false;
@@ -286,23 +288,35 @@ void ElementFormStack::tick(double seconds) {
   }
   if (entries_.empty()) return;
   ScreenRoot& top = *entries_.back().root;
+  const bool changed = top.dirty() || top.layout_pending();
+  if (changed || pointer_held_) wake();
+  if (asleep()) return;
   lay_out(top);
   top.tick(seconds);
+  if (top.dirty() || top.layout_pending())
+    wake();
+  else
+    ++quiet_frames_;
 }
 
 void ElementFormStack::pointer_move(const PointerEvent& event) {
+  wake();
   if (!entries_.empty()) entries_.back().root->pointer_move({event.x, event.y});
 }
 
 bool ElementFormStack::pointer_event(const PointerEvent& event) {
+  wake();
+  pointer_held_ = event.down && !event.cancelled;
   return entries_.empty() || entries_.back().root->pointer_event(event);
 }
 
 bool ElementFormStack::text_input(const CharEvent& event) {
+  wake();
   return entries_.empty() || entries_.back().root->text_input(event);
 }
 
 bool ElementFormStack::key_event(const KeyEvent& event) {
+  wake();
   return entries_.empty() || entries_.back().root->key_event(event);
 }
 

@@ -55,7 +55,14 @@ class ElementFormStack final : public FormStack {
   bool empty() const override { return entries_.empty(); }
   void tick(double seconds) override;
   bool needs_redraw(bool count_previous) override;
-  void set_redraw() override { redraw_ = true; }
+  void set_redraw() override {
+    redraw_ = true;
+    wake();
+  }
+  // Frames in which nothing changed before the top form stops being ticked.
+  static constexpr int kQuietFrames = 50;
+  // Whether the last tick walked the top form's tree (tests and benchmarks).
+  bool asleep() const { return quiet_frames_ >= kQuietFrames; }
   void render_frame(const FrameTarget& target) override;
   void pointer_move(const PointerEvent& event) override;
   bool pointer_event(const PointerEvent& event) override;
@@ -99,6 +106,13 @@ class ElementFormStack final : public FormStack {
   std::unique_ptr<VisibilityAnimation> transition_;
   bool redraw_ = true;
   bool previous_needed_ = false;
+  // A screen on which nothing changed for kQuietFrames frames sleeps: its
+  // tree is not walked until input, a form change, a redraw or a change made
+  // from outside (a timer, the document) marks something. A held pointer
+  // keeps it awake, since a long press is a matter of time alone.
+  int quiet_frames_ = 0;
+  bool pointer_held_ = false;
+  void wake() { quiet_frames_ = 0; }
   std::deque<uint32_t> frame_ticks_;  // the last 20 rendered frames
   FontRef overlay_font_;
 };

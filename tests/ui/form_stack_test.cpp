@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,71 @@ TEST_F(FormStackTest, TheFrameTimeBoxShowsOnlyWhileLogging) {
   EXPECT_EQ(wide.target()->at(0, 20), kRed);
   ASSERT_TRUE(reg_write_dword(u"HKEY_CURRENT_USER\\Software\\NELM", u"Log", 0));
   EXPECT_EQ(frame_at(0, 0), kRed);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the ticks that reach it.
+class TickCounter final : public Element {
+ public:
+  void tick(double seconds) override {
+    Element::tick(seconds);
+    ++ticks;
+  }
+  int ticks = 0;
+};
+
+TEST_F(FormStackTest, AScreenOnWhichNothingChangesSleepsUntilSomethingWakesIt) {
+  Screen main(kRed);
+  auto* counter = static_cast<TickCounter*>(main.add_child(std::make_unique<TickCounter>()));
+  stack_.show_form(main, false, false);
+  const auto quiet = [&] {
+    for (int i = 0; i < ElementFormStack::kQuietFrames + 5; ++i) {
+      stack_.tick(0.01);
+      if (stack_.needs_redraw(false)) frame();
+    }
+  };
+  quiet();
+  ASSERT_TRUE(stack_.asleep());
+  const int asleep_at = counter->ticks;
+  stack_.tick(0.01);
+  EXPECT_EQ(counter->ticks, asleep_at) << "an asleep screen's tree is not walked";
+
+  struct Wake {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Wake wakes[] = {
+      {"a key", [&] { stack_.key_event(KeyEvent{}); }},
+      {"a pointer move",
+       [&] {
+         stack_.pointer_move(PointerEvent{5, 5});
+       }},
+      {"a change from outside", [&] { counter->mark_dirty(); }},
+      {"a redraw", [&] { stack_.set_redraw(); }},
+  };
+  for (const Wake& wake : wakes) {
+    SCOPED_TRACE(wake.what);
+    quiet();
+    const int before = counter->ticks;
+    wake.act();
+    stack_.tick(0.01);
+    EXPECT_EQ(counter->ticks, before + 1);
+  }
+
+  // A held pointer keeps it awake: a long press is a matter of time alone.
+  PointerEvent press{5, 5};
+  press.down = true;
+  stack_.pointer_event(press);
+  quiet();
+  EXPECT_FALSE(stack_.asleep());
+  PointerEvent release{5, 5};
+  stack_.pointer_event(release);
+  quiet();
+  EXPECT_TRUE(stack_.asleep());
+  stack_.close_form(main, false);
 }
 
 }  // namespace
