@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "home/form_main.h"
 #include "home/icons/icon_factory.h"
+#include "home/icons/icon_names.h"
 #include "home/icons/icon_page.h"
 #include "home/icons/icon_record_writer.h"
 #include "home/pages_file.h"
@@ -19,17 +20,10 @@ constexpr std::array<std::u16string_view, 11> kDefaultIcons = {
     u"plus",    u"phone", u"sms",    u"task",     u"email",          u"battery",
     u"profile", u"clock", u"memory", u"operator", u"bluetoothstatus"};
 
-// Settings applets saved under their applet reference by earlier layouts.
-constexpr std::array<std::u16string_view, 19> kAppletTypes = {
-    u"cplmain.cpl,5",      u"cplmain.cpl,12",  u"cplmain.cpl,8",       u"cplmain.cpl,18",
-    u"cplmain.cpl,7",      u"cplmain.cpl,9",   u"tvout.cpl,0",         u"cplmain.cpl,17",
-    u"wlan_manager.cpl,0", u"oemcpl.cpl,0",    u"wifisettings.cpl,0",  u"cplmain.cpl,26",
-    u"voicetagcpl.cpl,0",  u"backlight.cpl,0", u"keylight.cpl,0",      u"masterclear.cpl,0",
-    u"systeminfo.cpl,0",   u"gprsauth.cpl,0",  u"profilemanager.cpl,0"};
-
 bool is_applet_type(std::u16string_view type) {
   if (type == u"setting") return true;
-  for (auto applet : kAppletTypes)
+  // Earlier layouts saved settings applets under their applet reference.
+  for (auto applet : applet_type_names())
     if (type == applet) return true;
   return false;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/device.h"
 #include "platform/diag.h"
+#include "platform/state_file.h"
 
 namespace platform {
 namespace {
@@ -79,44 +80,13 @@ bool read_file(const std::filesystem::path& file, std::string& out) {
   return true;
 }
 
-bool write_file(const std::filesystem::path& file, const std::string& text) {
-  const std::filesystem::path beside = file.string() + ".new";
-  const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(beside.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  const bool flushed = ::fsync(fd) == 0;
-  ::close(fd);
-  if (!flushed || std::rename(beside.c_str(), file.c_str()) != 0) {
-    ::unlink(beside.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 PhoneState parse_phone_state(std::string_view text) {
   PhoneState s;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const size_t space = line.find(' ');
-    if (space == std::string_view::npos) continue;
-    apply_line(line.substr(0, space), line.substr(space + 1), s);
-  }
+  for_each_state_line(text, [&](std::string_view name, std::string_view value, bool has_value) {
+    if (has_value) apply_line(name, value, s);
+  });
   return s;
 }
 
@@ -156,7 +126,7 @@ bool update_phone_state(const std::function<void(PhoneState&)>& change) {
   std::string text;
   PhoneState state = read_file(state_file(*device), text) ? parse_phone_state(text) : PhoneState{};
   change(state);
-  const bool ok = write_file(state_file(*device), format_phone_state(state));
+  const bool ok = write_state_file(state_file(*device), format_phone_state(state));
   if (!ok) diag("phone", "cannot write " + state_file(*device).string());
   ::close(lock);
   return ok;

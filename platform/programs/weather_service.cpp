@@ -9,6 +9,7 @@
 
 #include "platform/device.h"
 #include "platform/registry.h"
+#include "platform/state_file.h"
 #include "platform/unicode.h"
 
 namespace platform {
@@ -53,45 +54,13 @@ std::filesystem::path state_file(const Device& device) {
   return device.system_dir() / "weather.state";
 }
 
-bool write_whole(const std::filesystem::path& file, const std::string& text) {
-  const std::filesystem::path beside = file.string() + ".new" + std::to_string(::getpid());
-  const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok || std::rename(beside.c_str(), file.c_str()) != 0) {
-    ::unlink(beside.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Weather parse_weather(std::string_view text) {
   Weather w;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const size_t space = line.find(' ');
-    // "place" alone: the service does not know where the phone is.
-    if (space == std::string_view::npos) {
-      apply_line(line, {}, w);
-      continue;
-    }
-    apply_line(line.substr(0, space), line.substr(space + 1), w);
-  }
+  // "place" alone: the service does not know where the phone is.
+  for_each_state_line(
+      text, [&](std::string_view name, std::string_view value, bool) { apply_line(name, value, w); });
   return w;
 }
 
@@ -117,7 +86,7 @@ Weather read_weather() {
 
 bool write_weather(const Weather& weather) {
   Device* device = Device::current();
-  return device && write_whole(state_file(*device), format_weather(weather));
+  return device && write_state_file(state_file(*device), format_weather(weather));
 }
 
 bool reset_weather() {
