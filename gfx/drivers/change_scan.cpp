@@ -104,35 +104,57 @@ LV_TARGET_AVX2 inline uint32_t differ_words(__m256i d) {
   return ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) & 0xFF;
 }
 
-// Two blocks at a time: one test for the common case of no change at all,
-// the word masks only for blocks with one.
+// Four blocks at a time: one test for the common case of no change at
+// all, the word masks only for blocks with one.
 LV_TARGET_AVX2 void scan_avx2(const uint32_t* now, const uint32_t* before, size_t first, size_t last,
                               RunTracker& runs) {
-  size_t b = first;
-  for (; b + 2 <= last; b += 2) {
-    const size_t w = b * kScanBlockWords;
-    const __m256i d0 = differ_avx2(now + w, before + w), d1 = differ_avx2(now + w + 8, before + w + 8);
-    const __m256i d2 = differ_avx2(now + w + 16, before + w + 16),
-                  d3 = differ_avx2(now + w + 24, before + w + 24);
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(d0, d1), _mm256_or_si256(d2, d3));
+  size_t w = first * kScanBlockWords;
+  const size_t end = last * kScanBlockWords;
+  for (; w + 4 * kScanBlockWords <= end; w += 4 * kScanBlockWords) {
+    __m256i d[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) d[k] = differ_avx2(now + w + 8 * k, before + w + 8 * k);
+    const __m256i any =
+        _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(d[0], d[1]), _mm256_or_si256(d[2], d[3])),
+                        _mm256_or_si256(_mm256_or_si256(d[4], d[5]), _mm256_or_si256(d[6], d[7])));
     if (_mm256_testz_si256(any, any)) {
       runs.same(w);
       continue;
     }
-    runs.words(w, differ_words(d0) | differ_words(d1) << 8);
-    runs.words(w + kScanBlockWords, differ_words(d2) | differ_words(d3) << 8);
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k)
+      runs.words(w + k * kScanBlockWords, differ_words(d[2 * k]) | differ_words(d[2 * k + 1]) << 8);
   }
-  if (b < last) {
-    const size_t w = b * kScanBlockWords;
+  for (; w < end; w += kScanBlockWords)
     runs.words(w, differ_words(differ_avx2(now + w, before + w)) |
                       differ_words(differ_avx2(now + w + 8, before + w + 8)) << 8);
-  }
 }
 
-// A block is one vector: the compare yields the word mask directly.
+// A block is one vector, and the compare yields its word mask directly;
+// four blocks at a time are tested for any change first.
 LV_TARGET_AVX512 void scan_avx512(const uint32_t* now, const uint32_t* before, size_t first, size_t last,
                                   RunTracker& runs) {
-  for (size_t w = first * kScanBlockWords; w < last * kScanBlockWords; w += kScanBlockWords) {
+  size_t w = first * kScanBlockWords;
+  const size_t end = last * kScanBlockWords;
+  for (; w + 4 * kScanBlockWords <= end; w += 4 * kScanBlockWords) {
+    const __m512i d0 = _mm512_xor_si512(_mm512_loadu_si512(now + w), _mm512_loadu_si512(before + w));
+    const __m512i d1 =
+        _mm512_xor_si512(_mm512_loadu_si512(now + w + 16), _mm512_loadu_si512(before + w + 16));
+    const __m512i d2 =
+        _mm512_xor_si512(_mm512_loadu_si512(now + w + 32), _mm512_loadu_si512(before + w + 32));
+    const __m512i d3 =
+        _mm512_xor_si512(_mm512_loadu_si512(now + w + 48), _mm512_loadu_si512(before + w + 48));
+    const __m512i any = _mm512_or_si512(_mm512_or_si512(d0, d1), _mm512_or_si512(d2, d3));
+    if (!_mm512_test_epi32_mask(any, any)) {
+      runs.same(w);
+      continue;
+    }
+    runs.words(w, _mm512_test_epi32_mask(d0, d0));
+    runs.words(w + 16, _mm512_test_epi32_mask(d1, d1));
+    runs.words(w + 32, _mm512_test_epi32_mask(d2, d2));
+    runs.words(w + 48, _mm512_test_epi32_mask(d3, d3));
+  }
+  for (; w < end; w += kScanBlockWords) {
     const __m512i d = _mm512_xor_si512(_mm512_loadu_si512(now + w), _mm512_loadu_si512(before + w));
     runs.words(w, _mm512_test_epi32_mask(d, d));
   }
