@@ -56,8 +56,10 @@ void fill(Bitmap& b, unsigned seed) {
       b.set(x, y, static_cast<Pixel>((x * 31 + y * 17 + seed) * 2654435761u >> 16));
 }
 
+// Both on cache lines, as the framebuffer and the drivers' buffers are.
 void memcpy_screen(benchmark::State& state) {
-  std::vector<uint8_t> a(static_cast<size_t>(kWidth) * kHeight * 2, 1), b(a.size());
+  AlignedBuffer a(static_cast<size_t>(kWidth) * kHeight * 2), b(a.size());
+  std::memset(a.data(), 1, a.size());
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size());
     benchmark::ClobberMemory();
@@ -122,8 +124,8 @@ int main(int argc, char** argv) {
           "Usage: display_bench [benchmark flags]\n"
           "Measures the RotationDriver's present of a 480 x 640 frame for each turn and SlowFB's\n"
           "present of a frame with a tenth of its rows changed, beside a memcpy of the screen,\n"
-          "9 repetitions each; prints the ratios of the medians and exits with 1 when a ratio\n"
-          "misses its target (rotation: 2, SlowFB: below 1).");
+          "9 repetitions each (median and fastest); prints the ratios of the medians and exits\n"
+          "with 1 when a ratio misses its target (rotation: 2, SlowFB: below 1).");
       return 0;
     }
   auto options = [](benchmark::internal::Benchmark* b) {

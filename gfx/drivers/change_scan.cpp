@@ -19,7 +19,20 @@ class RunTracker {
  public:
   explicit RunTracker(ChangedRuns& out) : out_(out) {}
 
-  // Bit k of `differ`: word `first + k` differs.
+  // The block at word `first`; bit k of `differ` is set when word first + k
+  // differs.
+  void words(size_t first, uint32_t differ) {
+    if (differ)
+      block(first, differ);
+    else
+      same(first);
+  }
+  // A block without a change at word `first`.
+  void same(size_t first) {
+    if (open_) close(first);
+  }
+
+ private:
   void block(size_t first, uint32_t differ) {
     if (differ == kAllWords) {
       if (!open_) start(first);
@@ -36,19 +49,6 @@ class RunTracker {
         start(first + k);
     }
   }
-  // Either of the two above.
-  void words(size_t first, uint32_t differ) {
-    if (differ)
-      block(first, differ);
-    else
-      same(first);
-  }
-  // A block without a change at word `first`.
-  void same(size_t first) {
-    if (open_) close(first);
-  }
-
- private:
   void start(size_t word) {
     start_ = word;
     open_ = true;
