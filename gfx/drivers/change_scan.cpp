@@ -121,9 +121,13 @@ LV_TARGET_AVX2 void scan_avx2(const uint32_t* now, const uint32_t* before, size_
       runs.same(w);
       continue;
     }
+    // All four masks before the first call, so that no vector has to be
+    // kept across it.
+    uint32_t masks[4];
 #pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k)
-      runs.words(w + k * kScanBlockWords, differ_words(d[2 * k]) | differ_words(d[2 * k + 1]) << 8);
+    for (int k = 0; k < 4; ++k) masks[k] = differ_words(d[2 * k]) | differ_words(d[2 * k + 1]) << 8;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) runs.words(w + k * kScanBlockWords, masks[k]);
   }
   for (; w < end; w += kScanBlockWords)
     runs.words(w, differ_words(differ_avx2(now + w, before + w)) |
@@ -149,10 +153,14 @@ LV_TARGET_AVX512 void scan_avx512(const uint32_t* now, const uint32_t* before, s
       runs.same(w);
       continue;
     }
-    runs.words(w, _mm512_test_epi32_mask(d0, d0));
-    runs.words(w + 16, _mm512_test_epi32_mask(d1, d1));
-    runs.words(w + 32, _mm512_test_epi32_mask(d2, d2));
-    runs.words(w + 48, _mm512_test_epi32_mask(d3, d3));
+    // All four masks before the first call, so that no vector has to be
+    // kept across it.
+    const uint32_t m0 = _mm512_test_epi32_mask(d0, d0), m1 = _mm512_test_epi32_mask(d1, d1);
+    const uint32_t m2 = _mm512_test_epi32_mask(d2, d2), m3 = _mm512_test_epi32_mask(d3, d3);
+    runs.words(w, m0);
+    runs.words(w + 16, m1);
+    runs.words(w + 32, m2);
+    runs.words(w + 48, m3);
   }
   for (; w < end; w += kScanBlockWords) {
     const __m512i d = _mm512_xor_si512(_mm512_loadu_si512(now + w), _mm512_loadu_si512(before + w));

@@ -20,7 +20,8 @@ bool simd_supported(SimdLevel level) {
 #endif
     case SimdLevel::avx512:
 #if LV_HAVE_AVX2_PATH
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f");
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+             __builtin_cpu_supports("avx512bw");
 #else
       return false;
 #endif

@@ -9,7 +9,7 @@ enum class SimdLevel {
   portable,  // plain C++, any processor
   sse2,      // 16-byte vectors, always there on x86-64
   avx2,      // 32-byte vectors, only when the processor reports them
-  avx512,    // 64-byte vectors and mask registers (the foundation set), likewise
+  avx512,    // 64-byte vectors with 16-bit lanes and mask registers, likewise
 };
 
 // The best level this processor runs.
@@ -24,7 +24,7 @@ bool simd_supported(SimdLevel level);
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define LV_HAVE_AVX2_PATH 1
 #define LV_TARGET_AVX2 __attribute__((target("avx2")))
-#define LV_TARGET_AVX512 __attribute__((target("avx512f")))
+#define LV_TARGET_AVX512 __attribute__((target("avx512f,avx512bw")))
 #else
 #define LV_HAVE_AVX2_PATH 0
 #define LV_TARGET_AVX2

@@ -190,6 +190,70 @@ LV_TARGET_AVX2 void walk_tiles_avx2(const TileWalk& w) {
                               w.dst + r * w.dst_down + c * w.dst_across, w.dst_row);
 }
 
+// GCC 12 takes the unused pass-through operand inside these intrinsics for
+// an uninitialised value.
+#pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// As above with four lanes: source rows j and j + 8, each in two halves,
+// share a register, so that one round of lane-wise transposes gives the
+// whole tile; each result holds destination rows i and i + 8.
+LV_TARGET_AVX512 inline void transpose8x4(const __m512i a[8], __m512i t[8]) {
+  const __m512i b0 = _mm512_unpacklo_epi16(a[0], a[1]), b1 = _mm512_unpackhi_epi16(a[0], a[1]);
+  const __m512i b2 = _mm512_unpacklo_epi16(a[2], a[3]), b3 = _mm512_unpackhi_epi16(a[2], a[3]);
+  const __m512i b4 = _mm512_unpacklo_epi16(a[4], a[5]), b5 = _mm512_unpackhi_epi16(a[4], a[5]);
+  const __m512i b6 = _mm512_unpacklo_epi16(a[6], a[7]), b7 = _mm512_unpackhi_epi16(a[6], a[7]);
+  const __m512i c0 = _mm512_unpacklo_epi32(b0, b2), c1 = _mm512_unpackhi_epi32(b0, b2);
+  const __m512i c2 = _mm512_unpacklo_epi32(b1, b3), c3 = _mm512_unpackhi_epi32(b1, b3);
+  const __m512i c4 = _mm512_unpacklo_epi32(b4, b6), c5 = _mm512_unpackhi_epi32(b4, b6);
+  const __m512i c6 = _mm512_unpacklo_epi32(b5, b7), c7 = _mm512_unpackhi_epi32(b5, b7);
+  t[0] = _mm512_unpacklo_epi64(c0, c4);
+  t[1] = _mm512_unpackhi_epi64(c0, c4);
+  t[2] = _mm512_unpacklo_epi64(c1, c5);
+  t[3] = _mm512_unpackhi_epi64(c1, c5);
+  t[4] = _mm512_unpacklo_epi64(c2, c6);
+  t[5] = _mm512_unpackhi_epi64(c2, c6);
+  t[6] = _mm512_unpacklo_epi64(c3, c7);
+  t[7] = _mm512_unpackhi_epi64(c3, c7);
+}
+
+LV_TARGET_AVX512 inline __m128i load_quarter(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+LV_TARGET_AVX512 inline void transpose_tile_avx512(const uint8_t* src, ptrdiff_t src_row, uint8_t* dst,
+                                                   ptrdiff_t dst_row) {
+  __m512i a[8], t[8];
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; ++j) {
+    const uint8_t* top = src + j * src_row;
+    const uint8_t* bottom = src + (j + 8) * src_row;
+    __m512i v = _mm512_castsi128_si512(load_quarter(top));
+    v = _mm512_inserti32x4(v, load_quarter(bottom), 1);
+    v = _mm512_inserti32x4(v, load_quarter(top + 16), 2);
+    a[j] = _mm512_inserti32x4(v, load_quarter(bottom + 16), 3);
+  }
+  transpose8x4(a, t);
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i * dst_row), _mm512_castsi512_si256(t[i]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + (i + 8) * dst_row),
+                        _mm512_extracti64x4_epi64(t[i], 1));
+  }
+}
+#pragma GCC diagnostic pop
+
+LV_TARGET_AVX512 void walk_tiles_avx512(const TileWalk& w) {
+  for (int ty = 0; ty < w.down; ty += 2)
+    for (int tx = 0; tx < w.across; tx += 2)
+      for (int c = tx; c < std::min(tx + 2, w.across); ++c)
+        for (int r = ty; r < std::min(ty + 2, w.down); ++r)
+          transpose_tile_avx512(w.src + r * w.src_down + c * w.src_across, w.src_row,
+                                w.dst + r * w.dst_down + c * w.dst_across, w.dst_row);
+}
+
 // Sixteen pixels reversed: the loads swap the halves, one shuffle turns the
 // pixels within each half.
 LV_TARGET_AVX2 void reverse_span_avx2(const Pixel* in, Pixel* out, int n) {
@@ -208,7 +272,9 @@ LV_TARGET_AVX2 void reverse_span_avx2(const Pixel* in, Pixel* out, int n) {
 void walk(const TileWalk& w, SimdLevel level) {
   switch (level) {
 #if LV_HAVE_AVX2_PATH
-    case SimdLevel::avx512:  // the tiles have no use for wider vectors
+    case SimdLevel::avx512:
+      walk_tiles_avx512(w);
+      return;
     case SimdLevel::avx2:
       walk_tiles_avx2(w);
       return;
