@@ -3,6 +3,10 @@
 namespace lv {
 
 bool simd_supported(SimdLevel level) {
+#if LV_HAVE_AVX2_PATH
+  // Also right when asked from a static initialiser.
+  __builtin_cpu_init();
+#endif
   switch (level) {
     case SimdLevel::portable:
       return true;
