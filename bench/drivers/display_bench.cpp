@@ -7,6 +7,7 @@
 //                                     misses its target
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "bench/median_reporter.h"
+#include "gfx/drivers/aligned_buffer.h"
 #include "gfx/drivers/display.h"
 #include "gfx/drivers/rotation_driver.h"
 #include "gfx/drivers/slow_fb.h"
@@ -32,8 +34,11 @@ class MemoryFramebuffer final : public VideoDriver {
   MemoryFramebuffer(int width, int height, int orientation)
       : width_(width), height_(height), orientation_(orientation) {}
   bool initialize(platform::WindowHandle, const DisplayParameters&, const VideoInfo&) override {
-    bitmap_ = MemoryBitmap::create({width_, height_});
-    describe(width_, height_, bitmap_->pitch(), orientation_, BufferKind::direct);
+    // Framebuffers start on a page, so at least on a cache line.
+    const int pitch = Bitmap::pitch_for(width_);
+    pixels_ = AlignedBuffer(static_cast<size_t>(pitch) * static_cast<size_t>(height_));
+    bitmap_ = std::make_unique<Bitmap>(width_, height_, pitch, pixels_.data());
+    describe(width_, height_, pitch, orientation_, BufferKind::direct);
     return true;
   }
   Bitmap* lock() override { return bitmap_.get(); }
@@ -41,7 +46,8 @@ class MemoryFramebuffer final : public VideoDriver {
 
  private:
   int width_, height_, orientation_;
-  std::unique_ptr<MemoryBitmap> bitmap_;
+  AlignedBuffer pixels_;
+  std::unique_ptr<Bitmap> bitmap_;
 };
 
 void fill(Bitmap& b, unsigned seed) {
@@ -50,8 +56,10 @@ void fill(Bitmap& b, unsigned seed) {
       b.set(x, y, static_cast<Pixel>((x * 31 + y * 17 + seed) * 2654435761u >> 16));
 }
 
+// Both on cache lines, as the framebuffer and the drivers' buffers are.
 void memcpy_screen(benchmark::State& state) {
-  std::vector<uint8_t> a(static_cast<size_t>(kWidth) * kHeight * 2, 1), b(a.size());
+  AlignedBuffer a(static_cast<size_t>(kWidth) * kHeight * 2), b(a.size());
+  std::memset(a.data(), 1, a.size());
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size());
     benchmark::ClobberMemory();
@@ -116,12 +124,16 @@ int main(int argc, char** argv) {
           "Usage: display_bench [benchmark flags]\n"
           "Measures the RotationDriver's present of a 480 x 640 frame for each turn and SlowFB's\n"
           "present of a frame with a tenth of its rows changed, beside a memcpy of the screen,\n"
-          "9 repetitions each; prints the ratios of the medians and exits with 1 when a ratio\n"
-          "misses its target (rotation: 2, SlowFB: below 1).");
+          "9 repetitions each (median and fastest); prints the ratios of the medians and exits\n"
+          "with 1 when a ratio misses its target (rotation: 2, SlowFB: below 1).");
       return 0;
     }
   auto options = [](benchmark::internal::Benchmark* b) {
     b->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    // The fastest repetition too: on a shared machine it shows the code's
+    // own cost best.
+    b->ComputeStatistics("min",
+                         [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
   };
   options(benchmark::RegisterBenchmark("memcpy/screen", memcpy_screen));
   const char* rotations[] = {"rotation/present_turn0", "rotation/present_turn1", "rotation/present_turn2",

@@ -5,24 +5,14 @@
 
 #include <memory>
 
+#include "gfx/drivers/aligned_buffer.h"
+#include "gfx/drivers/tile_turn.h"
 #include "gfx/drivers/video_driver.h"
 
 namespace lv {
 
-// Quarter turns from the native orientation to the one the program sees:
-// (wanted - native) mod 4. Native pixel (x, y) shows program pixel
-//   1: (W - 1 - y, x)    2: (W - 1 - x, H - 1 - y)    3: (y, H - 1 - x)
-// for the program's width W and height H; the window's pointer positions
-// are turned the same way.
-int quarter_turns(int native_orientation, int wanted_orientation);
-
-// The program's rectangle in native coordinates for `turns`, on a program
-// picture of width x height.
-Rect turned_rect(const Rect& rect, int turns, int width, int height);
-
-// Copies `rect` (program coordinates) of `from` into `to` (native) turned.
-void copy_turned(const Bitmap& from, const Rect& rect, int turns, Bitmap& to);
-
+// The window's pointer positions are turned the same way as the picture
+// (see copy_turned).
 class RotationDriver final : public VideoDriver {
  public:
   explicit RotationDriver(std::unique_ptr<VideoDriver> native) : native_(std::move(native)) {}
@@ -38,7 +28,8 @@ class RotationDriver final : public VideoDriver {
 
  private:
   std::unique_ptr<VideoDriver> native_;
-  std::unique_ptr<MemoryBitmap> bitmap_;
+  AlignedBuffer pixels_;
+  std::unique_ptr<Bitmap> bitmap_;  // over pixels_
   int turns_ = 0;
   Rect native_update_;
 };

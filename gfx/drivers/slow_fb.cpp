@@ -2,32 +2,31 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "gfx/drivers/change_scan.h"
 #include "gfx/drivers/display.h"
 
 namespace lv {
 namespace {
 
-constexpr size_t kBlock = 64;
-constexpr size_t kWordsPerBlock = kBlock / 4;
+// Writes each run of changed words to the framebuffer; with a kept buffer
+// the previous frame takes the run too, so that it stays the screen's copy.
+class WriteRuns final : public ChangedRuns {
+ public:
+  WriteRuns(VideoDriver& slow, uint32_t* screen, const uint32_t* now, uint32_t* before)
+      : slow_(slow), screen_(screen), now_(now), before_(before) {}
+  void changed(size_t first, size_t count) override {
+    slow_.write_words(screen_ + first, now_ + first, count);
+    if (before_) std::memcpy(before_ + first, now_ + first, count * sizeof(uint32_t));
+    written += count;
+  }
+  size_t written = 0;
 
-// Whether the two 64-byte blocks hold the same bytes.
-inline bool same_block(const uint32_t* a, const uint32_t* b) {
-#if defined(__SSE2__)
-  const auto* x = reinterpret_cast<const __m128i*>(a);
-  const auto* y = reinterpret_cast<const __m128i*>(b);
-  const __m128i d0 = _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(x), _mm_loadu_si128(y)),
-                                  _mm_xor_si128(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1)));
-  const __m128i d1 = _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(x + 2), _mm_loadu_si128(y + 2)),
-                                  _mm_xor_si128(_mm_loadu_si128(x + 3), _mm_loadu_si128(y + 3)));
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(d0, d1), _mm_setzero_si128())) == 0xFFFF;
-#else
-  return std::memcmp(a, b, kBlock) == 0;
-#endif
-}
+ private:
+  VideoDriver& slow_;
+  uint32_t* screen_;
+  const uint32_t* now_;
+  uint32_t* before_;
+};
 
 }  // namespace
 
@@ -38,15 +37,19 @@ bool SlowFB::initialize(platform::WindowHandle window, const DisplayParameters& 
   const bool native =
       requested.orientation == kAnyOrientation || requested.orientation == slow_->orientation();
   keep_ = requested.swap_effect == kSwapCopy && native;
-  if (bytes == 0 || bytes % kBlock != 0) {
+  if (bytes == 0 || bytes % kScanBlockBytes != 0) {
     // Blocks would run past the end: everything goes to the framebuffer.
     describe(slow_->width(), slow_->height(), slow_->pitch(), slow_->orientation(), slow_->buffer_kind());
     return true;
   }
-  for (auto& b : buffers_) b.assign(bytes / 4, 0);
+  for (int i = 0; i < 2; ++i) {
+    buffers_[i] = AlignedBuffer(bytes);
+    if (!buffers_[i].data()) return false;
+    views_[i] = std::make_unique<Bitmap>(slow_->width(), slow_->height(), slow_->pitch(), buffers_[i].data());
+  }
   current_ = 0;
   everything_ = true;
-  drawn_ = std::make_unique<Bitmap>(slow_->width(), slow_->height(), slow_->pitch(), buffers_[0].data());
+  drawn_ = views_[0].get();
   describe(slow_->width(), slow_->height(), slow_->pitch(), slow_->orientation(),
            keep_ ? BufferKind::kept : BufferKind::flipped);
   set_update_rect({0, 0, width(), height()});
@@ -61,7 +64,7 @@ void SlowFB::set_update_rect(const Rect& rect) {
 Bitmap* SlowFB::lock() {
   Bitmap* framebuffer = slow_->lock();
   if (!buffered() || !framebuffer) return framebuffer;
-  return drawn_.get();
+  return drawn_;
 }
 
 void SlowFB::unlock_and_present(int flags) {
@@ -72,41 +75,32 @@ void SlowFB::unlock_and_present(int flags) {
   Bitmap* framebuffer = slow_->lock();
   if (!framebuffer) return;
   auto* screen = reinterpret_cast<uint32_t*>(framebuffer->pixels());
-  const uint32_t* now = buffers_[current_].data();
-  uint32_t* before = buffers_[1 - current_].data();
-  const size_t row_bytes = static_cast<size_t>(pitch());
-  const Rect all{0, 0, width(), height()};
-  const Rect& r = (everything_ || (flags & kPresentAll)) ? all : update_rect();
+  const uint32_t* now = words(current_);
+  uint32_t* before = words(1 - current_);
+  const size_t total = buffers_[current_].size() / sizeof(uint32_t);
+  const Rect& r = update_rect();
   if (everything_ || (flags & kPresentAll)) {
-    slow_->write_words(screen, now, buffers_[current_].size());
-    words_written_ += buffers_[current_].size();
-    if (keep_) std::memcpy(before, now, buffers_[current_].size() * 4);
+    slow_->write_words(screen, now, total);
+    words_written_ += total;
+    if (keep_) std::memcpy(before, now, total * sizeof(uint32_t));
   } else if (r.width > 0 && r.height > 0) {
     // The update area's bytes, widened to whole blocks (the buffers are a
     // whole number of blocks long).
-    const size_t first = (static_cast<size_t>(r.y) * row_bytes + static_cast<size_t>(r.x) * 2) / kBlock;
+    const size_t row_bytes = static_cast<size_t>(pitch());
+    const size_t first =
+        (static_cast<size_t>(r.y) * row_bytes + static_cast<size_t>(r.x) * 2) / kScanBlockBytes;
     const size_t last = (static_cast<size_t>(r.y + r.height - 1) * row_bytes +
-                         static_cast<size_t>(r.x + r.width) * 2 + kBlock - 1) /
-                        kBlock;
-    for (size_t block = first; block < last; ++block) {
-      const size_t w0 = block * kWordsPerBlock;
-      if (same_block(now + w0, before + w0)) continue;
-      for (size_t w = w0; w < w0 + kWordsPerBlock; ++w) {
-        if (now[w] == before[w]) continue;
-        size_t end = w + 1;
-        while (end < w0 + kWordsPerBlock && now[end] != before[end]) ++end;
-        slow_->write_words(screen + w, now + w, end - w);
-        words_written_ += end - w;
-        if (keep_) std::memcpy(before + w, now + w, (end - w) * 4);
-        w = end;
-      }
-    }
+                         static_cast<size_t>(r.x + r.width) * 2 + kScanBlockBytes - 1) /
+                        kScanBlockBytes;
+    WriteRuns runs(*slow_, screen, now, keep_ ? before : nullptr);
+    scan_changed_words(now, before, first, last, runs);
+    words_written_ += runs.written;
   }
   everything_ = false;
   slow_->unlock_and_present(flags);
   if (!keep_) {
     current_ = 1 - current_;
-    drawn_ = std::make_unique<Bitmap>(width(), height(), pitch(), buffers_[current_].data());
+    drawn_ = views_[current_].get();
   }
 }
 

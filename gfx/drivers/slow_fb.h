@@ -4,8 +4,8 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
+#include "gfx/drivers/aligned_buffer.h"
 #include "gfx/drivers/video_driver.h"
 
 namespace lv {
@@ -27,9 +27,12 @@ class SlowFB final : public VideoDriver {
   size_t words_written() const { return words_written_; }
 
  private:
+  uint32_t* words(int buffer) { return reinterpret_cast<uint32_t*>(buffers_[buffer].data()); }
+
   std::unique_ptr<VideoDriver> slow_;
-  std::vector<uint32_t> buffers_[2];
-  std::unique_ptr<Bitmap> drawn_;  // the buffer the program draws into
+  AlignedBuffer buffers_[2];
+  std::unique_ptr<Bitmap> views_[2];
+  Bitmap* drawn_ = nullptr;  // the buffer the program draws into
   int current_ = 0;
   bool keep_ = false;       // buffer kind kept: the drawn buffer stays the same
   bool everything_ = true;  // the next present copies the whole buffer
