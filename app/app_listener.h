@@ -22,6 +22,8 @@ class AppListener : public FormStackListener {
   virtual void on_help() {}
   virtual void on_deactivate() {}
   virtual void on_activate() {}
+  // The skin (or the language file) was replaced on the device: read it again.
+  virtual void on_reload_request(bool /*language*/) {}
   // Before a key goes to the forms; true consumes it.
   virtual bool on_key(const KeyEvent& /*event*/) { return false; }
 };

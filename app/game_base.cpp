@@ -9,6 +9,7 @@
 #include "base/frame_target.h"
 #include "base/log.h"
 #include "base/registry.h"
+#include "base/reload_request.h"
 #include "base/scheduler_window.h"
 #include "base/tree_request.h"
 #include "gfx/drivers/frame_recording.h"
@@ -171,6 +172,9 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
     case kHandOverMessage:
       on_hand_over();
       break;
+    case kReloadMessage:
+      application_.listener().on_reload_request(wparam != 0);
+      break;
     case msg::help:
       application_.listener().on_help();
       break;
@@ -231,6 +235,12 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
 void GameBase::on_copy_data(const platform::CopyData* data) {
   if (data && data->tag == kTreeRequestTag) {
     answer_tree_request(application_, *data);
+    return;
+  }
+  if (data && data->tag == kReloadRequestTag) {
+    const bool language =
+        data->data && data->size >= sizeof(char16_t) && static_cast<const char16_t*>(data->data)[0] == u'l';
+    platform::post_message(main_window_, kReloadMessage, language ? 1 : 0);
     return;
   }
   if (!data || data->tag != 0) return;

@@ -17,6 +17,8 @@ inline constexpr std::u16string_view kClassPrefix = u"SkinnerClass_";
 inline constexpr std::u16string_view kCommandLineEmpty = u"%CommandLineEmpty%";
 // Posted by the running instance to itself after a hand-over arrived.
 inline constexpr uint32_t kHandOverMessage = 0x0422;  // WM_USER + 34
+// Posted to itself: act on a reload request once its sender is released.
+inline constexpr uint32_t kReloadMessage = 0x0423;
 
 // True when another instance exists and was given the command line (this
 // process must then end). Holds the single-instance mutex from here until the

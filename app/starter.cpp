@@ -251,6 +251,17 @@ void Starter::on_resolution_changed() {
   broadcast({DocumentEvent::relayout});
 }
 
+void Starter::on_reload_request(bool language) {
+  if (!main_form_) return;  // the start-up reads them anyway
+  log() << u"reload " << (language ? u"language" : u"skin") << u"\n";
+  LanguageTable& texts = main_properties_.language();
+  const bool read = language
+                        ? texts.load(texts.path())
+                        : main_properties_.load_skin(main_properties_.path(), main_properties_.scale_shift());
+  // A file that does not read keeps what is shown.
+  if (read) main_properties_.send_reload_skin();
+}
+
 void Starter::on_help() {
   if (main_form_) main_form_->open_help();
 }

@@ -42,6 +42,7 @@ class Starter final : public AppListener, public TimerListener, public MainFormH
   bool can_close() override { return true; }
   void on_resolution_changed() override;
   void on_help() override;
+  void on_reload_request(bool language) override;
   void on_deactivate() override;
   void on_activate() override;
   bool on_key(const KeyEvent&) override { return false; }

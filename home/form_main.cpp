@@ -86,6 +86,7 @@ MainFormFactory FormMain::factory(SecondaryScreensFactory make_screens) {
 }
 
 void FormMain::bind_parts() {
+  // The old tree is gone: `shown_page_` remembers the page it showed.
   pages_ = &require_as<IconPage>(root(), u"page");
   lock_ = std::make_unique<LockScreen>(*this, properties(), root());
   lock_->set_enabled(lock_screen_enabled_);
@@ -104,6 +105,8 @@ void FormMain::bind_parts() {
     document->set_sort_by_last_name(properties().language().text_or(u"SORTING_NAME", u"FIRST") == u"LAST");
   save_pages();
   relayout();
+  // A new skin or language keeps the page on screen.
+  if (shown_page_ > 0 && shown_page_ < pages_->page_count()) pages_->go_to_page(shown_page_);
 }
 
 void FormMain::show_guide(bool on) {
@@ -233,6 +236,7 @@ bool FormMain::on_key(const KeyEvent& event) {
 void FormMain::frame_tick() {
   if (!pages_) return;
   lock_->tick();
+  shown_page_ = pages_->target_page();
   const bool dragging = pages_->drag_mode();
   if (dragging && first_drag_hint_) {
     first_drag_hint_ = false;

@@ -111,6 +111,7 @@ class FormMain final : public Form,
   bool lock_screen_enabled_ = true;
   bool first_drag_hint_ = false;
   bool was_dragging_ = false;  // editing ended since the last frame: save
+  int shown_page_ = 0;         // the page on screen, kept across a skin reload
   int profile_ = 0;
 };
 

@@ -1,12 +1,16 @@
 // lumivale-skinc: the skin compiler.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "tools/cli.h"
 #include "tools/skinc.h"
+#include "tools/skinc_watch.h"
 
 namespace {
 
@@ -24,6 +28,15 @@ Commands:
   check SOURCE.xml     check the source without writing anything
   dump FILE.skin       print a compiled skin as text: header, pictures, fonts,
                        strings and the node tree with typed attributes
+  watch SOURCE_DIR [--device DIR] [--interval MS] [--once]
+                       compile every SOURCE_DIR/NAME.xml whenever it or one of
+                       its pictures changes and install it into the device
+                       (default: $LUMIVALE_DEVICE, else the default device),
+                       where the running program reloads it within a second;
+                       SOURCE_DIR/*.lng language files are installed and
+                       reloaded the same way. A source with errors is reported
+                       and the installed skin stays. Ctrl-C ends it; --once
+                       makes one pass. MS: how often to look (200)
 
 Errors are printed as "file:line: error[CODE]: message"; docs/skins.md lists
 the codes. Exit status: 0 success, 1 errors in the input, 2 wrong usage.
@@ -74,6 +87,49 @@ int compile(const std::vector<std::string>& args, bool write) {
   return 0;
 }
 
+int watch(const std::vector<std::string>& args) {
+  skinc::WatchOptions options;
+  cli::CommonOptions common;
+  std::string source;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--device" || a == "--interval") {
+      if (i + 1 == args.size()) return usage(a + " needs a value");
+      if (a == "--device") {
+        common.device = args[++i];
+      } else {
+        options.interval_ms = std::atoi(args[++i].c_str());
+        if (options.interval_ms < 10 || options.interval_ms > 60000)
+          return usage("--interval takes 10 to 60000 ms");
+      }
+    } else if (a == "--once") {
+      options.once = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return usage("unknown option '" + a + "'");
+    } else if (source.empty()) {
+      source = a;
+    } else {
+      return usage("more than one SOURCE_DIR");
+    }
+  }
+  if (source.empty()) return usage("watch needs a SOURCE_DIR");
+  if (!std::filesystem::is_directory(source)) return usage(source + " is not a folder");
+  std::string error;
+  const auto device = cli::open_device(common, error);
+  if (!device) {
+    std::fprintf(stderr, "lumivale-skinc: %s\n", error.c_str());
+    return 1;
+  }
+  const auto app_dir = device->host_path(lv::expand_path(u"%app_path%"));
+  if (!app_dir) {
+    std::fputs("lumivale-skinc: the device has no program folder\n", stderr);
+    return 1;
+  }
+  options.source_dir = source;
+  options.device_dir = *app_dir;
+  return skinc::watch(options);
+}
+
 int dump(const std::vector<std::string>& args) {
   if (args.size() != 1) return usage("dump takes one FILE.skin");
   std::ifstream in(args[0], std::ios::binary);
@@ -114,5 +170,6 @@ int main(int argc, char** argv) {
   if (command == "compile") return compile(args, true);
   if (command == "check") return compile(args, false);
   if (command == "dump") return dump(args);
+  if (command == "watch") return watch(args);
   return usage("unknown command '" + command + "'");
 }
