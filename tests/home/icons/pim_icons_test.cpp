@@ -159,6 +159,9 @@ class PimIconTest : public testing_support::SkinTest {
       if (shown(icon, id)) out += (out.empty() ? "" : "+") + platform::to_utf8(std::u16string(id));
     return out;
   }
+  static lv::PictureRef face_picture(PageIcon& icon) {
+    return dynamic_cast<lv::ImageElement&>(icon.button().require_child(u"unknown")).picture().picture;
+  }
   std::optional<platform::ShellStart> last_start() {
     const auto all = device_.device().shell().starts();
     if (all.empty()) return std::nullopt;
@@ -378,8 +381,14 @@ TEST_F(PimIconTest, AChangedContactIsRemadeAtTheNextPaintAndADeletedOneShowsTheB
   paint(icon);
   EXPECT_EQ(icon.label().text(), u"Anna Lee");
   EXPECT_EQ(face(icon), "unknown");
-  EXPECT_NE(dynamic_cast<lv::ImageElement&>(icon.button().require_child(u"unknown")).picture().picture,
-            dynamic_cast<lv::ImageElement&>(other.button().require_child(u"unknown")).picture().picture);
+  EXPECT_NE(face_picture(icon), face_picture(other));
+
+  // The photo removed: the skin's face comes back in its place.
+  ASSERT_TRUE(store_->write_stream(ann, pim::prop::picture, {}));
+  notice(pim::notice::changed_remote, ann, pim::kFolderContacts);
+  paint(icon);
+  EXPECT_EQ(face(icon), "unknown");
+  EXPECT_EQ(face_picture(icon), face_picture(other));
 
   // Deleted: the photo goes with it, the bad picture shows.
   ASSERT_TRUE(store_->remove(ann));
