@@ -4,6 +4,7 @@
 // intercepted.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/events.h"
@@ -26,6 +27,9 @@ class AppListener : public FormStackListener {
   virtual void on_reload_request(bool /*language*/) {}
   // Before a key goes to the forms; true consumes it.
   virtual bool on_key(const KeyEvent& /*event*/) { return false; }
+  // A message of the main window after the window's own handling (those it
+  // answers itself, closing and copied data, excepted).
+  virtual void on_window_message(uint32_t /*message*/, uint64_t /*wparam*/, int64_t /*lparam*/) {}
 };
 
 }  // namespace lv

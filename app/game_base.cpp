@@ -229,6 +229,7 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
     default:
       break;
   }
+  if (window == main_window_) application_.listener().on_window_message(message, wparam, lparam);
   return platform::default_window_proc(window, message, wparam, lparam);
 }
 

@@ -6,6 +6,7 @@
 #include "base/registry.h"
 #include "home/document.h"
 #include "home/lock_screen.h"
+#include "home/pim_parts.h"
 #include "platform/clock.h"
 #include "platform/window/window.h"
 #include "skin/language.h"
@@ -32,9 +33,11 @@ uint32_t read_dword(std::u16string_view name, uint32_t fallback) {
 }
 
 // Between the document's long construction steps the splash keeps moving.
-class StarterDocumentParts final : public DocumentParts {
+// The contacts and calendar follow the store through the main window.
+class StarterDocumentParts final : public PimDocumentParts {
  public:
-  explicit StarterDocumentParts(Application& application) : application_(application) {}
+  explicit StarterDocumentParts(Application& application)
+      : PimDocumentParts(application.game_base().main_window()), application_(application) {}
   void let_messages_run() override { application_.pump(); }
 
  private:
@@ -124,8 +127,11 @@ void Starter::load_sequence() {
   log() << u"FormSplast life 2\n";
   // The main form listens to the document: it goes first.
   main_form_.reset();
+  document_parts_ = nullptr;
   document_slot_.reset();
-  document_slot_ = std::make_unique<Document>(std::make_unique<StarterDocumentParts>(application_));
+  auto parts = std::make_unique<StarterDocumentParts>(application_);
+  document_parts_ = parts.get();
+  document_slot_ = std::make_unique<Document>(std::move(parts));
 
   if (read_dword(u"WindowedMode", 0) != 0) {
     application_.set_windowed(true);
@@ -229,6 +235,10 @@ void Starter::on_timer(Timer& timer) {
   }
   broadcast({DocumentEvent::tick});
   refresh_timer_.start(kRefreshSeconds);
+}
+
+void Starter::on_window_message(uint32_t message, uint64_t wparam, int64_t lparam) {
+  if (document_parts_) document_parts_->on_window_message(message, wparam, lparam);
 }
 
 void Starter::on_activate() {

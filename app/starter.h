@@ -17,6 +17,7 @@ namespace lv {
 
 class Application;
 class Document;
+class DocumentParts;
 class SplashForm;
 
 class Starter final : public AppListener, public TimerListener, public MainFormHost {
@@ -46,6 +47,8 @@ class Starter final : public AppListener, public TimerListener, public MainFormH
   void on_deactivate() override;
   void on_activate() override;
   bool on_key(const KeyEvent&) override { return false; }
+  // The contacts and calendar store's change notices go to the document.
+  void on_window_message(uint32_t message, uint64_t wparam, int64_t lparam) override;
   // ---- TimerListener ----------------------------------------------------------
   void on_timer(Timer& timer) override;
   // ---- MainFormHost -----------------------------------------------------------
@@ -76,6 +79,9 @@ class Starter final : public AppListener, public TimerListener, public MainFormH
   std::unique_ptr<MainForm> main_form_;
   std::unique_ptr<SplashForm> splash_;
   std::unique_ptr<Document>& document_slot_;
+  // The document's parts, reachable while the document is still being made
+  // (notices that arrive between its steps are not lost).
+  DocumentParts* document_parts_ = nullptr;
   MainFormFactory make_main_form_;
   Timer refresh_timer_;
   Timer load_timer_;

@@ -14,6 +14,7 @@ Document::Document(std::unique_ptr<DocumentParts> parts)
   parts_->let_messages_run();
   parts_->build_settings_catalogue(*this);
   parts_->load_contacts(*this);
+  parts_->load_calendar(*this);
   parts_->let_messages_run();
 }
 

@@ -70,6 +70,8 @@ class DocumentListener {
 };
 
 class Document;
+class ContactBook;
+class CalendarTable;
 
 // The steps of the document's life that belong to the catalogues, the
 // contacts, the icon list file and the frame's settings. Each does nothing
@@ -84,6 +86,7 @@ class DocumentParts {
   virtual void report_device_name(Document&) {}        // "Device Name " and the model text into the report
   virtual void build_settings_catalogue(Document&) {}  // with the status kinds' applets
   virtual void load_contacts(Document&) {}
+  virtual void load_calendar(Document&) {}
   // Destruction.
   virtual void write_windowed_mode(Document&) {}  // "WindowedMode" under the product's key
   virtual void write_icon_list(Document&) {}
@@ -108,6 +111,16 @@ class DocumentParts {
   // The contact record the "contact" icon is built from.
   virtual std::optional<ItemRecord> contact_item(Document&, int32_t /*id*/) { return std::nullopt; }
 
+  // The phone's contacts and appointments as the document keeps them; null
+  // while no part holds them (the icons then show none).
+  virtual ContactBook* contact_book() { return nullptr; }
+  virtual CalendarTable* calendar_table() { return nullptr; }
+  // Every message of the main window after the window's own handling: the
+  // store's change notices arrive this way. True when the message was used.
+  virtual bool on_window_message(uint32_t /*message*/, uint64_t /*wparam*/, int64_t /*lparam*/) {
+    return false;
+  }
+
   // The settings applet the status kind opens ("battery", "clock", ...);
   // empty while no catalogue has assigned one.
   virtual std::u16string applet_for_kind(std::u16string_view /*kind*/) const { return {}; }
@@ -131,6 +144,8 @@ class Document : public Singleton<Document> {
 
   size_t listener_count() const { return listeners_.size(); }
   DocumentParts& parts() { return *parts_; }
+  ContactBook* contact_book() { return parts_->contact_book(); }
+  CalendarTable* calendar_table() { return parts_->calendar_table(); }
 
   // Contacts are ordered by last name when the language says "LAST".
   bool sort_by_last_name() const { return sort_by_last_name_; }

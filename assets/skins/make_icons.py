@@ -95,6 +95,15 @@ def g_storm(p, bg):
     p.poly([(19, 24), (14, 31), (18, 31), (16, 35), (23, 28), (19, 28), (21, 24)], hex_rgb("#FFD54A"))
 
 
+def g_calendar_page(p, bg):
+    # A blank leaf: the calendar icon writes the weekday on the red band and
+    # the day below it.
+    p.rect(5.5, 4.5, 30.5, 31.5, 3.5, hex_rgb("#B8C0CC"))
+    p.rect(6.5, 5.5, 29.5, 30.5, 3, hex_rgb("#FFFFFF"))
+    p.rect(6.5, 5.5, 29.5, 13, 3, hex_rgb("#E0483E"))
+    p.rect(6.5, 10, 29.5, 13, 0, hex_rgb("#E0483E"))
+
+
 EXTRA = {
     "profile_vibrate": ("#A88BFF", "#6A4CD1", g_vibrate),
     "profile_silent": ("#8C8FA3", "#55586B", g_silent),
@@ -109,6 +118,7 @@ EXTRA = {
     "w_storm": ("#5C6680", "#2E3548", g_storm),
     "screen_landscape_270": ("#8E9BB0", "#4F5C72", g_landscape_270),
     "signal_empty": ("#5DA9E9", "#2D6DB0", g_signal_dim),
+    "calendar_page": ("#FFFFFF", "#D9DEE6", g_calendar_page),
 }
 g.GLYPHS.update(EXTRA)
 TILES = list(g.GLYPHS.keys())
@@ -328,7 +338,7 @@ def label_colour(light):
 KIND_PICTURE = {
     "PlusIcon": "plus", "BatteryIcon": "battery", "PhoneIcon": "phone", "MSNIcon": "pmsnlauncher",
     "SmsIcon": "sms", "EmailIcon": "email", "LinkIcon": "link", "TaskIcon": "task", "ContactIcon": "contact",
-    "CalendarIcon": "calendar", "MemoryIcon": "memory", "ActiveSyncIcon": "activesync", "ProfileIcon": "profile",
+    "CalendarIcon": "calendar_page", "MemoryIcon": "memory", "ActiveSyncIcon": "activesync", "ProfileIcon": "profile",
     "ClockIcon": "clock", "OperatorIcon": "operator", "BluetoothIcon": "bluetooth", "TasksIcon": "tasks",
     "FileIcon": "file", "HelpIcon": "peghelp", "ContactsIcon": "contacts", "WeatherIcon": "weather",
     "ScreenIcon": "sscreenrotation", "BluetoothStatusIcon": "bluetoothstatus", "UrlIcon": "url",
@@ -355,8 +365,9 @@ def kind_children(x, node):
         x.signal("strength_progress")
         x.text("name", 7, ink, 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 11), (0, 2), (0, 0))
     elif node == "CalendarIcon":
-        x.text("dayofweek", 7, "#FFFFFF", 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 8), (0, 0), (0, 0))
-        x.text("day", 14, "#2B3442", 1, ("BOTH_SIDE", "BOTH_SIDE"), None, (0, 12), (0, 2))
+        # The weekday on the leaf's red band, the day on the leaf below it.
+        x.text("dayofweek", 7, "#FFFFFF", 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 8), (12, 9), (12, 0))
+        x.text("day", 14, "#2B3442", 1, ("BOTH_SIDE", "BOTH_SIDE"), None, (12, 15), (12, 12))
     elif node == "ProfileIcon":
         x.states("indicator_profile", ["profile", "profile_vibrate", "profile_silent"])
     elif node == "BluetoothStatusIcon":

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "home/icons/icon_names.h"
+#include "home/icons/pim_icons.h"
 #include "home/icons/shortcut_icons.h"
 #include "home/icons/status_icons.h"
 

@@ -14,9 +14,6 @@ namespace {
 using L = LabelFrom;
 using P = ParamFrom;
 
-constexpr std::array<IconChild, 2> kCalendar = {{{u"dayofweek"}, {u"day"}}};
-constexpr std::array<IconChild, 1> kContact = {{{u"unknown", true}}};
-
 // node, label, label from, param from, listens, deletable, hides image, children
 const IconKindSpec kPlus{u"PlusIcon", u"Menu", L::language, P::none, false, false};
 const IconKindSpec kTask{u"TaskIcon", u"Running", L::language, P::none, false, false};
@@ -24,10 +21,6 @@ const IconKindSpec kDeviceSleep{u"DeviceSleepIcon", u"DeviceSleep", L::language,
 const IconKindSpec kHelp{u"HelpIcon", u"", L::shortcut_key, P::shortcut};
 const IconKindSpec kContacts{u"ContactsIcon", u"", L::shortcut_key, P::shortcut};
 const IconKindSpec kBluetooth{u"BluetoothIcon", u"Bluetooth", L::language, P::shortcut};
-const IconKindSpec kCalendarSpec{u"CalendarIcon", u"",      L::shortcut_name, P::shortcut, true, true,
-                                 false,           kCalendar};
-const IconKindSpec kContactSpec{u"ContactIcon", u"",  L::contact_text, P::contact,
-                                true,           true, false,           kContact};
 
 }  // namespace
 
@@ -43,8 +36,6 @@ LV_ICON_CTOR(TaskIcon, kTask)
 LV_ICON_CTOR(DeviceSleepIcon, kDeviceSleep)
 LV_ICON_CTOR(ContactsIcon, kContacts)
 LV_ICON_CTOR(BluetoothIcon, kBluetooth)
-LV_ICON_CTOR(CalendarIcon, kCalendarSpec)
-LV_ICON_CTOR(ContactIcon, kContactSpec)
 
 #undef LV_ICON_CTOR
 
@@ -82,20 +73,6 @@ bool ContactsIcon::clicked() {
       friendface.empty() ? start_program(item_.shortcut, u"") : start_program(friendface, u"");
   if (!started) show_bad_image();
   return true;
-}
-
-bool ContactIcon::clicked() {
-  DocumentEvent event;
-  event.set(DocumentEvent::open_contact);
-  event.id = item_.contact;
-  const Point c = centre();
-  event.x = c.x, event.y = c.y;
-  if (Document* document = Document::instance()) document->broadcast(event);
-  return true;
-}
-
-bool CalendarIcon::clicked() {
-  return false;
 }
 
 }  // namespace lv

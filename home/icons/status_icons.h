@@ -43,9 +43,6 @@ LV_ICON_KIND(DeviceSleepIcon)
 LV_ICON_KIND(BluetoothIcon)
 // The contacts program (the maker's, when installed).
 LV_ICON_KIND(ContactsIcon)
-// The calendar and contact kinds come with the contacts and calendar.
-LV_ICON_KIND(CalendarIcon)
-LV_ICON_KIND(ContactIcon)
 
 #undef LV_ICON_KIND
 

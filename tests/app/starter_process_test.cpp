@@ -1,7 +1,8 @@
 // The home screen's start-up as real processes: `lumivale run` reaches the
 // main form (seen through lumivale-ctl tree), the start words handed over
 // lock it, the slider unlocks it, and a lock queue reader in a third process
-// hears 16 and 17; the gesture guide shows on the first "runsplash" only.
+// hears 16 and 17; the gesture guide shows on the first "runsplash" only;
+// contacts and appointments changed from the console reach the icons.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +14,9 @@
 #include <future>
 #include <thread>
 
+#include "base/datetime.h"
 #include "base/registry.h"
+#include "home/pages_file.h"
 #include "platform/queue/message_queue.h"
 #include "tests/testing/process.h"
 #include "tests/testing/temp_device.h"
@@ -75,6 +78,40 @@ class StarterProcessTest : public testing_support::DeviceTest {
     return tree;
   }
 };
+
+// The JSON object of the tree node with that id, from its opening brace to
+// the matching closing one; empty when there is none.
+std::string node_of(const std::string& tree, const std::string& id, size_t from = 0) {
+  const size_t at = tree.find("\"id\":\"" + id + "\"", from);
+  if (at == std::string::npos) return {};
+  const size_t open = tree.rfind('{', at);
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = open; i < tree.size(); ++i) {
+    const char c = tree[i];
+    if (quoted) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        quoted = false;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}' && --depth == 0) {
+      return tree.substr(open, i - open + 1);
+    }
+  }
+  return {};
+}
+
+// The calendar icon's badge: its count, or 0 while it is hidden.
+int calendar_badge(const std::string& tree) {
+  const std::string badge = node_of(node_of(tree, "CalendarIcon"), "indicator");
+  if (badge.empty() || badge.find(R"("visible":true)") > badge.find('[')) return 0;
+  const size_t text = badge.find(R"("text":")", badge.find(R"("id":"text")"));
+  return text == std::string::npos ? -1 : std::atoi(badge.c_str() + text + 8);
+}
 
 constexpr const char* kLocked =
     R"("id":"lockpanel","kind":"node","x":0,"y":0,"width":240,"height":320,"visible":true)";
@@ -168,6 +205,47 @@ TEST_F(StarterProcessTest, GestureGuideShowsOnTheFirstRunsplashOnly) {
   wait_for_tree(R"("id":"FormMain")");
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(ctl({"tree", "--json"}).out.find(R"("id":"FormFirst")"), std::string::npos);
+}
+
+TEST_F(StarterProcessTest, ConsoleChangesToContactsAndCalendarShowWithinOneTick) {
+  const auto added = ctl({"contacts", "add", "first=Ann", "last=Lee"});
+  ASSERT_EQ(added.exit_code, 0) << added.err;
+  const std::string oid = added.out.substr(0, added.out.find('\n'));
+  // The home screen of the last run: a calendar and Ann's icon on page one.
+  const std::vector<lv::PageRecord> pages = {{0, u"plus", u""},
+                                             {0, u"task", u""},
+                                             {0, u"calendar", u""},
+                                             {0, u"contact", std::u16string(oid.begin(), oid.end())}};
+  ASSERT_TRUE(lv::save_pages(lv::pages_file_path(), pages));
+
+  Program program(root(), "run");
+  const std::string tree = wait_for_tree(R"("text":"Ann Lee")");
+  ASSERT_NE(node_of(tree, "ContactIcon").find(R"("text":"Ann Lee")"), std::string::npos);
+  const int before = calendar_badge(tree);
+  ASSERT_GE(before, 0) << tree;
+
+  // An all-day appointment tomorrow, and a new first name for Ann.
+  const lv::DateTimeParts tomorrow =
+      lv::DateTime(lv::DateTime::now().units() + 1440 * lv::DateTime::kUnitsPerMinute).to_parts();
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", tomorrow.year, tomorrow.month, tomorrow.day);
+  const auto appointment = ctl({"calendar", "add", "subject=Dentist", std::string("start=") + date});
+  ASSERT_EQ(appointment.exit_code, 0) << appointment.err;
+  const auto changed = ctl({"contacts", "change", oid, "first=Anna"});
+  ASSERT_EQ(changed.exit_code, 0) << changed.err;
+
+  // The home screen ticks its icons every 5 seconds; the contact icon is
+  // made again at the next frame after the notice.
+  std::string now;
+  bool shown = false;
+  for (int i = 0; i < 35 && !shown; ++i) {
+    std::this_thread::sleep_for(200ms);
+    now = ctl({"tree", "--json"}).out;
+    shown = calendar_badge(now) == before + 1 &&
+            node_of(now, "ContactIcon").find(R"("text":"Anna Lee")") != std::string::npos;
+  }
+  EXPECT_TRUE(shown) << "badge " << before << " -> " << calendar_badge(now) << ", contact "
+                     << node_of(now, "ContactIcon");
 }
 
 }  // namespace

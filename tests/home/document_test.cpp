@@ -123,6 +123,7 @@ class StepRecorder : public lv::DocumentParts {
   void report_device_name(Document&) override { steps_.push_back("device name"); }
   void build_settings_catalogue(Document&) override { steps_.push_back("settings"); }
   void load_contacts(Document&) override { steps_.push_back("contacts"); }
+  void load_calendar(Document&) override { steps_.push_back("calendar"); }
   void write_windowed_mode(Document&) override { steps_.push_back("windowed mode"); }
   void write_icon_list(Document&) override { steps_.push_back("write icons"); }
   void release(Document& document) override {
@@ -138,7 +139,7 @@ TEST(Document, ItsLifeRunsTheStepsInOrder) {
   {
     Document document(std::make_unique<StepRecorder>(steps));
     EXPECT_EQ(steps, (std::vector<std::string>{"names", "report", "read icons", "device name", "settings",
-                                               "contacts"}));
+                                               "contacts", "calendar"}));
     steps.clear();
   }
   EXPECT_EQ(steps, (std::vector<std::string>{"windowed mode", "write icons", "release 0"}));

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "base/paths.h"
 #include "home/icons/icon_clock.h"
 #include "home/icons/icon_page.h"
 #include "tests/home/icons/icon_fixture.h"
@@ -48,6 +49,8 @@ TEST_P(IconGolden, IconsOfSeveralKinds) {
 TEST_P(IconGolden, AFullPage) {
   const int shift = GetParam();
   ASSERT_TRUE(load_bundled_skin("default", shift));
+  // The calendar icon writes the weekday from the language.
+  ASSERT_TRUE(properties_.language().load(lv::expand_path(u"%app_path%/english.lng")));
   lv::IconPage page;
   ASSERT_TRUE(page.load_from_skin(properties_, u"IconPage"));
   const lv::Size size{240 << shift, 320 << shift};
