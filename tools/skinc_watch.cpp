@@ -49,8 +49,8 @@ bool ask_reload(bool language) {
   data.tag = lv::kReloadRequestTag;
   data.size = static_cast<uint32_t>(payload.size() * sizeof(char16_t));
   data.data = payload.data();
-  platform::send_message_timeout(window, platform::msg::copy_data, 0, reinterpret_cast<platform::LParam>(&data),
-                                 5000);
+  platform::send_message_timeout(window, platform::msg::copy_data, 0,
+                                 reinterpret_cast<platform::LParam>(&data), 5000);
   return true;
 }
 
@@ -70,7 +70,7 @@ bool install_file(const fs::path& from, const fs::path& to) {
 }
 
 struct Watched {
-  std::vector<fs::path> inputs;  // the source, then every file its last compile read
+  std::vector<fs::path> inputs;            // the source, then every file its last compile read
   std::optional<fs::file_time_type> seen;  // none until the first pass
 };
 

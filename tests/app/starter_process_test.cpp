@@ -27,36 +27,11 @@ using namespace std::chrono_literals;
 using testing_support::bin_path;
 using testing_support::run_process;
 
-class Program {
+// The program on the test's device, started with a start word.
+class Program : public testing_support::BackgroundProcess {
  public:
-  Program(const std::string& root, const std::string& word) {
-    const std::vector<std::string> argv = {bin_path("lumivale"), "--device", root, "--headless", word};
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int fd = ::open("/dev/null", O_WRONLY);
-      dup2(fd, 1);
-      dup2(fd, 2);
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-  }
-  ~Program() {
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 1000; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(10ms);
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
- private:
-  pid_t pid_ = -1;
+  Program(const std::string& root, const std::string& word)
+      : BackgroundProcess({bin_path("lumivale"), "--device", root, "--headless", word}) {}
 };
 
 class StarterProcessTest : public testing_support::DeviceTest {
