@@ -47,8 +47,11 @@ CalendarIcon::CalendarIcon(Properties& properties, const ItemRecord& item)
     : StateIcon(properties, item, kCalendar),
       weekday_(&child_as<TextElement>(u"dayofweek")),
       day_(&child_as<TextElement>(u"day")) {
-  for (size_t i = 0; i < weekday_names_.size(); ++i)
-    weekday_names_[i] = properties.text(u"DAY_OF_WEEK_" + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+  // Monday first, as the weekday index counts.
+  weekday_names_ = {properties.text(u"DAY_OF_WEEK_0"), properties.text(u"DAY_OF_WEEK_1"),
+                    properties.text(u"DAY_OF_WEEK_2"), properties.text(u"DAY_OF_WEEK_3"),
+                    properties.text(u"DAY_OF_WEEK_4"), properties.text(u"DAY_OF_WEEK_5"),
+                    properties.text(u"DAY_OF_WEEK_6")};
   refresh();
 }
 

@@ -28,7 +28,9 @@ std::string read_text(const fs::path& file) {
 class SkincWatchTest : public testing_support::DeviceTest {
  protected:
   std::string root() const { return device_.root().string(); }
-  std::string tree() { return run_process({bin_path("lumivale-ctl"), "--device", root(), "tree", "--json"}).out; }
+  std::string tree() {
+    return run_process({bin_path("lumivale-ctl"), "--device", root(), "tree", "--json"}).out;
+  }
   bool wait_for_tree(const std::string& needle) {
     for (int i = 0; i < 150; ++i) {
       if (tree().find(needle) != std::string::npos) return true;
