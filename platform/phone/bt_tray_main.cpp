@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
   }
   std::string error;
   const std::filesystem::path root = platform::resolve_device_root(device_flag);
-  auto device = platform::Device::open(root, platform::default_device_image(), &error);
+  // The tray runs on a device that exists: one removed while the tray was
+  // starting (a test's device, say) is not made again.
+  auto device = platform::Device::open_existing(root, &error);
   if (!device) {
     std::fprintf(stderr, "lumivale-bttray: %s\n", error.c_str());
     return 1;

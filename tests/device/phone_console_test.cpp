@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -224,6 +225,17 @@ TEST_F(PhoneConsole, TheTrayProgramStartsAndStopsOnRequest) {
   EXPECT_EQ(program->wait_for("tick bluetooth_on"), "tick bluetooth_on true");
   EXPECT_EQ(ctl({"bttray", "off"}).out, "Bluetooth tray: stopped\n");
   EXPECT_TRUE(lists(listing(), "bttray stopped"));
+}
+
+// A tray started for a device that was removed meanwhile (a test's device at
+// its end) does not make the device again, which would keep it running.
+TEST(PhoneTray, DoesNotMakeAGoneDeviceAgain) {
+  const auto gone = testing_support::make_temp_dir("lumivale-gone-");
+  std::filesystem::remove(gone);
+  const auto r = run_process({bin_path("lumivale-bttray"), "--device", gone.string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_FALSE(r.err.empty());
+  EXPECT_FALSE(std::filesystem::exists(gone));
 }
 
 // On a desktop the phone's window turns with its screen.
