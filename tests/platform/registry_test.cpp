@@ -207,4 +207,41 @@ TEST_F(RegText, ReportsBadLinesWithTheirNumbersAndGoesOn) {
   EXPECT_EQ(reg_->query(RegRoot::current_user, u"K", u"d", v), RegStatus::ok);
 }
 
+// Numbers too large for 32 bits and bytes written with an odd number of
+// digits are bad lines like any other: reported, never thrown or guessed.
+TEST_F(RegText, ReportsNumbersOutOfRangeAndOddHexDigits) {
+  const char* bad[] = {
+      "\"v\"=hex(100000000000000000000):00",
+      "\"v\"=hex(123456789):00",
+      "\"v\"=hex():00",
+      "\"v\"=hex(-1):00",
+      "\"v\"=dword:100000000",
+      "\"v\"=dword:",
+      "\"v\"=dword:-1",
+      "\"v\"=hex:0",
+      "\"v\"=hex:00,1",
+      "\"v\"=hex:0,00",
+      "\"v\"=hex:001",
+      "\"v\"=hex(7)61,00",
+  };
+  for (const char* line : bad) {
+    const std::string text = std::string("REGEDIT4\n[HKEY_CURRENT_USER\\K]\n") + line + "\n\"ok\"=dword:7\n";
+    std::vector<std::string> errors;
+    import_reg_text(*reg_, text, &errors);
+    ASSERT_EQ(errors.size(), 1u) << line;
+    EXPECT_EQ(errors[0].rfind("line 3:", 0), 0u) << line;
+    RegValue v;
+    EXPECT_EQ(reg_->query(RegRoot::current_user, u"K", u"v", v), RegStatus::not_found) << line;
+    EXPECT_EQ(reg_->query(RegRoot::current_user, u"K", u"ok", v), RegStatus::ok) << line;
+  }
+  std::vector<std::string> errors;
+  import_reg_text(*reg_, "[HKEY_CURRENT_USER\\K]\n\"big\"=hex(ffffffff):ab\n\"d\"=dword:ffffffff\n", &errors);
+  EXPECT_TRUE(errors.empty());
+  RegValue v;
+  ASSERT_EQ(reg_->query(RegRoot::current_user, u"K", u"big", v), RegStatus::ok);
+  EXPECT_EQ(static_cast<uint32_t>(v.type), 0xFFFFFFFFu);
+  ASSERT_EQ(reg_->query(RegRoot::current_user, u"K", u"d", v), RegStatus::ok);
+  EXPECT_EQ(v.as_dword(), 0xFFFFFFFFu);
+}
+
 }  // namespace
