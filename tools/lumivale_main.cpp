@@ -25,8 +25,10 @@ line, one argument, passed on exactly as typed: "run" starts normally, "lock"
 starts and locks the phone, "runsplash" starts with the gesture guide when it
 was not shown yet. No argument is the empty command line. A start while
 Lumivale runs on the device hands its command line to the running program and
-ends; a first start with anything else shows "Please run links" and ends.
-SIGTERM and SIGINT close the program as closing its window does.
+ends; when the running program does not take it within 10 s (30 s while it is
+still starting) or a signal ends the wait, the start says so and exits with 1.
+A first start with anything else shows "Please run links" and ends. SIGTERM
+and SIGINT close the program as closing its window does.
 
 Options (before COMMAND_LINE; "--" ends them):
   --device DIR      the device root (default: $LUMIVALE_DEVICE, else
@@ -135,5 +137,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::u16string command_line = rest.empty() ? std::u16string() : platform::from_utf8(rest.front());
-  return lv::win_main(command_line, demo ? lv::make_toolkit_demo : nullptr);
+  const int exit_code = lv::win_main(command_line, demo ? lv::make_toolkit_demo : nullptr);
+  if (!lv::hand_over_failure().empty())
+    std::fprintf(stderr,
+                 "lumivale: Lumivale runs on this device, but the command line was not handed over: %s\n",
+                 platform::to_utf8(lv::hand_over_failure()).c_str());
+  return exit_code;
 }

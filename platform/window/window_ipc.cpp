@@ -452,6 +452,11 @@ Connection::~Connection() {
   ::close(fd_);
 }
 
+bool Connection::abandoned() const {
+  pollfd pfd{fd_, POLLRDHUP, 0};
+  return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 void Connection::reply(const Reply& r) {
   std::lock_guard lock(write_mutex_);
   write_frame(fd_, encode(r));

@@ -48,6 +48,7 @@ class BackgroundProcess {
       waitpid(pid_, nullptr, 0);
     }
   }
+  pid_t pid() const { return pid_; }
   // The exit code after `signal`, or -1 when it did not end within 30 s.
   int stop(int signal = SIGTERM) {
     kill(pid_, signal);
@@ -108,6 +109,41 @@ TEST_F(ProgramTest, ASecondStartHandsItsCommandLineOverAndEnds) {
   // SIGTERM closes the window: the loop ends and the frame is torn down.
   EXPECT_EQ(first.stop(SIGTERM), 0);
   EXPECT_NE(log().find("Application::~Application()\n"), std::string::npos) << log();
+}
+
+// A running program that does not answer (stopped here) holds a second start
+// only for the bounded wait; a signal ends the wait sooner. Either way the
+// start says on stderr that nothing was handed over and exits with 1, and
+// the running program, once it goes on, does not act on the abandoned
+// command lines.
+TEST_F(ProgramTest, ASecondStartGivesUpOnARunningProgramThatDoesNotAnswer) {
+  BackgroundProcess first(lumivale("run"), device_.root() / "first.out");
+  ASSERT_TRUE(wait_for_log("WinMain 4\n")) << log();
+  const pid_t first_pid = first.pid();
+  ASSERT_EQ(kill(first_pid, SIGSTOP), 0);
+
+  BackgroundProcess stopped(lumivale("lock"), device_.root() / "stopped.out");
+  ASSERT_TRUE(wait_for_log("EnumProc window found hwnd=")) << log();
+  EXPECT_EQ(stopped.stop(SIGTERM), 1);
+  EXPECT_NE(testing_support::read_bytes(device_.root() / "stopped.out").find("not handed over: stopped"),
+            std::string::npos)
+      << testing_support::read_bytes(device_.root() / "stopped.out");
+
+  const auto started = std::chrono::steady_clock::now();
+  const auto waited = run_process(lumivale("lock"));
+  EXPECT_EQ(waited.exit_code, 1);
+  EXPECT_NE(
+      waited.err.find("not handed over: the running instance did not take the command line within 10 s"),
+      std::string::npos)
+      << waited.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+
+  ASSERT_EQ(kill(first_pid, SIGCONT), 0);
+  const auto handed = run_process(lumivale("run"));
+  EXPECT_EQ(handed.exit_code, 0) << handed.err;
+  EXPECT_TRUE(wait_for_log(" on_other_instance_started1:run\n")) << log();
+  EXPECT_EQ(log().find("on_other_instance_started1:lock"), std::string::npos) << log();
+  EXPECT_EQ(first.stop(SIGTERM), 0);
 }
 
 TEST_F(ProgramTest, AFirstStartWithoutAStartWordIsRefused) {
