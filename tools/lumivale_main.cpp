@@ -127,8 +127,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumivale: %s\n", error.c_str());
     return 2;
   }
+  if (options.device && options.device->empty()) {
+    std::fprintf(stderr, "lumivale: %s\n", cli::kEmptyDeviceError);
+    return 2;
+  }
   const auto device = cli::open_device(options, error);
   if (!device) {
+    std::fprintf(stderr, "lumivale: %s\n", error.c_str());
+    return 1;
+  }
+  // Without writing its device the program would run without its window
+  // registration and single-instance lock: invisible, and started many times.
+  if (!device->check_writable(&error)) {
     std::fprintf(stderr, "lumivale: %s\n", error.c_str());
     return 1;
   }

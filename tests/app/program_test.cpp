@@ -146,6 +146,48 @@ TEST_F(ProgramTest, ASecondStartGivesUpOnARunningProgramThatDoesNotAnswer) {
   EXPECT_EQ(first.stop(SIGTERM), 0);
 }
 
+// A device the program cannot write would leave it without its window
+// registration and single-instance lock: the start is refused instead.
+TEST_F(ProgramTest, ADeviceThatCannotBeWrittenIsRefused) {
+  const std::string root = device_.root().string();
+  std::vector<std::string> argv = {"/usr/bin/timeout", "60"};
+  if (geteuid() == 0) {
+    // Permissions do not hold the superuser back; a read-only mount does.
+    if (run_process({"/usr/bin/unshare", "-m", "/bin/true"}).exit_code != 0)
+      GTEST_SKIP() << "needs a private mount namespace to make the device read-only";
+    argv.insert(argv.end(), {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                             "mount --bind -o ro \"$0\" \"$0\" && exec \"$@\"", root});
+  } else {
+    ASSERT_EQ(run_process({"/bin/chmod", "-R", "a-w", root}).exit_code, 0);
+  }
+  for (const auto& arg : lumivale("run")) argv.push_back(arg);
+  const auto result = run_process(argv);
+  if (geteuid() != 0) run_process({"/bin/chmod", "-R", "u+w", root});
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_NE(result.err.find("lumivale: the device at " + root + " cannot be written"), std::string::npos)
+      << result.err;
+}
+
+// An empty device folder is a mistake in the command, not the default device.
+TEST_F(ProgramTest, AnEmptyDeviceNameIsAnError) {
+  const auto home = testing_support::make_temp_dir("lumivale-home");
+  ASSERT_EQ(setenv("XDG_DATA_HOME", home.c_str(), 1), 0);
+  unsetenv("LUMIVALE_DEVICE");
+  const std::vector<std::vector<std::string>> commands = {
+      {bin_path("lumivale"), "--device", "", "--headless", "lockup"},
+      {bin_path("lumivale"), "--device=", "--headless", "lockup"},
+      {bin_path("lumivale-ctl"), "--device", "", "reg", "list", "HKEY_CURRENT_USER"},
+      {bin_path("lumivale-ctl"), "--device=", "reg", "list", "HKEY_CURRENT_USER"},
+  };
+  for (const auto& argv : commands) {
+    const auto result = run_process(argv);
+    EXPECT_EQ(result.exit_code, 2) << argv[0] << " " << argv[1];
+    EXPECT_NE(result.err.find("--device needs a folder, not an empty name"), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(home / "lumivale"));
+  std::filesystem::remove_all(home);
+}
+
 TEST_F(ProgramTest, AFirstStartWithoutAStartWordIsRefused) {
   for (const char* command_line : {"lockup", "Run", " run", ""}) {
     const auto result = run_process(lumivale(command_line));
