@@ -50,8 +50,22 @@ class FileLock {
   int fd_;
 };
 
-// Copies the image's file tree, leaving files the device already has alone
-// (a lay-out interrupted half way is finished, never overwritten).
+// Copies one file beside its target and renames it into place, so that a
+// lay-out killed midway leaves each file whole or absent.
+bool copy_whole(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  const fs::path part = to.parent_path() / ("." + to.filename().string() + ".layout");
+  fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(part, to, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(part, ignored);
+  }
+  return !ec;
+}
+
+// Copies the image's file tree. It runs only while the device's completion
+// mark is missing, so everything is copied again: a file an interrupted
+// lay-out left behind may be cut short.
 bool copy_tree(const fs::path& from, const fs::path& to, std::string* error) {
   std::error_code ec;
   fs::create_directories(to, ec);
@@ -62,8 +76,8 @@ bool copy_tree(const fs::path& from, const fs::path& to, std::string* error) {
     const fs::path target = to / rel;
     if (it->is_directory(ec)) {
       fs::create_directories(target, ec);
-    } else if (!fs::exists(target, ec)) {
-      fs::copy_file(it->path(), target, ec);
+    } else if (!ec) {
+      copy_whole(it->path(), target, ec);
     }
     if (ec) break;
   }
