@@ -144,6 +144,11 @@ int import_reg_text(Registry& registry, std::string_view text, std::vector<std::
         key.reset();
         continue;
       }
+      if (const std::string problem = key_path_problem(name->subkey); !remove && !problem.empty()) {
+        error(first_line, problem);
+        key.reset();
+        continue;
+      }
       if (remove) {
         registry.delete_key(name->root, name->subkey);
         key.reset();

@@ -105,6 +105,10 @@ int run_reg(const std::vector<std::string>& args) {
   }
   if (verb == "set") {
     if (args.size() != 4) return usage("set takes KEY NAME VALUE");
+    if (const std::string problem = platform::key_path_problem(key->subkey); !problem.empty()) {
+      std::fprintf(stderr, "lumivale-ctl reg: %s\n", problem.c_str());
+      return 1;
+    }
     const auto value = parse_value(args[3]);
     if (!value) return usage("VALUE must be dword:N, string:TEXT or binary:HEX");
     if (!registry.set(key->root, key->subkey, platform::from_utf8(args[2]), *value)) {
