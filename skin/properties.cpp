@@ -247,12 +247,29 @@ bool load_user_skin(Properties& properties, int scale_shift, std::u16string_view
   std::u16string name;
   reg_read_string(kProductKey, u"Skin", name);
   const std::u16string bin = std::u16string(base) + u"/skins/bin";
-  if (properties.load_skin(bin + u"/" + name + u".skin", scale_shift)) return true;
-  if (properties.load_skin(bin + u"/default.skin", scale_shift)) return true;
+  std::vector<std::u16string> tried;
+  auto try_skin = [&](const std::u16string& candidate) {
+    if (candidate.empty() || std::find(tried.begin(), tried.end(), candidate) != tried.end()) return false;
+    tried.push_back(candidate);
+    // The splash skin and its kin lack the program's screens: never chosen,
+    // whatever the registry names.
+    if (!is_selectable_skin(candidate)) {
+      log() << u"load_user_skin: " << candidate << u" is not a skin for the program's screens\n";
+      return false;
+    }
+    if (!properties.load_skin(bin + u"/" + candidate + u".skin", scale_shift)) {
+      log() << u"load_user_skin: the skin " << candidate << u" cannot be used: " << properties.load_failure()
+            << u"\n";
+      return false;
+    }
+    if (candidate != name) log() << u"load_user_skin: using the skin " << candidate << u" instead\n";
+    return true;
+  };
+  if (try_skin(name) || try_skin(u"default")) return true;
   for (const platform::FindData& found : platform::find_files(expand_path(bin + u"/*.skin"))) {
-    if (found.is_directory) continue;
-    if (properties.load_skin(bin + u"/" + found.name, scale_shift)) return true;
+    if (!found.is_directory && try_skin(base_name(found.name))) return true;
   }
+  log() << u"load_user_skin: no skin can be used\n";
   return false;
 }
 

@@ -139,6 +139,8 @@ class Properties {
 // names it; tried in order, stopping at the first that loads:
 //   base + "/skins/bin/" + name + ".skin", base + "/skins/bin/default.skin",
 //   then every "*.skin" in base + "/skins/bin" in the order they are listed.
+// Skins that are not selectable (the splash skin) are never taken: they lack
+// the program's screens. Each skin passed over is logged with the reason.
 // `base` is "%app_path%" unless the caller has another one.
 bool load_user_skin(Properties& properties, int scale_shift, std::u16string_view base = u"%app_path%");
 

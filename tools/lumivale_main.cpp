@@ -5,14 +5,17 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/single_instance.h"
 #include "app/win_main.h"
+#include "base/fatal.h"
 #include "platform/screen/screen.h"
 #include "platform/unicode.h"
+#include "skin/node_errors.h"
 #include "tools/cli.h"
 #include "tools/toolkit_demo.h"
 
@@ -147,7 +150,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::u16string command_line = rest.empty() ? std::u16string() : platform::from_utf8(rest.front());
-  const int exit_code = lv::win_main(command_line, demo ? lv::make_toolkit_demo : nullptr);
+  int exit_code = 0;
+  try {
+    exit_code = lv::win_main(command_line, demo ? lv::make_toolkit_demo : nullptr);
+  } catch (const quarde::NodeNotFound& e) {
+    lv::fatal_report(u"win_main", u"the skin lacks a node a screen needs: " + platform::from_utf8(e.what()));
+  } catch (const quarde::NodeNotFoundInSkin& e) {
+    lv::fatal_report(u"win_main", u"the skin lacks a node a screen needs: " + platform::from_utf8(e.what()));
+  } catch (const std::exception& e) {
+    // A skin without a node a screen needs, and any other escaping failure,
+    // ends the program through the fatal report with what went wrong.
+    lv::fatal_report(u"win_main", platform::from_utf8(e.what()));
+  }
   if (!lv::hand_over_failure().empty())
     std::fprintf(stderr,
                  "lumivale: Lumivale runs on this device, but the command line was not handed over: %s\n",

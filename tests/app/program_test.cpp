@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "base/fatal.h"
 #include "base/registry.h"
 #include "gfx/bmp.h"
 #include "tests/base/test_log_reader.h"
@@ -186,6 +187,38 @@ TEST_F(ProgramTest, AnEmptyDeviceNameIsAnError) {
   }
   EXPECT_FALSE(std::filesystem::exists(home / "lumivale"));
   std::filesystem::remove_all(home);
+}
+
+// The splash skin chosen in the registry is passed over for the default one;
+// a skin that lacks a node a screen needs ends the program through the fatal
+// report with what is missing, never with an unexplained abort.
+TEST_F(ProgramTest, ASkinLackingTheProgramsNodesIsNotUsedOrEndsWithAFatalReport) {
+  const std::u16string bin = u"\\Program Files\\Lumivale\\skins\\bin";
+  ASSERT_TRUE(lv::reg_write_string(lv::kProductKey, u"Skin", u"splash"));
+  {
+    BackgroundProcess demo(
+        {bin_path("lumivale"), "--device", device_.root().string(), "--headless", "--demo", "run"},
+        device_.root() / "demo.out");
+    ASSERT_TRUE(wait_for_log("ToolkitDemo shown\n")) << log();
+    EXPECT_NE(log().find("load_user_skin: using the skin default instead\n"), std::string::npos) << log();
+    EXPECT_EQ(demo.stop(SIGTERM), 0);
+  }
+  const auto source = device_.root() / "bare.xml";
+  std::ofstream(source) << R"(<skin><node name="x"><int name="v" value="1"/></node></skin>)";
+  ASSERT_EQ(
+      run_process({bin_path("lumivale-skinc"), "compile", source.string(), "-o", device_.host(bin).string()})
+          .exit_code,
+      0);
+  ASSERT_TRUE(lv::reg_write_string(lv::kProductKey, u"Skin", u"bare"));
+  for (const bool demo : {true, false}) {
+    std::vector<std::string> argv = {bin_path("lumivale"), "--device", device_.root().string(), "--headless"};
+    if (demo) argv.push_back("--demo");
+    argv.push_back("run");
+    const auto result = run_process(argv);
+    EXPECT_EQ(result.exit_code, lv::kFatalExitCode) << result.err;
+    EXPECT_NE(result.err.find("Gluck: the skin lacks a node a screen needs: "), std::string::npos)
+        << result.err;
+  }
 }
 
 TEST_F(ProgramTest, AFirstStartWithoutAStartWordIsRefused) {
