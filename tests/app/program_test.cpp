@@ -3,7 +3,9 @@
 // lumivale-ctl reaching the key handling.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -16,6 +18,7 @@
 #include "base/fatal.h"
 #include "base/registry.h"
 #include "gfx/bmp.h"
+#include "platform/window/window_ipc.h"
 #include "tests/base/test_log_reader.h"
 #include "tests/gfx/bmp_builder.h"
 #include "tests/testing/process.h"
@@ -219,6 +222,39 @@ TEST_F(ProgramTest, ASkinLackingTheProgramsNodesIsNotUsedOrEndsWithAFatalReport)
     EXPECT_NE(result.err.find("Gluck: the skin lacks a node a screen needs: "), std::string::npos)
         << result.err;
   }
+}
+
+// Hundreds of connections to the running program that never send anything
+// neither lock lumivale-ctl out nor make a second start lose its hand-over.
+TEST_F(ProgramTest, IdleConnectionsDoNotLockTheProgramOut) {
+  BackgroundProcess program(lumivale("run"), device_.root() / "program.out");
+  ASSERT_TRUE(wait_for_log("WinMain 4\n")) << log();
+  std::optional<platform::detail::ProcessRecord> record;
+  for (const auto& p : platform::detail::live_processes())
+    if (p.pid == static_cast<uint32_t>(program.pid())) record = p;
+  ASSERT_TRUE(record);
+  std::vector<int> idle;
+  for (int i = 0; i < 300; ++i) {
+    const int fd = platform::detail::connect_to(*record);
+    if (fd >= 0) idle.push_back(fd);
+  }
+  EXPECT_GT(idle.size(), 32u);
+  const auto key =
+      run_process({bin_path("lumivale-ctl"), "--device", device_.root().string(), "key", "SOFT_LEFT"});
+  EXPECT_EQ(key.exit_code, 0) << key.err;
+  EXPECT_TRUE(wait_for_log("WM_KEYDOWN = 112(SOFT_LEFT) lParam=")) << log();
+  const auto second = run_process(lumivale("run"));
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_TRUE(wait_for_log(" on_other_instance_started1:run\n")) << log();
+  // The idle ones are let go after a short time: each sees its end closed.
+  for (int fd : idle) {
+    pollfd pfd{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&pfd, 1, 30000), 1);
+    char byte;
+    EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), 0);
+    close(fd);
+  }
+  EXPECT_EQ(program.stop(SIGTERM), 0);
 }
 
 TEST_F(ProgramTest, AFirstStartWithoutAStartWordIsRefused) {
