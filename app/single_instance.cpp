@@ -16,6 +16,7 @@ struct InstanceIdentity {
   std::u16string name;
   std::u16string class_name;
   bool found = false;
+  std::u16string failure;
   std::unique_ptr<platform::NamedMutex> mutex;
 };
 
@@ -31,7 +32,24 @@ platform::WindowHandle stop_window = 0;
 // How long one wait on the mutex lasts before a stop request is looked at.
 constexpr uint32_t kMutexPollMs = 100;
 
+std::u16string seconds(uint32_t ms) {
+  const std::string text = std::to_string(ms / 1000) + " s";
+  return std::u16string(text.begin(), text.end());
+}
+
+// Records why the command line was not handed over; this start still ends.
+bool fail(const std::u16string& why) {
+  InstanceIdentity& id = identity();
+  id.failure = why;
+  log() << u"Application::show_running_instance not handed over: " << why << u"\n";
+  return true;
+}
+
 }  // namespace
+
+const std::u16string& hand_over_failure() {
+  return identity().failure;
+}
 
 const std::u16string& instance_class_name() {
   return identity().class_name;
@@ -51,6 +69,7 @@ bool show_running_instance(std::u16string_view command_line, std::u16string_view
   id.class_name = std::u16string(kClassPrefix) + std::u16string(name);
   id.command_line = command_line;
   id.found = false;
+  id.failure.clear();
   id.mutex = platform::NamedMutex::open(id.class_name);
   if (!id.mutex) {
     log() << u"Application::show_running_instance_open_bracket mutex==0\n";
@@ -58,10 +77,14 @@ bool show_running_instance(std::u16string_view command_line, std::u16string_view
   }
   // The first instance gets the mutex at once and keeps it until its main
   // window exists; a second one waits here until that window can be found.
-  // The wait is cut into slices so that a stop request ends a start that
-  // would otherwise wait for a first instance that never gets its window.
+  // The wait is cut into slices so that a stop request ends it, and bounded:
+  // a first instance that never gets its window (stopped, hung) must not
+  // keep every later start waiting.
+  const uint32_t waiting_since = platform::tick_count();
   while (!id.mutex->wait(kMutexPollMs)) {
-    if (stop_requested()) return true;
+    if (stop_requested()) return fail(u"stopped while waiting for the running instance");
+    if (platform::tick_count() - waiting_since >= kInstanceWaitMs)
+      return fail(u"the running instance did not finish starting within " + seconds(kInstanceWaitMs));
   }
   platform::enum_windows(EnumProc);
   return id.found;
@@ -80,8 +103,15 @@ bool EnumProc(const platform::TopLevelWindow& window) {
     data.tag = 0;
     data.size = static_cast<uint32_t>(text.size() * sizeof(char16_t));
     data.data = text.data();
-    platform::send_message(window.window, platform::msg::copy_data, 0,
-                           reinterpret_cast<platform::LParam>(&data));
+    // A running instance that is stopped or busy must not hold this start
+    // for ever, and a stop request ends the wait at once.
+    const auto taken = platform::send_message_timeout(window.window, platform::msg::copy_data, 0,
+                                                      reinterpret_cast<platform::LParam>(&data),
+                                                      kHandOverWaitMs, stop_requested);
+    if (!taken)
+      fail(stop_requested()
+               ? u"stopped while waiting for the running instance"
+               : u"the running instance did not take the command line within " + seconds(kHandOverWaitMs));
     log() << u"Application::EnumProc window found 2\n";
     return false;
   }

@@ -20,10 +20,18 @@ inline constexpr uint32_t kHandOverMessage = 0x0422;  // WM_USER + 34
 // Posted to itself: act on a reload request once its sender is released.
 inline constexpr uint32_t kReloadMessage = 0x0423;
 
-// True when another instance exists and was given the command line (this
-// process must then end). Holds the single-instance mutex from here until the
-// main window exists.
+// How long a second start waits for the running instance: for its main
+// window to exist, then for it to take the command line.
+inline constexpr uint32_t kInstanceWaitMs = 30000;
+inline constexpr uint32_t kHandOverWaitMs = 10000;
+
+// True when another instance exists and this process must end: it was given
+// the command line, or it could not be (see hand_over_failure). Holds the
+// single-instance mutex from here until the main window exists.
 bool show_running_instance(std::u16string_view command_line, std::u16string_view name);
+// Why the running instance was not given the command line (a stop request,
+// no answer in time, a refusal); empty when it was or none runs.
+const std::u16string& hand_over_failure();
 // The window enumeration step: false (stop) when it found the running instance.
 bool EnumProc(const platform::TopLevelWindow& window);
 

@@ -24,7 +24,7 @@ int win_main(std::u16string_view command_line_in, SessionMaker session_maker) {
   log() << platform::tick_count() << u"WinMain 0\n";
   const std::u16string command_line(command_line_in);
   log() << platform::tick_count() << u"WinMain 1\n";
-  if (show_running_instance(command_line, kApplicationName)) return 0;
+  if (show_running_instance(command_line, kApplicationName)) return hand_over_failure().empty() ? 0 : 1;
 
   log() << platform::tick_count() << u"WinMain 2\n";
   auto application = std::make_unique<Application>(std::u16string(kApplicationName));

@@ -22,11 +22,21 @@ if(LUMIVALE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# With libFuzzer the project's libraries carry the fuzzer's coverage too:
+# the fuzz targets are small wrappers, and a fuzzer that sees only them
+# finds little. Programs linking the libraries take the coverage runtime.
+if(LUMIVALE_LIBFUZZER)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # A library of ours: sources relative to the calling folder, public include
 # root is the source tree so that includes read "platform/device.h".
 function(lumivale_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  if(LUMIVALE_LIBFUZZER)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   lumivale_warnings(${name})

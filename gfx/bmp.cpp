@@ -85,18 +85,28 @@ std::unique_ptr<Bitmap> read_bmp_565(ByteSource& source) {
   const int32_t width = static_cast<int32_t>(u32_at(headers + 18));
   const int32_t stored_height = static_cast<int32_t>(u32_at(headers + 22));
   const uint16_t bits = u16_at(headers + 28);
+  const uint32_t compression = u32_at(headers + 30);
   if (bits != 16 || info_size < kInfoHeaderSize) return nullptr;
+  // Only 5-6-5 pixels are read as they are: bit fields with exactly those
+  // masks. Plain 16-bit files are 5-5-5 and other codes are compressed.
+  constexpr uint32_t kBitFields = 3;
+  if (compression != kBitFields) return nullptr;
+  uint8_t masks[12];
+  if (source.read(masks, sizeof masks) != sizeof masks) return nullptr;
+  if (u32_at(masks) != 0xF800 || u32_at(masks + 4) != 0x07E0 || u32_at(masks + 8) != 0x001F) return nullptr;
+  constexpr size_t kRead = sizeof headers + sizeof masks;
   // Top-down files have a negative height; INT32_MIN has no positive twin.
   const int64_t height = stored_height < 0 ? -static_cast<int64_t>(stored_height) : stored_height;
   if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return nullptr;
-  if (pixel_offset < kFileHeaderSize + info_size) return nullptr;
+  // The masks follow a 40-byte information header, or lie inside a longer one.
+  if (pixel_offset < kFileHeaderSize + info_size || pixel_offset < kRead) return nullptr;
   // Every row must be in the file (the last one may lack its padding), so a
   // few bytes can never ask for a large bitmap.
   const uint64_t row_length = stored_row_length(static_cast<uint64_t>(width));
   const uint64_t row_bytes = static_cast<uint64_t>(width) * 2;
   const uint64_t needed = pixel_offset + (static_cast<uint64_t>(height) - 1) * row_length + row_bytes;
   if (needed > source.size()) return nullptr;
-  if (!source.skip(pixel_offset - sizeof headers)) return nullptr;
+  if (!source.skip(pixel_offset - kRead)) return nullptr;
 
   std::unique_ptr<Bitmap> bitmap = MemoryBitmap::create({width, static_cast<int>(height)});
   if (!bitmap) return nullptr;

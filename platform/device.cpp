@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -48,8 +50,22 @@ class FileLock {
   int fd_;
 };
 
-// Copies the image's file tree, leaving files the device already has alone
-// (a lay-out interrupted half way is finished, never overwritten).
+// Copies one file beside its target and renames it into place, so that a
+// lay-out killed midway leaves each file whole or absent.
+bool copy_whole(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  const fs::path part = to.parent_path() / ("." + to.filename().string() + ".layout");
+  fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(part, to, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(part, ignored);
+  }
+  return !ec;
+}
+
+// Copies the image's file tree. It runs only while the device's completion
+// mark is missing, so everything is copied again: a file an interrupted
+// lay-out left behind may be cut short.
 bool copy_tree(const fs::path& from, const fs::path& to, std::string* error) {
   std::error_code ec;
   fs::create_directories(to, ec);
@@ -60,8 +76,8 @@ bool copy_tree(const fs::path& from, const fs::path& to, std::string* error) {
     const fs::path target = to / rel;
     if (it->is_directory(ec)) {
       fs::create_directories(target, ec);
-    } else if (!fs::exists(target, ec)) {
-      fs::copy_file(it->path(), target, ec);
+    } else if (!ec) {
+      copy_whole(it->path(), target, ec);
     }
     if (ec) break;
   }
@@ -145,6 +161,32 @@ std::unique_ptr<Device> Device::open_existing(const fs::path& root_in, std::stri
   device->registry_ = Registry::open(root / "system" / "registry.db");
   device->shell_ = std::make_unique<Shell>(root / "system" / "shell.log");
   return device;
+}
+
+bool Device::check_writable(std::string* error) const {
+  auto refuse = [&](const fs::path& what, int err) {
+    if (error)
+      *error = "the device at " + root_.string() + " cannot be written (" + what.string() + ": " +
+               std::strerror(err) + ")";
+    return false;
+  };
+  // Trying is the only sure test: permissions, a read-only mount and the
+  // privileges of the caller all play a part.
+  for (const fs::path& dir : {fs_root(), system_dir(), system_dir() / "run"}) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return refuse(dir, ec.value());
+    const fs::path probe = dir / (".write-test." + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return refuse(dir, errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+  }
+  const fs::path store = system_dir() / "registry.db";
+  const int fd = ::open(store.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) return refuse(store, errno);
+  if (fd >= 0) ::close(fd);
+  return true;
 }
 
 std::optional<fs::path> Device::host_path(std::u16string_view device_path) const {

@@ -46,6 +46,11 @@ class Device {
   // case given). A path whose ".." climbs above the root is refused.
   std::optional<std::filesystem::path> host_path(std::u16string_view device_path) const;
 
+  // Whether this process can write the device: its file system, its system
+  // folder with the run folder (window registrations, mutexes) and the
+  // registry store. False with `error` saying what cannot be written.
+  bool check_writable(std::string* error) const;
+
   // Distinct for every device opened by this process, so that caches tied to
   // a device (the log file) notice when the current device changes.
   uint64_t serial() const { return serial_; }

@@ -1,6 +1,8 @@
 // Reading the REGEDIT4-style text of a device image's default registry.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/registry.h"
@@ -46,29 +48,45 @@ std::optional<std::string> parse_quoted(std::string_view text, size_t& pos) {
   return std::nullopt;
 }
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One to eight hex digits; anything longer would not fit the 32 bits of a
+// DWORD or a value type, so it is a bad line rather than a wrapped number.
+std::optional<uint32_t> parse_hex_u32(std::string_view text) {
+  if (text.empty() || text.size() > 8) return std::nullopt;
+  uint32_t value = 0;
+  for (char c : text) {
+    const int d = hex_digit(c);
+    if (d < 0) return std::nullopt;
+    value = value * 16 + static_cast<uint32_t>(d);
+  }
+  return value;
+}
+
+// Bytes written as pairs of hex digits separated by commas; a byte with one
+// digit or three is a damaged line, not a guess.
 std::optional<std::vector<uint8_t>> parse_hex_bytes(std::string_view text) {
   std::vector<uint8_t> bytes;
   int digits = 0;
   unsigned value = 0;
   for (char c : text) {
     if (c == ',' || c == ' ' || c == '\t') {
+      if (digits == 1) return std::nullopt;
       if (digits) bytes.push_back(static_cast<uint8_t>(value));
       digits = 0;
       value = 0;
       continue;
     }
-    int d;
-    if (c >= '0' && c <= '9')
-      d = c - '0';
-    else if (c >= 'a' && c <= 'f')
-      d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-      d = c - 'A' + 10;
-    else
-      return std::nullopt;
-    if (++digits > 2) return std::nullopt;
+    const int d = hex_digit(c);
+    if (d < 0 || ++digits > 2) return std::nullopt;
     value = value * 16 + static_cast<unsigned>(d);
   }
+  if (digits == 1) return std::nullopt;
   if (digits) bytes.push_back(static_cast<uint8_t>(value));
   return bytes;
 }
@@ -126,6 +144,11 @@ int import_reg_text(Registry& registry, std::string_view text, std::vector<std::
         key.reset();
         continue;
       }
+      if (const std::string problem = key_path_problem(name->subkey); !remove && !problem.empty()) {
+        error(first_line, problem);
+        key.reset();
+        continue;
+      }
       if (remove) {
         registry.delete_key(name->root, name->subkey);
         key.reset();
@@ -170,23 +193,21 @@ int import_reg_text(Registry& registry, std::string_view text, std::vector<std::
       const auto s = parse_quoted(data, p);
       if (s && p == data.size()) value = RegValue::string(from_utf8(*s));
     } else if (data.rfind("dword:", 0) == 0) {
-      const std::string digits = data.substr(6);
-      if (!digits.empty() && digits.size() <= 8 &&
-          digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
-        value = RegValue::dword(static_cast<uint32_t>(std::stoul(digits, nullptr, 16)));
+      if (const auto n = parse_hex_u32(std::string_view(data).substr(6))) value = RegValue::dword(*n);
     } else if (data.rfind("hex", 0) == 0) {
-      uint32_t type = static_cast<uint32_t>(RegType::binary);
-      size_t colon = data.find(':');
-      bool ok = colon != std::string::npos;
-      if (ok && colon > 3) {  // hex(N):
-        const std::string inner = data.substr(3, colon - 3);
-        ok = inner.size() > 2 && inner.front() == '(' && inner.back() == ')' &&
-             inner.find_first_not_of("0123456789abcdefABCDEF", 1) == inner.size() - 1;
-        if (ok) type = static_cast<uint32_t>(std::stoul(inner.substr(1, inner.size() - 2), nullptr, 16));
+      std::optional<uint32_t> type = static_cast<uint32_t>(RegType::binary);
+      const size_t colon = data.find(':');
+      if (colon == std::string::npos) {
+        type.reset();
+      } else if (colon > 3) {  // hex(N):
+        const std::string_view inner = std::string_view(data).substr(3, colon - 3);
+        type = inner.size() > 2 && inner.front() == '(' && inner.back() == ')'
+                   ? parse_hex_u32(inner.substr(1, inner.size() - 2))
+                   : std::nullopt;
       }
-      if (ok) {
+      if (type) {
         if (auto bytes = parse_hex_bytes(std::string_view(data).substr(colon + 1)))
-          value = RegValue{static_cast<RegType>(type), std::move(*bytes)};
+          value = RegValue{static_cast<RegType>(*type), std::move(*bytes)};
       }
     }
     if (!value) {

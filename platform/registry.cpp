@@ -48,6 +48,23 @@ std::vector<std::u16string> split_key(std::u16string_view subkey) {
   return parts;
 }
 
+}  // namespace
+
+std::string key_path_problem(std::u16string_view subkey) {
+  const auto parts = split_key(subkey);
+  if (parts.size() > kMaxKeyDepth)
+    return "a key may lie at most " + std::to_string(kMaxKeyDepth) + " levels below its root, not " +
+           std::to_string(parts.size());
+  for (const auto& part : parts) {
+    if (part.size() > kMaxKeyNameLength)
+      return "a key name may have at most " + std::to_string(kMaxKeyNameLength) + " characters, not " +
+             std::to_string(part.size());
+  }
+  return {};
+}
+
+namespace {
+
 std::string lower_path(const std::vector<std::u16string>& parts, size_t count) {
   std::u16string path;
   for (size_t i = 0; i < count; ++i) {
@@ -219,6 +236,10 @@ std::optional<int64_t> Registry::find_key(RegRoot root, std::u16string_view subk
 
 // Inside a write transaction: creates every missing key on the path.
 std::optional<int64_t> Registry::ensure_key(RegRoot root, std::u16string_view subkey) {
+  if (const std::string problem = key_path_problem(subkey); !problem.empty()) {
+    diag("registry", problem);
+    return std::nullopt;
+  }
   const auto parts = split_key(subkey);
   int64_t parent = static_cast<int64_t>(root);  // the root rows have ids 1-4
   for (size_t i = 1; i <= parts.size(); ++i) {

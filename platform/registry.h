@@ -49,6 +49,14 @@ struct RegNamedValue {
 
 enum class RegStatus { ok, not_found, failed };
 
+// The phone's limits on keys: a name of up to 255 characters, and (bounding
+// the store, which keeps each key's whole path) up to 64 levels below a root.
+inline constexpr size_t kMaxKeyNameLength = 255;
+inline constexpr size_t kMaxKeyDepth = 64;
+// Why `subkey` cannot be created (a name too long, too many levels); empty
+// when it can.
+std::string key_path_problem(std::u16string_view subkey);
+
 class Registry {
  public:
   // Opens (and creates when missing) the store at `file`. A store that cannot
@@ -64,6 +72,8 @@ class Registry {
 
   // `subkey` is a path below the root with "\" between names; empty = the root.
   bool key_exists(RegRoot root, std::u16string_view subkey);
+  // Creating a key, or setting a value in a key that is created with it,
+  // fails (and logs) beyond the key limits above.
   bool create_key(RegRoot root, std::u16string_view subkey);
   // Removes the key with all its subkeys and values.
   RegStatus delete_key(RegRoot root, std::u16string_view subkey);

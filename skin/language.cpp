@@ -33,6 +33,11 @@ std::u16string decode(std::span<const uint8_t> bytes) {
     text.reserve((bytes.size() - 2) / 2);
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
       text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+  } else if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    // Marked UTF-8: read as the mark says, not as single-byte text whose
+    // first key would start with the mark.
+    text = platform::from_utf8(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()) + 3, bytes.size() - 3));
   } else {
     text.reserve(bytes.size());
     for (uint8_t b : bytes) text += static_cast<char16_t>(b);

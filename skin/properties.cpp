@@ -67,12 +67,14 @@ PropertiesImpl::PropertiesImpl(std::u16string_view path, int scale_shift) : scal
   const uint64_t size = in.is_open() ? in.size() : 0;
   if (size > kMaxSkinFileSize) {
     log() << u"PropertiesImpl::PropertiesImpl skin too large [" << expanded << u"] " << size << u"\n";
+    failure_ = u"the file is too large to be a skin";
     return;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   const size_t got = bytes.empty() ? 0 : in.read(bytes.data(), bytes.size());
   if (!in.is_open() || got != bytes.size()) {
     log() << u"Error: skin [" << expanded << u"] failed to load\n";
+    failure_ = in.is_open() ? u"the file cannot be read" : u"there is no such file";
     bytes.resize(got);
   }
   std::string reason;
@@ -81,6 +83,9 @@ PropertiesImpl::PropertiesImpl(std::u16string_view path, int scale_shift) : scal
     // Too small or without the magic: refused quietly. Anything else is damage.
     if (!reason.empty())
       log() << u"PropertiesImpl::PropertiesImpl damaged skin [" << expanded << u"]: " << reason << u"\n";
+    if (failure_.empty())
+      failure_ =
+          reason.empty() ? u"it is not a skin file" : u"the file is damaged: " + platform::from_utf8(reason);
     return;
   }
   file_ = std::move(file);
@@ -108,12 +113,14 @@ bool PropertiesImpl::load_pictures(const std::u16string& directory, LapTimer& ti
     const Size size = view.picture->size();
     if (size.width == 0 && size.height == 0) {
       log() << u"PropertiesImpl::PropertiesImpl picture failed to load {" << name << u"}\n";
+      failure_ = u"its picture " + name + u".bmp is missing or not a 16-bit 5-6-5 bitmap";
       return false;
     }
     // A region reaching past the picture would make drawing read outside it.
     const SkinFile::Extent used = file_->picture_extents()[i];
     if (used.width > size.width || used.height > size.height) {
       log() << u"PropertiesImpl::PropertiesImpl picture region outside the picture {" << name << u"}\n";
+      failure_ = u"its picture " + name + u".bmp is smaller than the regions the skin uses";
       return false;
     }
     log() << u"PropertiesImpl::PropertiesImpl picture load time=" << timer.lap() << u" {" << name << u"}\n";
@@ -141,7 +148,11 @@ bool Properties::load_skin(std::u16string_view path, int scale_shift) {
   log() << u"Properties::load_skin 1\n";
   auto fresh = std::make_unique<PropertiesImpl>(path, scale_shift);
   log() << u"Properties::load_skin 2\n";
-  if (!fresh->loaded()) return false;
+  if (!fresh->loaded()) {
+    load_failure_ = fresh->failure();
+    return false;
+  }
+  load_failure_.clear();
   skin_ = std::move(fresh);
   path_ = std::u16string(path);
   log() << u"Properties::load_skin 3\n";
@@ -236,12 +247,29 @@ bool load_user_skin(Properties& properties, int scale_shift, std::u16string_view
   std::u16string name;
   reg_read_string(kProductKey, u"Skin", name);
   const std::u16string bin = std::u16string(base) + u"/skins/bin";
-  if (properties.load_skin(bin + u"/" + name + u".skin", scale_shift)) return true;
-  if (properties.load_skin(bin + u"/default.skin", scale_shift)) return true;
+  std::vector<std::u16string> tried;
+  auto try_skin = [&](const std::u16string& candidate) {
+    if (candidate.empty() || std::find(tried.begin(), tried.end(), candidate) != tried.end()) return false;
+    tried.push_back(candidate);
+    // The splash skin and its kin lack the program's screens: never chosen,
+    // whatever the registry names.
+    if (!is_selectable_skin(candidate)) {
+      log() << u"load_user_skin: " << candidate << u" is not a skin for the program's screens\n";
+      return false;
+    }
+    if (!properties.load_skin(bin + u"/" + candidate + u".skin", scale_shift)) {
+      log() << u"load_user_skin: the skin " << candidate << u" cannot be used: " << properties.load_failure()
+            << u"\n";
+      return false;
+    }
+    if (candidate != name) log() << u"load_user_skin: using the skin " << candidate << u" instead\n";
+    return true;
+  };
+  if (try_skin(name) || try_skin(u"default")) return true;
   for (const platform::FindData& found : platform::find_files(expand_path(bin + u"/*.skin"))) {
-    if (found.is_directory) continue;
-    if (properties.load_skin(bin + u"/" + found.name, scale_shift)) return true;
+    if (!found.is_directory && try_skin(base_name(found.name))) return true;
   }
+  log() << u"load_user_skin: no skin can be used\n";
   return false;
 }
 

@@ -60,6 +60,8 @@ class PropertiesImpl {
  public:
   PropertiesImpl(std::u16string_view path, int scale_shift);
   bool loaded() const { return file_ != nullptr; }
+  // Why the skin did not load (empty when it did).
+  const std::u16string& failure() const { return failure_; }
 
  private:
   friend class Properties;
@@ -68,6 +70,7 @@ class PropertiesImpl {
   std::vector<PictureView> pictures_;
   std::vector<FontRef> fonts_;
   std::vector<std::u16string> strings_;
+  std::u16string failure_;
   int scale_shift_ = 0;
 };
 
@@ -82,6 +85,8 @@ class Properties {
   // shift. On success the new skin replaces the current one; on failure the
   // current one stays. Does not tell the reload listeners.
   bool load_skin(std::u16string_view path, int scale_shift);
+  // Why the last load_skin failed, for messages; empty after a success.
+  const std::u16string& load_failure() const { return load_failure_; }
   bool is_loaded() const { return skin_ != nullptr; }
   const std::u16string& path() const { return path_; }
   int scale_shift() const { return skin_ ? skin_->scale_shift_ : 0; }
@@ -124,6 +129,7 @@ class Properties {
 
   std::unique_ptr<PropertiesImpl> skin_;
   std::u16string path_;
+  std::u16string load_failure_;
   std::vector<ReloadListener*> listeners_;
   LanguageTable language_;
   bool dispatching_ = false;
@@ -133,6 +139,8 @@ class Properties {
 // names it; tried in order, stopping at the first that loads:
 //   base + "/skins/bin/" + name + ".skin", base + "/skins/bin/default.skin",
 //   then every "*.skin" in base + "/skins/bin" in the order they are listed.
+// Skins that are not selectable (the splash skin) are never taken: they lack
+// the program's screens. Each skin passed over is logged with the reason.
 // `base` is "%app_path%" unless the caller has another one.
 bool load_user_skin(Properties& properties, int scale_shift, std::u16string_view base = u"%app_path%");
 

@@ -20,8 +20,16 @@ bool parse_common(int argc, char** argv, CommonOptions& options, std::string& er
         return false;
       }
       options.device = argv[++i];
+      if (options.device->empty()) {
+        error = kEmptyDeviceError;
+        return false;
+      }
     } else if (arg.rfind("--device=", 0) == 0) {
       options.device = arg.substr(9);
+      if (options.device->empty()) {
+        error = kEmptyDeviceError;
+        return false;
+      }
     } else {
       options.rest.push_back(arg);
     }
@@ -30,6 +38,10 @@ bool parse_common(int argc, char** argv, CommonOptions& options, std::string& er
 }
 
 std::unique_ptr<platform::Device> open_device(const CommonOptions& options, std::string& error) {
+  if (options.device && options.device->empty()) {
+    error = kEmptyDeviceError;
+    return nullptr;
+  }
   auto device = platform::Device::open(platform::resolve_device_root(options.device),
                                        platform::default_device_image(), &error);
   if (device) platform::Device::set_current(device.get());

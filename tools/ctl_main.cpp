@@ -15,9 +15,11 @@ constexpr const char* kHelp = R"(Usage: lumivale-ctl [--device DIR] COMMAND [ARG
 Works a simulated Lumivale device from outside.
 
 Commands:
-  reg get KEY NAME          print a registry value as dword:N, string:TEXT or binary:HEX
+  reg get KEY NAME          print a registry value as dword:N, string:TEXT,
+                            binary:HEX or hex(TYPE):HEX for other types
   reg set KEY NAME VALUE    write a value; VALUE is dword:N (decimal or 0x hex),
-                            string:TEXT or binary:HEX (pairs of hex digits)
+                            string:TEXT, binary:HEX (pairs of hex digits) or
+                            hex(TYPE):HEX (TYPE the type code in hex)
   reg delete KEY [NAME]     delete a value, or the key with everything below it
   reg list KEY              list a key's subkeys ([Name]) and values (Name=VALUE)
   profiles                  list the device profiles (the current one marked *)

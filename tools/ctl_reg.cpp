@@ -43,7 +43,19 @@ std::string format_value(const RegValue& v) {
     default:
       break;
   }
-  return "hex(" + std::to_string(static_cast<uint32_t>(v.type)) + "):" + hex(v.data);
+  char type[16];
+  std::snprintf(type, sizeof type, "%x", static_cast<uint32_t>(v.type));
+  return "hex(" + std::string(type) + "):" + hex(v.data);
+}
+
+// Bytes written as pairs of hex digits, nothing else.
+std::optional<std::vector<uint8_t>> parse_hex_bytes(const std::string& digits) {
+  if (digits.size() % 2 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return std::nullopt;
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < digits.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+  return bytes;
 }
 
 std::optional<RegValue> parse_value(const std::string& text) {
@@ -58,17 +70,18 @@ std::optional<RegValue> parse_value(const std::string& text) {
   }
   if (text.rfind("string:", 0) == 0) return RegValue::string(platform::from_utf8(text.substr(7)));
   if (text.rfind("binary:", 0) == 0) {
-    const std::string digits = text.substr(7);
-    if (digits.size() % 2) return std::nullopt;
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < digits.size(); i += 2) {
-      char* end = nullptr;
-      const std::string pair = digits.substr(i, 2);
-      const long b = std::strtol(pair.c_str(), &end, 16);
-      if (*end || pair.find_first_of("+- ") != std::string::npos) return std::nullopt;
-      bytes.push_back(static_cast<uint8_t>(b));
-    }
-    return RegValue::binary(std::move(bytes));
+    auto bytes = parse_hex_bytes(text.substr(7));
+    if (!bytes) return std::nullopt;
+    return RegValue::binary(std::move(*bytes));
+  }
+  // hex(N):HEX, the form list prints for the other types: N is the type in hex.
+  const size_t close = text.find("):");
+  if (text.rfind("hex(", 0) == 0 && close != std::string::npos && close > 4 && close - 4 <= 8) {
+    const std::string type = text.substr(4, close - 4);
+    if (type.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+    auto bytes = parse_hex_bytes(text.substr(close + 2));
+    if (!bytes) return std::nullopt;
+    return RegValue{static_cast<RegType>(std::stoul(type, nullptr, 16)), std::move(*bytes)};
   }
   return std::nullopt;
 }
@@ -105,8 +118,12 @@ int run_reg(const std::vector<std::string>& args) {
   }
   if (verb == "set") {
     if (args.size() != 4) return usage("set takes KEY NAME VALUE");
+    if (const std::string problem = platform::key_path_problem(key->subkey); !problem.empty()) {
+      std::fprintf(stderr, "lumivale-ctl reg: %s\n", problem.c_str());
+      return 1;
+    }
     const auto value = parse_value(args[3]);
-    if (!value) return usage("VALUE must be dword:N, string:TEXT or binary:HEX");
+    if (!value) return usage("VALUE must be dword:N, string:TEXT, binary:HEX or hex(TYPE):HEX");
     if (!registry.set(key->root, key->subkey, platform::from_utf8(args[2]), *value)) {
       std::fputs("lumivale-ctl reg: the value could not be written\n", stderr);
       return 1;

@@ -5,14 +5,17 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/single_instance.h"
 #include "app/win_main.h"
+#include "base/fatal.h"
 #include "platform/screen/screen.h"
 #include "platform/unicode.h"
+#include "skin/node_errors.h"
 #include "tools/cli.h"
 #include "tools/toolkit_demo.h"
 
@@ -25,8 +28,10 @@ line, one argument, passed on exactly as typed: "run" starts normally, "lock"
 starts and locks the phone, "runsplash" starts with the gesture guide when it
 was not shown yet. No argument is the empty command line. A start while
 Lumivale runs on the device hands its command line to the running program and
-ends; a first start with anything else shows "Please run links" and ends.
-SIGTERM and SIGINT close the program as closing its window does.
+ends; when the running program does not take it within 10 s (30 s while it is
+still starting) or a signal ends the wait, the start says so and exits with 1.
+A first start with anything else shows "Please run links" and ends. SIGTERM
+and SIGINT close the program as closing its window does.
 
 Options (before COMMAND_LINE; "--" ends them):
   --device DIR      the device root (default: $LUMIVALE_DEVICE, else
@@ -125,8 +130,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumivale: %s\n", error.c_str());
     return 2;
   }
+  if (options.device && options.device->empty()) {
+    std::fprintf(stderr, "lumivale: %s\n", cli::kEmptyDeviceError);
+    return 2;
+  }
   const auto device = cli::open_device(options, error);
   if (!device) {
+    std::fprintf(stderr, "lumivale: %s\n", error.c_str());
+    return 1;
+  }
+  // Without writing its device the program would run without its window
+  // registration and single-instance lock: invisible, and started many times.
+  if (!device->check_writable(&error)) {
     std::fprintf(stderr, "lumivale: %s\n", error.c_str());
     return 1;
   }
@@ -135,5 +150,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::u16string command_line = rest.empty() ? std::u16string() : platform::from_utf8(rest.front());
-  return lv::win_main(command_line, demo ? lv::make_toolkit_demo : nullptr);
+  int exit_code = 0;
+  try {
+    exit_code = lv::win_main(command_line, demo ? lv::make_toolkit_demo : nullptr);
+  } catch (const quarde::NodeNotFound& e) {
+    lv::fatal_report(u"win_main", u"the skin lacks a node a screen needs: " + platform::from_utf8(e.what()));
+  } catch (const quarde::NodeNotFoundInSkin& e) {
+    lv::fatal_report(u"win_main", u"the skin lacks a node a screen needs: " + platform::from_utf8(e.what()));
+  } catch (const std::exception& e) {
+    // A skin without a node a screen needs, and any other escaping failure,
+    // ends the program through the fatal report with what went wrong.
+    lv::fatal_report(u"win_main", platform::from_utf8(e.what()));
+  }
+  if (!lv::hand_over_failure().empty())
+    std::fprintf(stderr,
+                 "lumivale: Lumivale runs on this device, but the command line was not handed over: %s\n",
+                 platform::to_utf8(lv::hand_over_failure()).c_str());
+  return exit_code;
 }

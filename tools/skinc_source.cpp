@@ -92,9 +92,15 @@ class SourceReader {
   void read_node(const pugi::xml_node& element, SourceNode& node, int depth) {
     allowed(element, depth == 1 ? std::initializer_list<std::string_view>{"name"}
                                 : std::initializer_list<std::string_view>{});
-    if (depth > sf::kMaxDepth)
-      error(node.line, code::kTooDeep,
-            "nodes nested deeper than " + std::to_string(sf::kMaxDepth) + " levels");
+    if (depth > sf::kMaxDepth) {
+      // Once is enough, and nothing below is read: a source nested thousands
+      // deep would otherwise recurse until the stack runs out.
+      if (!too_deep_reported_)
+        error(node.line, code::kTooDeep,
+              "nodes nested deeper than " + std::to_string(sf::kMaxDepth) + " levels");
+      too_deep_reported_ = true;
+      return;
+    }
     for (const pugi::xml_node& child : element.children()) {
       if (!is_element(child)) continue;
       const std::string_view tag = child.name();
@@ -286,6 +292,7 @@ class SourceReader {
   std::string file_;
   Diagnostics& diag_;
   std::vector<size_t> line_starts_;
+  bool too_deep_reported_ = false;
 };
 
 }  // namespace

@@ -176,7 +176,8 @@ int main(int argc, char** argv) {
 
   lv::Properties properties;
   if (!properties.load_skin(*skin_path, lv::scale_shift_for_dpi(dpi)))
-    return fail("cannot load the skin " + positional[0]);
+    return fail("cannot load the skin " + positional[0] + ": " +
+                platform::to_utf8(properties.load_failure()));
   if (!language.empty()) {
     if (!copy_to_device(language, u"\\Temp\\skinview.lng")) return fail("cannot read " + language);
     if (!properties.language().load(u"\\Temp\\skinview.lng")) return fail("cannot load " + language);

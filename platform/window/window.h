@@ -253,9 +253,12 @@ void post_quit_message(int exit_code);
 // lparam travel as plain values except for msg::copy_data, whose payload is
 // copied; a process that dies or does not exist gives 0.
 LResult send_message(WindowHandle window, uint32_t message, WParam wparam = 0, LParam lparam = 0);
-// As send_message, giving up after `timeout_ms` (nullopt then).
+// As send_message, giving up after `timeout_ms` (nullopt then), or as soon
+// as `give_up` (asked about ten times a second, from the waiting thread)
+// says so.
 std::optional<LResult> send_message_timeout(WindowHandle window, uint32_t message, WParam wparam,
-                                            LParam lparam, uint32_t timeout_ms);
+                                            LParam lparam, uint32_t timeout_ms,
+                                            const std::function<bool()>& give_up = {});
 
 // Waits for a message for `window` (0: any window of this thread, and thread
 // messages) whose number lies in [first, last] (0, 0: any). Messages sent to

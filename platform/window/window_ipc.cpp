@@ -280,15 +280,34 @@ class Registration {
     fd = -1;
   }
 
+  using SteadyClock = std::chrono::steady_clock;
+
   struct Client {
     std::shared_ptr<Connection> connection;
     std::vector<uint8_t> buffer;
+    pid_t peer = 0;
+    // A client must send a whole request by then; each one moves it on.
+    SteadyClock::time_point deadline;
   };
 
+  // Every caller connects, sends one request at once and waits for its
+  // reply, which the queued request answers even after its client was
+  // dropped here. A connection that sends nothing only takes a place: it is
+  // dropped after this time, and one process may hold only so many, so idle
+  // connections cannot lock the others out.
+  static constexpr auto kIdleLimit = std::chrono::seconds(3);
+  static constexpr size_t kMaxClients = 256;
+  static constexpr size_t kMaxClientsPerProcess = 32;
+
+  static pid_t peer_of(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 ? cred.pid : 0;
+  }
+
   void serve(const RequestHandler& handler, const IdleHook& idle) {
-    auto last_idle = std::chrono::steady_clock::now();
+    auto last_idle = SteadyClock::now();
     std::vector<Client> clients;
-    constexpr size_t kMaxClients = 256;
     for (;;) {
       std::vector<pollfd> fds;
       fds.push_back({wake_fd_, POLLIN, 0});
@@ -306,9 +325,13 @@ class Registration {
         last_idle = now;
         if (idle) idle(dir_);
       }
+      const auto now = SteadyClock::now();
       std::vector<bool> dead(clients.size(), false);
       for (size_t i = 0; i < clients.size(); ++i) {
-        if (!fds[i + 2].revents) continue;
+        if (!fds[i + 2].revents) {
+          dead[i] = now >= clients[i].deadline;
+          continue;
+        }
         Client& c = clients[i];
         uint8_t chunk[65536];
         const ssize_t n = ::recv(c.connection->fd(), chunk, sizeof chunk, MSG_DONTWAIT);
@@ -336,6 +359,7 @@ class Registration {
             break;
           }
           handler(std::move(request), c.connection);
+          c.deadline = SteadyClock::now() + kIdleLimit;
         }
       }
       for (size_t i = clients.size(); i-- > 0;) {
@@ -345,11 +369,14 @@ class Registration {
         for (;;) {
           const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
           if (fd < 0) break;
-          if (clients.size() >= kMaxClients) {
-            ::close(fd);
+          const pid_t peer = peer_of(fd);
+          const auto same_peer =
+              std::count_if(clients.begin(), clients.end(), [&](const Client& c) { return c.peer == peer; });
+          if (clients.size() >= kMaxClients || static_cast<size_t>(same_peer) >= kMaxClientsPerProcess) {
+            ::close(fd);  // the caller sees the refusal as a failed call
             continue;
           }
-          clients.push_back({std::make_shared<Connection>(fd), {}});
+          clients.push_back({std::make_shared<Connection>(fd), {}, peer, SteadyClock::now() + kIdleLimit});
         }
       }
     }
@@ -450,6 +477,11 @@ bool read_frame(int fd, std::vector<uint8_t>& body, int timeout_ms) {
 
 Connection::~Connection() {
   ::close(fd_);
+}
+
+bool Connection::abandoned() const {
+  pollfd pfd{fd_, POLLRDHUP, 0};
+  return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 void Connection::reply(const Reply& r) {

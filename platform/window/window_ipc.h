@@ -81,6 +81,8 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
   void reply(const Reply& r);
   int fd() const { return fd_; }
+  // True when the client closed its end: it stopped waiting for the reply.
+  bool abandoned() const;
 
  private:
   int fd_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "platform/clock.h"
 #include "platform/diag.h"
@@ -33,6 +34,23 @@ void wait_on(int fd, int timeout_ms) {
 int ms_until(Clock::time_point when) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
   return left <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left + 1, 1 << 30));
+}
+
+using GiveUp = std::function<bool()>;
+
+// How often a wait that may be given up looks at its condition.
+constexpr int kGiveUpPollMs = 100;
+
+// The time to wait next: until the deadline (-1: none), cut into slices
+// when the wait may be given up; nullopt when the wait is over.
+std::optional<int> next_wait(int timeout_ms, Clock::time_point deadline, const GiveUp& give_up) {
+  int wait = timeout_ms < 0 ? -1 : ms_until(deadline);
+  if (timeout_ms >= 0 && wait == 0) return std::nullopt;
+  if (give_up) {
+    if (give_up()) return std::nullopt;
+    wait = wait < 0 ? kGiveUpPollMs : std::min(wait, kGiveUpPollMs);
+  }
+  return wait;
 }
 
 // The queue of the thread that owns a window of this process.
@@ -134,16 +152,16 @@ void serve_idle(ThreadQueue& q) {
 }
 
 // Waits for a reply on `fd`, serving this thread's incoming sends meanwhile.
-std::optional<Reply> await_reply(int fd, int timeout_ms) {
+std::optional<Reply> await_reply(int fd, int timeout_ms, const GiveUp& give_up) {
   const auto q = my_queue();
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
   for (;;) {
     q->drain();
     serve_incoming(*q);
     pollfd fds[2] = {{fd, POLLIN, 0}, {q->event_fd, POLLIN, 0}};
-    const int wait = timeout_ms < 0 ? -1 : ms_until(deadline);
-    if (timeout_ms >= 0 && wait == 0) return std::nullopt;
-    const int ready = ::poll(fds, 2, wait);
+    const auto wait = next_wait(timeout_ms, deadline, give_up);
+    if (!wait) return std::nullopt;
+    const int ready = ::poll(fds, 2, *wait);
     if (ready < 0 && errno != EINTR) return std::nullopt;
     if (fds[0].revents) {
       std::vector<uint8_t> body;
@@ -155,7 +173,7 @@ std::optional<Reply> await_reply(int fd, int timeout_ms) {
 }
 
 std::optional<LResult> remote_send(WindowHandle window, uint32_t message, WParam wparam, LParam lparam,
-                                   int timeout_ms) {
+                                   int timeout_ms, const GiveUp& give_up) {
   const auto process = live_process(process_of(window));
   if (!process) return std::nullopt;
   Request request;
@@ -180,14 +198,15 @@ std::optional<LResult> remote_send(WindowHandle window, uint32_t message, WParam
   if (fd < 0) return std::nullopt;
   std::optional<LResult> result;
   if (write_frame(fd, encode(request))) {
-    if (const auto reply = await_reply(fd, timeout_ms); reply && reply->ok) result = reply->result;
+    if (const auto reply = await_reply(fd, timeout_ms, give_up); reply && reply->ok) result = reply->result;
   }
   ::close(fd);
   return result;
 }
 
 std::optional<LResult> local_send(const std::shared_ptr<ThreadQueue>& target, WindowHandle window,
-                                  uint32_t message, WParam wparam, LParam lparam, int timeout_ms) {
+                                  uint32_t message, WParam wparam, LParam lparam, int timeout_ms,
+                                  const GiveUp& give_up) {
   const auto me = my_queue();
   auto call = std::make_shared<LocalCall>();
   call->window = window;
@@ -206,20 +225,21 @@ std::optional<LResult> local_send(const std::shared_ptr<ThreadQueue>& target, Wi
     if (call->done.load()) return call->result;
     serve_incoming(*me);
     if (call->done.load()) return call->result;
-    const int wait = timeout_ms < 0 ? -1 : ms_until(deadline);
-    if (timeout_ms >= 0 && wait == 0) return std::nullopt;
-    wait_on(me->event_fd, wait);
+    const auto wait = next_wait(timeout_ms, deadline, give_up);
+    if (!wait) return std::nullopt;
+    wait_on(me->event_fd, *wait);
   }
 }
 
 std::optional<LResult> send_impl(WindowHandle window, uint32_t message, WParam wparam, LParam lparam,
-                                 int timeout_ms) {
+                                 int timeout_ms, const GiveUp& give_up = {}) {
   if (window == 0) return std::nullopt;
-  if (process_of(window) != this_process()) return remote_send(window, message, wparam, lparam, timeout_ms);
+  if (process_of(window) != this_process())
+    return remote_send(window, message, wparam, lparam, timeout_ms, give_up);
   const auto target = queue_of(window);
   if (!target) return std::nullopt;
   if (target == my_queue()) return call_procedure(window, message, wparam, lparam);
-  return local_send(target, window, message, wparam, lparam, timeout_ms);
+  return local_send(target, window, message, wparam, lparam, timeout_ms, give_up);
 }
 
 // The first window of this thread that waits for its paint message.
@@ -326,6 +346,12 @@ void serve_incoming(ThreadQueue& q) {
     const Request& r = item.request;
     switch (r.kind) {
       case RequestKind::send: {
+        // A sender that gave up waiting (its time-out, a stop) was told the
+        // message was not taken; running it now would contradict that.
+        if (item.connection && item.connection->abandoned()) {
+          diag("window system", "dropped a message whose sender stopped waiting");
+          break;
+        }
         Reply reply;
         reply.ok = true;
         reply.result = serve_send(r);
@@ -427,9 +453,9 @@ LResult send_message(WindowHandle window, uint32_t message, WParam wparam, LPara
 }
 
 std::optional<LResult> send_message_timeout(WindowHandle window, uint32_t message, WParam wparam,
-                                            LParam lparam, uint32_t timeout_ms) {
+                                            LParam lparam, uint32_t timeout_ms, const GiveUp& give_up) {
   return send_impl(window, message, wparam, lparam,
-                   static_cast<int>(std::min<uint32_t>(timeout_ms, 1u << 30)));
+                   static_cast<int>(std::min<uint32_t>(timeout_ms, 1u << 30)), give_up);
 }
 
 bool get_message(Message& out, WindowHandle window, uint32_t first, uint32_t last) {

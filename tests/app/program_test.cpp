@@ -3,7 +3,9 @@
 // lumivale-ctl reaching the key handling.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -13,8 +15,10 @@
 #include <fstream>
 #include <thread>
 
+#include "base/fatal.h"
 #include "base/registry.h"
 #include "gfx/bmp.h"
+#include "platform/window/window_ipc.h"
 #include "tests/base/test_log_reader.h"
 #include "tests/gfx/bmp_builder.h"
 #include "tests/testing/process.h"
@@ -48,6 +52,7 @@ class BackgroundProcess {
       waitpid(pid_, nullptr, 0);
     }
   }
+  pid_t pid() const { return pid_; }
   // The exit code after `signal`, or -1 when it did not end within 30 s.
   int stop(int signal = SIGTERM) {
     kill(pid_, signal);
@@ -108,6 +113,148 @@ TEST_F(ProgramTest, ASecondStartHandsItsCommandLineOverAndEnds) {
   // SIGTERM closes the window: the loop ends and the frame is torn down.
   EXPECT_EQ(first.stop(SIGTERM), 0);
   EXPECT_NE(log().find("Application::~Application()\n"), std::string::npos) << log();
+}
+
+// A running program that does not answer (stopped here) holds a second start
+// only for the bounded wait; a signal ends the wait sooner. Either way the
+// start says on stderr that nothing was handed over and exits with 1, and
+// the running program, once it goes on, does not act on the abandoned
+// command lines.
+TEST_F(ProgramTest, ASecondStartGivesUpOnARunningProgramThatDoesNotAnswer) {
+  BackgroundProcess first(lumivale("run"), device_.root() / "first.out");
+  ASSERT_TRUE(wait_for_log("WinMain 4\n")) << log();
+  const pid_t first_pid = first.pid();
+  ASSERT_EQ(kill(first_pid, SIGSTOP), 0);
+
+  BackgroundProcess stopped(lumivale("lock"), device_.root() / "stopped.out");
+  ASSERT_TRUE(wait_for_log("EnumProc window found hwnd=")) << log();
+  EXPECT_EQ(stopped.stop(SIGTERM), 1);
+  EXPECT_NE(testing_support::read_bytes(device_.root() / "stopped.out").find("not handed over: stopped"),
+            std::string::npos)
+      << testing_support::read_bytes(device_.root() / "stopped.out");
+
+  const auto started = std::chrono::steady_clock::now();
+  const auto waited = run_process(lumivale("lock"));
+  EXPECT_EQ(waited.exit_code, 1);
+  EXPECT_NE(
+      waited.err.find("not handed over: the running instance did not take the command line within 10 s"),
+      std::string::npos)
+      << waited.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+
+  ASSERT_EQ(kill(first_pid, SIGCONT), 0);
+  const auto handed = run_process(lumivale("run"));
+  EXPECT_EQ(handed.exit_code, 0) << handed.err;
+  EXPECT_TRUE(wait_for_log(" on_other_instance_started1:run\n")) << log();
+  EXPECT_EQ(log().find("on_other_instance_started1:lock"), std::string::npos) << log();
+  EXPECT_EQ(first.stop(SIGTERM), 0);
+}
+
+// A device the program cannot write would leave it without its window
+// registration and single-instance lock: the start is refused instead.
+TEST_F(ProgramTest, ADeviceThatCannotBeWrittenIsRefused) {
+  const std::string root = device_.root().string();
+  std::vector<std::string> argv = {"/usr/bin/timeout", "60"};
+  if (geteuid() == 0) {
+    // Permissions do not hold the superuser back; a read-only mount does.
+    if (run_process({"/usr/bin/unshare", "-m", "/bin/true"}).exit_code != 0)
+      GTEST_SKIP() << "needs a private mount namespace to make the device read-only";
+    argv.insert(argv.end(), {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                             "mount --bind -o ro \"$0\" \"$0\" && exec \"$@\"", root});
+  } else {
+    ASSERT_EQ(run_process({"/bin/chmod", "-R", "a-w", root}).exit_code, 0);
+  }
+  for (const auto& arg : lumivale("run")) argv.push_back(arg);
+  const auto result = run_process(argv);
+  if (geteuid() != 0) run_process({"/bin/chmod", "-R", "u+w", root});
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_NE(result.err.find("lumivale: the device at " + root + " cannot be written"), std::string::npos)
+      << result.err;
+}
+
+// An empty device folder is a mistake in the command, not the default device.
+TEST_F(ProgramTest, AnEmptyDeviceNameIsAnError) {
+  const auto home = testing_support::make_temp_dir("lumivale-home");
+  ASSERT_EQ(setenv("XDG_DATA_HOME", home.c_str(), 1), 0);
+  unsetenv("LUMIVALE_DEVICE");
+  const std::vector<std::vector<std::string>> commands = {
+      {bin_path("lumivale"), "--device", "", "--headless", "lockup"},
+      {bin_path("lumivale"), "--device=", "--headless", "lockup"},
+      {bin_path("lumivale-ctl"), "--device", "", "reg", "list", "HKEY_CURRENT_USER"},
+      {bin_path("lumivale-ctl"), "--device=", "reg", "list", "HKEY_CURRENT_USER"},
+  };
+  for (const auto& argv : commands) {
+    const auto result = run_process(argv);
+    EXPECT_EQ(result.exit_code, 2) << argv[0] << " " << argv[1];
+    EXPECT_NE(result.err.find("--device needs a folder, not an empty name"), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(home / "lumivale"));
+  std::filesystem::remove_all(home);
+}
+
+// The splash skin chosen in the registry is passed over for the default one;
+// a skin that lacks a node a screen needs ends the program through the fatal
+// report with what is missing, never with an unexplained abort.
+TEST_F(ProgramTest, ASkinLackingTheProgramsNodesIsNotUsedOrEndsWithAFatalReport) {
+  const std::u16string bin = u"\\Program Files\\Lumivale\\skins\\bin";
+  ASSERT_TRUE(lv::reg_write_string(lv::kProductKey, u"Skin", u"splash"));
+  {
+    BackgroundProcess demo(
+        {bin_path("lumivale"), "--device", device_.root().string(), "--headless", "--demo", "run"},
+        device_.root() / "demo.out");
+    ASSERT_TRUE(wait_for_log("ToolkitDemo shown\n")) << log();
+    EXPECT_NE(log().find("load_user_skin: using the skin default instead\n"), std::string::npos) << log();
+    EXPECT_EQ(demo.stop(SIGTERM), 0);
+  }
+  const auto source = device_.root() / "bare.xml";
+  std::ofstream(source) << R"(<skin><node name="x"><int name="v" value="1"/></node></skin>)";
+  ASSERT_EQ(
+      run_process({bin_path("lumivale-skinc"), "compile", source.string(), "-o", device_.host(bin).string()})
+          .exit_code,
+      0);
+  ASSERT_TRUE(lv::reg_write_string(lv::kProductKey, u"Skin", u"bare"));
+  for (const bool demo : {true, false}) {
+    std::vector<std::string> argv = {bin_path("lumivale"), "--device", device_.root().string(), "--headless"};
+    if (demo) argv.push_back("--demo");
+    argv.push_back("run");
+    const auto result = run_process(argv);
+    EXPECT_EQ(result.exit_code, lv::kFatalExitCode) << result.err;
+    EXPECT_NE(result.err.find("Gluck: the skin lacks a node a screen needs: "), std::string::npos)
+        << result.err;
+  }
+}
+
+// Hundreds of connections to the running program that never send anything
+// neither lock lumivale-ctl out nor make a second start lose its hand-over.
+TEST_F(ProgramTest, IdleConnectionsDoNotLockTheProgramOut) {
+  BackgroundProcess program(lumivale("run"), device_.root() / "program.out");
+  ASSERT_TRUE(wait_for_log("WinMain 4\n")) << log();
+  std::optional<platform::detail::ProcessRecord> record;
+  for (const auto& p : platform::detail::live_processes())
+    if (p.pid == static_cast<uint32_t>(program.pid())) record = p;
+  ASSERT_TRUE(record);
+  std::vector<int> idle;
+  for (int i = 0; i < 300; ++i) {
+    const int fd = platform::detail::connect_to(*record);
+    if (fd >= 0) idle.push_back(fd);
+  }
+  EXPECT_GT(idle.size(), 32u);
+  const auto key =
+      run_process({bin_path("lumivale-ctl"), "--device", device_.root().string(), "key", "SOFT_LEFT"});
+  EXPECT_EQ(key.exit_code, 0) << key.err;
+  EXPECT_TRUE(wait_for_log("WM_KEYDOWN = 112(SOFT_LEFT) lParam=")) << log();
+  const auto second = run_process(lumivale("run"));
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_TRUE(wait_for_log(" on_other_instance_started1:run\n")) << log();
+  // The idle ones are let go after a short time: each sees its end closed.
+  for (int fd : idle) {
+    pollfd pfd{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&pfd, 1, 30000), 1);
+    char byte;
+    EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), 0);
+    close(fd);
+  }
+  EXPECT_EQ(program.stop(SIGTERM), 0);
 }
 
 TEST_F(ProgramTest, AFirstStartWithoutAStartWordIsRefused) {

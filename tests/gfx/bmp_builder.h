@@ -13,7 +13,9 @@ struct BmpLayout {
   int32_t height = 2;  // negative: top-down
   uint16_t bits = 16;
   uint32_t info_size = 40;
-  uint32_t extra = 12;  // bytes between the headers and the rows (the masks)
+  uint32_t extra = 12;       // bytes between the headers and the rows (the masks first)
+  uint32_t compression = 3;  // bit fields
+  uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
   bool truncate_last_padding = false;
 };
 
@@ -34,13 +36,14 @@ inline std::string make_bmp(const BmpLayout& layout, const std::vector<std::vect
   put(s, static_cast<uint32_t>(layout.height), 4);
   put(s, 1, 2);
   put(s, layout.bits, 2);
-  put(s, 3, 4);
+  put(s, layout.compression, 4);
   put(s, row_length * static_cast<uint32_t>(rows.size()), 4);
   put(s, 2834, 4);
   put(s, 2834, 4);
   put(s, 0, 4);
   put(s, 0, 4);
-  for (uint32_t i = 0; i < layout.extra; ++i) s += '\0';
+  for (uint32_t i = 0; i < layout.extra; ++i)
+    s += static_cast<char>(i < 12 ? layout.masks[i / 4] >> (8 * (i % 4)) : 0);
   for (size_t r = 0; r < rows.size(); ++r) {
     for (uint16_t p : rows[r]) put(s, p, 2);
     const bool last = r + 1 == rows.size();

@@ -53,11 +53,11 @@ TEST(ReadBmp, SkipsPaddingAndExtraHeaderBytes) {
 
 TEST(ReadBmp, RefusesDamagedAndHostileFiles) {
   const std::string good = make_bmp({}, {{1, 2}, {3, 4}});
-  auto patched = [&](size_t offset, uint32_t value, int bytes) {
-    std::string s = good;
+  auto patch = [](std::string s, size_t offset, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) s[offset + i] = static_cast<char>(value >> (8 * i));
     return s;
   };
+  auto patched = [&](size_t offset, uint32_t value, int bytes) { return patch(good, offset, value, bytes); };
   struct Case {
     const char* what;
     std::string bytes;
@@ -78,6 +78,12 @@ TEST(ReadBmp, RefusesDamagedAndHostileFiles) {
       {"pixel offset past the end", patched(10, 0xFFFFFF00, 4)},
       {"small information header", patched(14, 12, 4)},
       {"information header past the offset", patched(14, 0x10000, 4)},
+      // What is not 5-6-5 bit fields would be read wrongly: refused.
+      {"plain 16 bits (5-5-5)", patched(30, 0, 4)},
+      {"compressed", patched(30, 1, 4)},
+      {"5-5-5 masks", patch(patched(54, 0x7C00, 4), 58, 0x03E0, 4)},
+      {"masks swapped", patch(patched(54, 0x001F, 4), 62, 0xF800, 4)},
+      {"no room for the masks", patched(10, 54, 4)},
   };
   for (const Case& c : cases) EXPECT_FALSE(read(c.bytes)) << c.what;
 }

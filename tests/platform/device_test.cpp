@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/shell.h"
+#include "tests/base/test_log_reader.h"
 #include "tests/testing/temp_device.h"
 
 namespace {
@@ -130,6 +132,39 @@ TEST(DeviceRoot, ResolvesFlagThenEnvironmentThenDefault) {
   EXPECT_EQ(resolve_device_root(std::string("/tmp/flag")), "/tmp/flag");
   unsetenv("LUMIVALE_DEVICE");
   unsetenv("XDG_DATA_HOME");
+}
+
+// A lay-out killed midway left a file cut short and no completion mark: the
+// next open copies the image again, whole, and leaves no parts behind.
+TEST(DeviceRoot, AnInterruptedLayOutIsFinishedWithWholeFiles) {
+  const auto image = testing_support::make_temp_dir("lumivale-image-");
+  const auto root = testing_support::make_temp_dir("lumivale-halfmade-");
+  const std::string content(100000, 'x');
+  std::filesystem::create_directories(image / "fs" / "Windows");
+  std::ofstream(image / "fs" / "Windows" / "big.bin", std::ios::binary) << content;
+  std::ofstream(image / "fs" / "small.txt") << "small";
+  std::ofstream(image / "registry.reg") << "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"v\"=dword:5\n";
+  std::filesystem::create_directories(root / "fs" / "Windows");
+  std::filesystem::create_directories(root / "system");
+  std::ofstream(root / "fs" / "Windows" / "big.bin", std::ios::binary) << content.substr(0, 4096);
+  std::ofstream(root / "fs" / "Windows" / ".big.bin.layout", std::ios::binary) << "xx";
+
+  std::string error;
+  const auto device = Device::open(root, image, &error);
+  ASSERT_TRUE(device) << error;
+  EXPECT_EQ(testing_support::read_bytes(root / "fs" / "Windows" / "big.bin"), content);
+  EXPECT_EQ(testing_support::read_bytes(root / "fs" / "small.txt"), "small");
+  EXPECT_FALSE(std::filesystem::exists(root / "fs" / "Windows" / ".big.bin.layout"));
+  RegValue v;
+  EXPECT_EQ(device->registry().query(RegRoot::current_user, u"K", u"v", v), RegStatus::ok);
+  EXPECT_TRUE(std::filesystem::exists(root / "system" / "device.created"));
+
+  // Once complete, the device is the user's: a later open copies nothing.
+  std::ofstream(root / "fs" / "small.txt") << "changed";
+  ASSERT_TRUE(Device::open(root, image, &error));
+  EXPECT_EQ(testing_support::read_bytes(root / "fs" / "small.txt"), "changed");
+  std::filesystem::remove_all(image);
+  std::filesystem::remove_all(root);
 }
 
 TEST(DeviceRoot, ABrokenImageIsReportedNotHalfUsed) {

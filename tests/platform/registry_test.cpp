@@ -87,6 +87,47 @@ TEST_F(RegistryTest, EnumerationIsSortedAndMissingKeysSaySo) {
   EXPECT_FALSE(reg_->values(RegRoot::users, u"Nope"));
 }
 
+// The phone's key limits hold for every way a key is made; a refused key
+// leaves nothing behind, not even the levels above it.
+TEST_F(RegistryTest, KeysBeyondTheNameAndDepthLimitsAreRefused) {
+  auto path_of = [](size_t levels, size_t name_length) {
+    std::u16string path = u"Top";
+    for (size_t i = 1; i < levels; ++i) path += u"\\L" + std::u16string(name_length, u'a');
+    return path;
+  };
+  struct Case {
+    std::u16string subkey;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {std::u16string(kMaxKeyNameLength, u'n'), true},
+      {std::u16string(kMaxKeyNameLength + 1, u'n'), false},
+      {u"Top\\" + std::u16string(kMaxKeyNameLength + 1, u'n') + u"\\x", false},
+      {path_of(kMaxKeyDepth, 2), true},
+      {path_of(kMaxKeyDepth + 1, 2), false},
+      {path_of(3000, 1), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(key_path_problem(c.subkey).empty(), c.allowed) << c.subkey.size();
+    EXPECT_EQ(reg_->create_key(RegRoot::current_user, c.subkey), c.allowed) << c.subkey.size();
+    EXPECT_EQ(reg_->set(RegRoot::local_machine, c.subkey, u"v", RegValue::dword(1)), c.allowed);
+    EXPECT_EQ(reg_->key_exists(RegRoot::current_user, c.subkey), c.allowed);
+    RegValue v;
+    EXPECT_EQ(reg_->query(RegRoot::local_machine, c.subkey, u"v", v),
+              c.allowed ? RegStatus::ok : RegStatus::not_found);
+    if (!c.allowed && c.subkey.rfind(u"Top\\", 0) == 0) {
+      EXPECT_FALSE(reg_->key_exists(RegRoot::local_machine, u"Top"));
+    }
+    reg_->delete_key(RegRoot::current_user, c.subkey.substr(0, c.subkey.find(u'\\')));
+    reg_->delete_key(RegRoot::local_machine, c.subkey.substr(0, c.subkey.find(u'\\')));
+  }
+  std::vector<std::string> errors;
+  import_reg_text(*reg_, "[HKEY_CURRENT_USER\\" + std::string(300, 'k') + "]\n\"v\"=dword:1\n", &errors);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("line 1: a key name may have at most 255 characters"), std::string::npos)
+      << errors[0];
+}
+
 TEST(RegistryStore, DamagedStoreFailsEveryOperationWithoutCrashing) {
   const auto dir = make_temp_dir("lumivale-badreg-");
   {
@@ -205,6 +246,43 @@ TEST_F(RegText, ReportsBadLinesWithTheirNumbersAndGoesOn) {
   EXPECT_EQ(errors[4].rfind("line 7:", 0), 0u);
   RegValue v;
   EXPECT_EQ(reg_->query(RegRoot::current_user, u"K", u"d", v), RegStatus::ok);
+}
+
+// Numbers too large for 32 bits and bytes written with an odd number of
+// digits are bad lines like any other: reported, never thrown or guessed.
+TEST_F(RegText, ReportsNumbersOutOfRangeAndOddHexDigits) {
+  const char* bad[] = {
+      "\"v\"=hex(100000000000000000000):00",
+      "\"v\"=hex(123456789):00",
+      "\"v\"=hex():00",
+      "\"v\"=hex(-1):00",
+      "\"v\"=dword:100000000",
+      "\"v\"=dword:",
+      "\"v\"=dword:-1",
+      "\"v\"=hex:0",
+      "\"v\"=hex:00,1",
+      "\"v\"=hex:0,00",
+      "\"v\"=hex:001",
+      "\"v\"=hex(7)61,00",
+  };
+  for (const char* line : bad) {
+    const std::string text = std::string("REGEDIT4\n[HKEY_CURRENT_USER\\K]\n") + line + "\n\"ok\"=dword:7\n";
+    std::vector<std::string> errors;
+    import_reg_text(*reg_, text, &errors);
+    ASSERT_EQ(errors.size(), 1u) << line;
+    EXPECT_EQ(errors[0].rfind("line 3:", 0), 0u) << line;
+    RegValue v;
+    EXPECT_EQ(reg_->query(RegRoot::current_user, u"K", u"v", v), RegStatus::not_found) << line;
+    EXPECT_EQ(reg_->query(RegRoot::current_user, u"K", u"ok", v), RegStatus::ok) << line;
+  }
+  std::vector<std::string> errors;
+  import_reg_text(*reg_, "[HKEY_CURRENT_USER\\K]\n\"big\"=hex(ffffffff):ab\n\"d\"=dword:ffffffff\n", &errors);
+  EXPECT_TRUE(errors.empty());
+  RegValue v;
+  ASSERT_EQ(reg_->query(RegRoot::current_user, u"K", u"big", v), RegStatus::ok);
+  EXPECT_EQ(static_cast<uint32_t>(v.type), 0xFFFFFFFFu);
+  ASSERT_EQ(reg_->query(RegRoot::current_user, u"K", u"d", v), RegStatus::ok);
+  EXPECT_EQ(v.as_dword(), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -73,6 +73,18 @@ TEST(LanguageFile, EightBitFilesLoadLikeTheirUtf16Form) {
   EXPECT_EQ(LanguageTable::parse(odd).text(u"K"), u"v");
 }
 
+// A UTF-8 file with its byte-order mark reads as UTF-8: the first key is
+// whole and the texts are the characters written, not their bytes.
+TEST(LanguageFile, MarkedUtf8FilesReadAsTheMarkSays) {
+  const auto table =
+      LanguageTable::parse(narrow_file("\xEF\xBB\xBFOK=Gr\xC3\xBC\xC3\x9F\nK\xC3\xA9=\xE2\x82\xAC\n"));
+  EXPECT_EQ(table.size(), 2u);
+  EXPECT_EQ(table.text_or(u"OK", u"?"), u"Gr\u00FC\u00DF");
+  EXPECT_EQ(table.text_or(u"K\u00E9", u"?"), u"\u20AC");
+  // Damaged sequences become replacement characters, never a read past the end.
+  EXPECT_EQ(LanguageTable::parse(narrow_file("\xEF\xBB\xBFK=\xE2\x82")).text(u"K"), u"\uFFFD\uFFFD");
+}
+
 TEST_F(DeviceTest, AFailedLoadKeepsTheTableAndItsPath) {
   write_file(u"%app_path%/english.lng", utf16_file(u"HELLO=Hello"));
   LanguageTable table;

@@ -220,6 +220,46 @@ TEST_F(PropertiesTest, UserSkinCandidatesInOrder) {
   EXPECT_EQ(skin.get_integer(skin.find_node(u"which"), u"v", 0), 26);
 }
 
+// A skin that is not for the program's screens (the splash skin) is never
+// taken, even when the registry names it, and every skin passed over is
+// logged with the reason: a damaged picture does not switch skins silently.
+TEST_F(PropertiesTest, UserSkinsPassedOverAreNamedInTheLog) {
+  switch_log_on();
+  const std::u16string base = u"\\App";
+  const std::u16string_view user_bin = u"\\App\\skins\\bin";
+  const char* source = R"(<skin><node name="which"><int name="v" value="#"/></node></skin>)";
+  auto numbered = [&](int n) {
+    std::string s = source;
+    s.replace(s.find('#'), 1, std::to_string(n));
+    return s;
+  };
+  testing_support::compile_skin("splash", numbered(1), user_bin);
+  Properties skin;
+  ASSERT_TRUE(reg_write_string(kProductKey, u"Skin", u"splash"));
+  EXPECT_FALSE(load_user_skin(skin, 0, base));  // the splash skin alone: nothing to use
+  EXPECT_NE(log().find("load_user_skin: splash is not a skin for the program's screens\n"),
+            std::string::npos);
+
+  testing_support::compile_skin("default", numbered(2), user_bin);
+  ASSERT_TRUE(load_user_skin(skin, 0, base));
+  EXPECT_EQ(skin.get_integer(skin.find_node(u"which"), u"v", 0), 2);
+  EXPECT_NE(log().find("load_user_skin: using the skin default instead\n"), std::string::npos);
+
+  // The user's skin with a damaged picture: the default one, and why.
+  testing_support::compile_skin(
+      "mine", R"(<skin><node name="which"><picture name="p" file="button"/></node></skin>)", user_bin);
+  std::ofstream(device_.host(u"\\App\\skins\\bin\\mine_button.bmp"), std::ios::binary | std::ios::trunc)
+      << "BM damaged";
+  ASSERT_TRUE(reg_write_string(kProductKey, u"Skin", u"mine"));
+  ASSERT_TRUE(load_user_skin(skin, 0, base));
+  EXPECT_EQ(skin.get_integer(skin.find_node(u"which"), u"v", 0), 2);
+  EXPECT_NE(
+      log().find("load_user_skin: the skin mine cannot be used: its picture mine_button.bmp is missing or "
+                 "not a 16-bit 5-6-5 bitmap\n"),
+      std::string::npos)
+      << log();
+}
+
 static_assert(scale_shift_for_dpi(96) == 0 && scale_shift_for_dpi(191) == 0 &&
               scale_shift_for_dpi(192) == 1 && scale_shift_for_dpi(383) == 1 &&
               scale_shift_for_dpi(384) == 2);

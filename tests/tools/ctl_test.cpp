@@ -69,6 +69,20 @@ TEST_F(Ctl, RegistryValuesRoundTrip) {
   EXPECT_NE(ctl({"reg", "get", key, "Count"}).exit_code, 0);
 }
 
+// What get and list print for any type, set takes back: the value read
+// again prints the same.
+TEST_F(Ctl, EveryPrintedValueIsAcceptedBySet) {
+  const std::string key = "HKEY_CURRENT_USER\\K";
+  for (const char* value : {"dword:7", "string:x y", "binary:", "binary:00ff", "hex(7):610000000000",
+                            "hex(2):2500000000", "hex(4):0102", "hex(1234abcd):ff", "hex(0):"}) {
+    ASSERT_EQ(ctl({"reg", "set", key, "v", value}).exit_code, 0) << value;
+    EXPECT_EQ(ctl({"reg", "get", key, "v"}).out, std::string(value) + "\n");
+    EXPECT_EQ(ctl({"reg", "list", key}).out, std::string("v=") + value + "\n");
+  }
+  for (const char* bad : {"hex(7):6", "hex():00", "hex(123456789):00", "hex(x):00", "hex(7)00", "binary:0g"})
+    EXPECT_EQ(ctl({"reg", "set", key, "v", bad}).exit_code, 2) << bad;
+}
+
 TEST_F(Ctl, TheLogSwitchTakesEffectOnTheNextRun) {
   ASSERT_EQ(ctl({"reg", "set", "HKEY_CURRENT_USER\\Software\\NELM", "Log", "dword:1"}).exit_code, 0);
   ASSERT_EQ(ctl({"reg", "get", "HKEY_CURRENT_USER\\Software\\NELM", "Log"}).exit_code, 0);

@@ -83,6 +83,21 @@ TEST(SkincRefusals, EachProblemHasItsCodeAndLine) {
   }
 }
 
+// A source nested far too deep is refused with one error, without reading
+// (and recursing into) what lies below the limit, in one branch or several.
+TEST(SkincRefusals, DeepNestingIsReportedOnceAndNotDescended) {
+  SkinSourceDir src;
+  const std::string deep = many("<node>", 20000) + many("</node>", 20000);
+  for (const std::string& body : {deep, deep + deep}) {
+    skinc::CompiledSkin skin;
+    skinc::Diagnostics diag;
+    EXPECT_FALSE(skinc::compile_source(src.write("deep", "<skin><node name=\"n\">" + body + "</node></skin>"),
+                                       skin, diag));
+    ASSERT_EQ(diag.list().size(), 1u);
+    EXPECT_EQ(diag.list().front().code, std::string("E013"));
+  }
+}
+
 TEST(Skinc, SameSourceGivesTheSameBytesAndTheLoaderAcceptsIt) {
   SkinSourceDir src;
   const std::string text = node_with(

@@ -92,6 +92,25 @@ TEST_F(SkinView, RefusesWhatItCannotShow) {
     EXPECT_NE(r.exit_code, 0) << ::testing::PrintToString(args);
     EXPECT_FALSE(r.err.empty());
   }
+  // A skin that does not load is refused with the reason.
+  ASSERT_EQ(view({"default", "Panel", "--dump"}).exit_code, 0);  // lays the device out
+  const auto bin = root_ / "fs" / "Program Files" / "Lumivale" / "skins" / "bin";
+  const auto host = root_ / "host";
+  std::filesystem::create_directories(host);
+  std::filesystem::copy_file(bin / "default.skin", host / "default.skin");
+  std::ofstream(host / "junk.skin") << "not a skin at all, only some text";
+  struct Case {
+    std::string skin;
+    std::string reason;
+  };
+  for (const Case& c : {Case{"no-such-skin", "no-such-skin: there is no such file"},
+                        Case{(host / "junk.skin").string(), "junk.skin: it is not a skin file"},
+                        Case{(host / "default.skin").string(), "default.skin: its picture default_"}}) {
+    const auto r = view({c.skin, "Panel", "--dump"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("cannot load the skin "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+  }
   const auto help = run_process({bin_path("lumivale-skinview"), "--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("--dump"), std::string::npos);
