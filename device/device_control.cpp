@@ -41,8 +41,12 @@ const SoundFunctions& sound_functions() {
 bool set_bluetooth(bool on) {
   const uint32_t message =
       platform::register_window_message(on ? platform::kTrayRadioOn : platform::kTrayRadioOff);
-  if (const platform::WindowHandle tray = platform::find_window(platform::kBluetoothTrayClass))
-    return platform::send_message(tray, message, 0, 0) != 0;
+  if (const platform::WindowHandle tray = platform::find_window(platform::kBluetoothTrayClass)) {
+    // A tray that hangs must not hold the home screen: the library switches.
+    if (const auto answer = platform::send_message_timeout(tray, message, 0, 0, kTrayAnswerMs))
+      return *answer != 0;
+    log() << u"Bluetooth tray did not answer\n";
+  }
   const auto library = platform::Library::load(u"bthutil.dll");
   const auto set_mode =
       library ? reinterpret_cast<platform::BthSetModeFunction>(library->find("BthSetMode")) : nullptr;

@@ -4,12 +4,18 @@
 // shows the real state.
 #pragma once
 
+#include <cstdint>
+
 namespace lv {
 
 // The sound profile as the launcher numbers it.
 constexpr int kProfileRing = 0;
 constexpr int kProfileVibrate = 1;
 constexpr int kProfileSilent = 2;
+
+// How long the Bluetooth tray's answer is awaited before the utility library
+// is asked instead.
+constexpr uint32_t kTrayAnswerMs = 2000;
 
 // Switches the Bluetooth radio (through the tray when it runs, else the
 // utility library). True when the switch was taken.

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/registry.h"
+#include "device/device_control.h"
 #include "platform/library.h"
 #include "platform/phone/bluetooth.h"
 #include "platform/phone/system.h"
@@ -76,8 +77,10 @@ bool bluetooth_on() {
   if (reg_read_dword(kHardware, u"Bluetooth", value)) return (value & 1) != 0;
   const uint32_t get_status = platform::register_window_message(platform::kTrayGetStackStatus);
   const platform::WindowHandle tray = platform::find_window(platform::kBluetoothTrayClass);
-  if (tray) {
-    const int64_t status = platform::send_message(tray, get_status, 0, 0) - platform::kTrayStatusBase;
+  // A tray that hangs is passed over after its time: the library answers.
+  if (const auto answer =
+          tray ? platform::send_message_timeout(tray, get_status, 0, 0, kTrayAnswerMs) : std::nullopt) {
+    const int64_t status = *answer - platform::kTrayStatusBase;
     log() << u"Bluetooth status is " << status << u"\n";
     return status != 0;
   }

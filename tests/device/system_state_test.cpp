@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "base/registry.h"
 #include "device/device_control.h"
+#include "platform/phone/bluetooth.h"
 #include "platform/phone/phone.h"
 #include "platform/profile.h"
+#include "platform/window/window.h"
 #include "tests/base/test_log_reader.h"
 #include "tests/testing/temp_device.h"
 
@@ -140,6 +144,23 @@ TEST_F(SystemState, BluetoothFromTheTrayProgram) {
   EXPECT_NE(log().find("Bluetooth status is 1\n"), std::string::npos) << log();
   EXPECT_TRUE(lv::set_bluetooth(false));
   EXPECT_EQ(platform::phone::bluetooth_mode(), 0);
+}
+
+TEST_F(SystemState, AHungTrayIsPassedOverAfterItsTime) {
+  use_model("landscape");
+  platform::phone::power_on(platform::current_profile());
+  std::string error;
+  ASSERT_TRUE(platform::phone::set_tray(true, &error)) << error;
+  const platform::WindowHandle tray = platform::find_window(platform::kBluetoothTrayClass);
+  ASSERT_NE(tray, 0u);
+  const pid_t pid = static_cast<pid_t>(platform::window_process_id(tray));
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  const auto started = std::chrono::steady_clock::now();
+  lv::bluetooth_on();  // the library's answer
+  lv::set_bluetooth(true);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  kill(pid, SIGCONT);
 }
 
 TEST_F(SystemState, TheSoundProfile) {
