@@ -153,8 +153,8 @@ int import_reg_text(Registry& registry, std::string_view text, std::vector<std::
         registry.delete_key(name->root, name->subkey);
         key.reset();
       } else {
-        key = name;
-        if (registry.create_key(key->root, key->subkey)) ++applied;
+        if (registry.create_key(name->root, name->subkey)) ++applied;
+        key.emplace(*name);
       }
       continue;
     }
