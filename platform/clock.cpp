@@ -1,6 +1,8 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <ctime>
+#include <limits>
 
 namespace platform {
 namespace {
@@ -52,9 +54,15 @@ FileTime unix_to_local_file_time(int64_t unix_seconds, int64_t nanoseconds) {
   const time_t t = static_cast<time_t>(unix_seconds);
   tm local{};
   localtime_r(&t, &local);
-  const int64_t local_seconds = unix_seconds + local.tm_gmtoff;
-  return static_cast<FileTime>((local_seconds + kDays1601To1970 * 86'400) * kTicksPerSecond +
-                               nanoseconds / 100);
+  // Dates far outside the file time's range (a hostile calendar file, say)
+  // end at its limits instead of overflowing.
+  int64_t seconds = 0, ticks = 0;
+  if (__builtin_add_overflow(unix_seconds, static_cast<int64_t>(local.tm_gmtoff), &seconds) ||
+      __builtin_add_overflow(seconds, kDays1601To1970 * 86'400, &seconds) ||
+      __builtin_mul_overflow(seconds, kTicksPerSecond, &ticks) ||
+      __builtin_add_overflow(ticks, nanoseconds / 100, &ticks))
+    ticks = unix_seconds < 0 ? 0 : std::numeric_limits<int64_t>::max();
+  return static_cast<FileTime>(std::max<int64_t>(ticks, 0));
 }
 
 SystemTime local_time() {

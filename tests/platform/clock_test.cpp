@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using platform::FileTime;
@@ -38,6 +40,14 @@ TEST(Clock, RefusesDatesThatDoNotExist) {
   EXPECT_FALSE(platform::system_time_to_file_time(SystemTime{2009, 13, 0, 1, 0, 0, 0, 0}, ft));
   EXPECT_FALSE(platform::system_time_to_file_time(SystemTime{1600, 12, 0, 31, 0, 0, 0, 0}, ft));
   EXPECT_FALSE(platform::system_time_to_file_time(SystemTime{2009, 4, 0, 31, 0, 0, 0, 0}, ft));
+}
+
+// A calendar file may name any second; far-off ones end at the scale's limits.
+TEST(Clock, FarOffSecondsStayInsideTheFileTimeScale) {
+  EXPECT_EQ(platform::unix_to_local_file_time(151'418'791'357'200, 0),
+            static_cast<FileTime>(std::numeric_limits<int64_t>::max()));
+  EXPECT_EQ(platform::unix_to_local_file_time(-151'418'791'357'200, 0), 0u);
+  EXPECT_LT(platform::unix_to_local_file_time(0, 0), platform::unix_to_local_file_time(1, 0));
 }
 
 TEST(Clock, TickCountMovesForward) {
