@@ -130,6 +130,9 @@ struct TextStyle {
   // alone (a first word that does not fit is cut at the character).
   bool end_ellipsis = false;
   bool word_ellipsis = false;
+  // Bits set in every pixel whose value the text changes (the program marks
+  // text so that it never equals a picture's transparent key colour).
+  uint16_t changed_mark = 0;
 };
 
 struct TextColor {
