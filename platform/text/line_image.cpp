@@ -336,3 +336,11 @@ size_t line_cache_bytes() {
 }
 
 }  // namespace platform::text_internal
+
+namespace platform {
+
+void forget_drawn_text() {
+  text_internal::clear_line_cache();
+}
+
+}  // namespace platform

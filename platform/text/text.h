@@ -149,4 +149,8 @@ struct TextColor {
 PixelRect draw_text(const PixelBuffer& target, const PixelRect& clip, const Font* font,
                     std::u16string_view text, const PixelRect& box, const TextStyle& style, TextColor color);
 
+// Lines and labels are kept between drawings; this forgets them all (the
+// skin or the language changed, so the old ones will not be drawn again).
+void forget_drawn_text();
+
 }  // namespace platform

@@ -243,7 +243,8 @@ TEST(TextBlend, ALabelOverChangedPixelsIsBlendedAgain) {
 }
 
 TEST(TextBlend, LinesAreCachedAndDroppedWithTheirFont) {
-  platform::text_internal::clear_line_cache();
+  platform::forget_drawn_text();
+  EXPECT_EQ(platform::text_internal::line_cache_entries(), 0u);
   std::vector<uint16_t> pixels(100 * 30, 0xFFFF);
   const PixelBuffer buffer{pixels.data(), 200, 100, 30};
   platform::LogFont logical;
