@@ -68,6 +68,7 @@ void FormTask::bind_parts() {
 void FormTask::open(Point at) {
   showing_ = true;
   closing_.clear();
+  cursor_ = -1;
   refresh();
   root().set_visibility_animation(make_point_animation(at));
   show(false, true);
@@ -77,8 +78,23 @@ void FormTask::refresh() {
   table_.list();
   columns_ = columns_for(stack().screen_size().width, properties().scale_shift(),
                          base_name(properties().path()) == u"light");
+  cursor_ = std::min(cursor_, table_.size() - 1);
   if (list_) list_->reset(rows());
   root().mark_dirty();
+}
+
+void FormTask::move_cursor(int delta) {
+  const int n = table_.size();
+  if (n == 0) return;
+  if (cursor_ < 0) {
+    cursor_ = 0;
+  } else if (cursor_ + delta >= 0 && cursor_ + delta < n) {
+    cursor_ += delta;
+  }
+  if (!list_) return;
+  const int row = cursor_ / columns_;
+  if (!list_->item_at_index(row)) list_->scroll_to(row);
+  list_->refresh_all();
 }
 
 void FormTask::update() {
@@ -172,9 +188,26 @@ void FormTask::on_document_refresh(const DocumentEvent& event) {
 }
 
 bool FormTask::on_key(const KeyEvent& event) {
-  if (event.code != key_esc && event.code != key_backspace) return false;
-  if (!event.down) hide();
-  return true;
+  switch (event.code) {
+    case key_esc:
+    case key_backspace:
+      if (!event.down) hide();
+      return true;
+    case key_enter:
+      if (!event.down && table_.at(cursor_)) switch_to_task(cursor_);
+      return true;
+    case key_left:
+    case key_right:
+    case key_up:
+    case key_down:
+      if (event.down) {
+        const int step = event.code == key_left ? -1 : event.code == key_right ? 1 : columns_;
+        move_cursor(event.code == key_up ? -columns_ : step);
+      }
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace lv

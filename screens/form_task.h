@@ -3,7 +3,8 @@
 // (and the list closes); its stop button asks it to close and shows the
 // wait mark until its window is gone; "btnCloseAll" asks every other
 // program to close. Opened from the home screen's task icon; closes on
-// "btnBack", Back, and when the phone locks.
+// "btnBack", Back, and when the phone locks. The arrow keys move a mark
+// over the programs and Enter switches to the marked one.
 #pragma once
 
 #include <memory>
@@ -57,6 +58,12 @@ class FormTask final : public Form, public ListProvider, public ButtonListener, 
   void add_closing(TaskWindowHandle window);
   void remove_closing(TaskWindowHandle window);
 
+  // The program the keyboard's mark is on; -1 before the first arrow key.
+  int cursor() const { return cursor_; }
+  // Moves the mark by `delta` programs (a row is `columns()`); the first
+  // move puts it on the first program, and it stops at either end.
+  void move_cursor(int delta);
+
   // A row's program button: brings task `t` to the front and closes the list.
   void switch_to_task(int t);
   // Raises refresh_tasks once the input that asked for it is handled (the
@@ -88,6 +95,7 @@ class FormTask final : public Form, public ListProvider, public ButtonListener, 
   TaskTable table_;
   std::vector<TaskWindowHandle> closing_;
   int columns_ = 1;
+  int cursor_ = -1;
   bool showing_ = false;
   bool refresh_requested_ = false;
   ButtonElement* back_ = nullptr;

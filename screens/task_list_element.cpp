@@ -31,6 +31,7 @@ TaskListElement::TaskListElement(Properties& properties, FormTask& form) : form_
     s.icon = dynamic_cast<SystemIconElement*>(s.icon_node);
     s.wait = &s.ptr->require_child(u"iphoneWait");
     s.wait->set_visible(false);
+    s.selected = s.button->find_child(u"selected");
     if (s.task) s.task->set_listener(this);
     if (s.stop) s.stop->set_listener(this);
   }
@@ -65,6 +66,7 @@ void TaskListElement::bind(ListElement& list, bool again) {
     for (Element* part : {static_cast<Element*>(s.task), s.ptr, static_cast<Element*>(s.stop)})
       if (part) part->set_visible(has_task);
     show_waiting(i, false);
+    if (s.selected) s.selected->set_visible(has_task && r * c + i == form_.cursor());
     if (!has_task) continue;
     const TaskRecord* task = table.at(r * c + i);
     if (!task) continue;

@@ -37,6 +37,7 @@ class TaskListElement final : public ListItem, public ButtonListener {
   ButtonElement& stop_button(int slot) const { return *slots_[static_cast<size_t>(slot)].stop; }
   Element& slot(int slot) const { return *slots_[static_cast<size_t>(slot)].button; }
   Element& wait_mark(int slot) const { return *slots_[static_cast<size_t>(slot)].wait; }
+  Element* selection_mark(int slot) const { return slots_[static_cast<size_t>(slot)].selected; }
   SystemIconElement* icon(int slot) const { return slots_[static_cast<size_t>(slot)].icon; }
 
   // ---- ButtonListener ---------------------------------------------------------
@@ -54,6 +55,7 @@ class TaskListElement final : public ListItem, public ButtonListener {
     SystemIconElement* icon = nullptr;  // "iconnode", when the skin made it an icon holder
     Element* icon_node = nullptr;
     Element* wait = nullptr;
+    Element* selected = nullptr;  // the keyboard's mark, when the skin has one
   };
   void show_waiting(int slot, bool on);
   void stop_pressed(int slot);

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/keys.h"
 #include "home/icons/home_kinds.h"
 #include "screens/task_list_element.h"
 #include "tests/home/icons/icon_fixture.h"
 #include "tests/screens/fake_tasks.h"
+#include "tests/testing/input.h"
 #include "ui/element_form_stack.h"
 #include "ui/text_element.h"
 
@@ -31,10 +33,10 @@ TEST(TaskColumns, FollowTheScreensWidthTheSkinAndTheScale) {
     bool light;
     int columns;
   };
-  for (const Case& c : {Case{240, 0, false, 3}, Case{240, 0, true, 2}, Case{480, 0, false, 6},
-                        Case{480, 0, true, 6}, Case{480, 1, false, 3}, Case{960, 2, false, 3},
-                        Case{1024, 0, false, 6}, Case{320, 0, false, 4}, Case{108, 0, false, 1},
-                        Case{40, 0, false, 1}, Case{0, 0, true, 1}}) {
+  for (const Case& c :
+       {Case{240, 0, false, 3}, Case{240, 0, true, 2}, Case{480, 0, false, 6}, Case{480, 0, true, 6},
+        Case{480, 1, false, 3}, Case{960, 2, false, 3}, Case{1024, 0, false, 6}, Case{320, 0, false, 4},
+        Case{108, 0, false, 1}, Case{40, 0, false, 1}, Case{0, 0, true, 1}}) {
     SCOPED_TRACE(std::to_string(c.width) + " shift " + std::to_string(c.shift) + (c.light ? " light" : ""));
     EXPECT_EQ(FormTask::columns_for(c.width, c.shift, c.light), c.columns);
   }
@@ -159,7 +161,8 @@ TEST_F(TaskListTest, EveryWindowOfAClassShowsTheClasssFirstPicture) {
   source_->windows_now.back().locked = true;
   form_->refresh();
   const auto& t = form_->table();
-  ASSERT_EQ(titles(), (std::vector<std::string>{"a notes", "b notes", "Calendar", "Contacts", "Locked", "Tasks"}));
+  ASSERT_EQ(titles(),
+            (std::vector<std::string>{"a notes", "b notes", "Calendar", "Contacts", "Locked", "Tasks"}));
   // Both notes show the picture of the one listed first (enumeration order).
   EXPECT_EQ(t.at(0)->icon, t.at(1)->icon);
   EXPECT_EQ(icons_->name_of(t.at(0)->icon), u"file \\Windows\\Notes.exe");
@@ -293,8 +296,11 @@ TEST_F(TaskListTest, AProgramWhoseProcessCannotBeOpenedGetsNoMark) {
 }
 
 TEST_F(TaskListTest, CloseAllAsksEveryOtherProgramAndSparesThisOne) {
-  pending_ = {{u"SkinnerClass_Lumivale", u"Lumivale"}, {u"Notes", u"Notes"}, {u"Word", u"Word"},
-              {u"Calc", u"Calculator"}, {u"Locked", u"Locked"}};
+  pending_ = {{u"SkinnerClass_Lumivale", u"Lumivale"},
+              {u"Notes", u"Notes"},
+              {u"Word", u"Word"},
+              {u"Calc", u"Calculator"},
+              {u"Locked", u"Locked"}};
   make();
   source_->titled(u"Word")->ignores_close = true;
   source_->titled(u"Locked")->locked = true;
@@ -374,6 +380,39 @@ TEST_F(TaskListTest, BackLockingAndReopeningReset) {
   EXPECT_FALSE(form_->showing());
   frames(40);
   EXPECT_FALSE(form_->is_open());
+}
+
+TEST_F(TaskListTest, ArrowKeysMoveTheMarkAndEnterSwitches) {
+  programs(5);
+  open();
+  testing_support::InputDriver input(stack_);
+  auto marked = [&] {
+    std::vector<int> out;
+    for (int r = 0; r < 2; ++r)
+      for (int s = 0; s < 3; ++s)
+        if (Element* mark = row(r).selection_mark(s); mark && mark->visible()) out.push_back(r * 3 + s);
+    return out;
+  };
+  EXPECT_EQ(marked(), std::vector<int>{});
+  input.key(key_down);  // the first key puts the mark on the first program
+  EXPECT_EQ(marked(), std::vector<int>{0});
+  input.key(key_down);
+  input.key(key_right);
+  input.key(key_right);  // stops at the last program
+  EXPECT_EQ(form_->cursor(), 4);
+  EXPECT_EQ(marked(), std::vector<int>{4});
+  input.key(key_up);
+  input.key(key_left);
+  EXPECT_EQ(marked(), std::vector<int>{0});
+  input.key(key_right);
+  input.key(key_enter);
+  EXPECT_EQ(source_->fronted, (std::vector<TaskWindowHandle>{source_->titled(u"P2")->window}));
+  EXPECT_FALSE(form_->showing());
+  // Back closes the list as "btnBack" does.
+  open();
+  EXPECT_EQ(form_->cursor(), -1);
+  input.key(key_esc);
+  EXPECT_FALSE(form_->showing());
 }
 
 TEST_F(TaskListTest, TasksOutsideTheTableDoNothing) {
