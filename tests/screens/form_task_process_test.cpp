@@ -83,6 +83,10 @@ TEST_F(TaskListProcesses, StoppedProgramsLeaveTheListWhenTheyEnd) {
       shown += w.visible && (w.process_id == notes || w.process_id == calc || w.process_id == calendar);
     return shown == 3;
   }));
+  // The Pocket Outlook pictures come from the device's resource library at once.
+  for (const char16_t* cls : {u"Calendar", u"Tasks Application", u"MSContactsUI"})
+    EXPECT_NE(form_->table().class_icon(cls), nullptr) << platform::to_utf8(cls);
+  const IconHandle calendar_picture = form_->table().class_icon(u"Calendar");
   form_->open({200, 40});
   // Exactly the three programs (the desktop is never listed), by title, with pictures.
   std::vector<std::u16string> titles;
@@ -90,7 +94,8 @@ TEST_F(TaskListProcesses, StoppedProgramsLeaveTheListWhenTheyEnd) {
   ASSERT_EQ(titles, (std::vector<std::u16string>{u"Calculator", u"Calendar", u"Notes"}));
   for (const auto& t : form_->table().tasks()) EXPECT_NE(t.icon, nullptr) << platform::to_utf8(t.title);
   EXPECT_EQ(form_->table().at(0)->program_path, u"\\Windows\\calc.exe");
-  EXPECT_EQ(form_->table().at(1)->icon, form_->table().class_icon(u"Calendar"));
+  EXPECT_EQ(form_->table().at(1)->icon, calendar_picture);
+  EXPECT_NE(form_->table().at(1)->icon, form_->table().at(2)->icon);
   ASSERT_TRUE(frames_until([&] { return form_->list()->item_at_index(0) != nullptr; }));
 
   // Notes is asked to close: its slot waits, then it leaves the list.
