@@ -1,12 +1,16 @@
 #include "screens/screen_set.h"
 
 #include "base/log.h"
+#include "screens/device_task_source.h"
 #include "screens/form_first.h"
+#include "screens/form_task.h"
 
 namespace lv {
 
 ScreenSet::ScreenSet(Properties& properties, ElementFormStack& stack, std::function<void()> guide_done)
-    : guide_(std::make_unique<FormFirst>(properties, stack, std::move(guide_done))) {}
+    : guide_(std::make_unique<FormFirst>(properties, stack, std::move(guide_done))),
+      task_list_(std::make_unique<FormTask>(properties, stack, std::make_unique<DeviceTaskSource>(),
+                                            std::make_unique<DeviceTaskIcons>())) {}
 
 ScreenSet::~ScreenSet() = default;
 
@@ -21,8 +25,8 @@ void ScreenSet::open_catalogue(CatalogueMode mode) {
   log() << u"screen not available: " << (mode == CatalogueMode::link ? u"Applications" : u"Settings")
         << u"\n";
 }
-void ScreenSet::open_task_list(Point) {
-  log() << u"screen not available: task list\n";
+void ScreenSet::open_task_list(Point at) {
+  task_list_->open(at);
 }
 void ScreenSet::open_contacts_list() {
   log() << u"screen not available: contacts\n";

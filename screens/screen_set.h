@@ -11,6 +11,7 @@
 namespace lv {
 
 class FormFirst;
+class FormTask;
 
 class ScreenSet final : public SecondaryScreens {
  public:
@@ -31,6 +32,7 @@ class ScreenSet final : public SecondaryScreens {
 
  private:
   std::unique_ptr<FormFirst> guide_;
+  std::unique_ptr<FormTask> task_list_;
 };
 
 }  // namespace lv
