@@ -11,13 +11,13 @@
 namespace platform {
 
 // The SDL functions the desktop screen calls.
-#define LV_SDL_FUNCTIONS(X)                                                                          \
-  X(Init)                                                                                            \
-  X(Quit)                                                                                            \
-  X(GetError) X(SetHint) X(GetTicks) X(RegisterEvents) X(PushEvent) X(PollEvent) X(WaitEventTimeout) \
-      X(CreateWindow) X(DestroyWindow) X(SetWindowSize) X(SetWindowTitle) X(CreateRenderer)          \
-          X(DestroyRenderer) X(RenderClear) X(RenderCopy) X(RenderPresent) X(CreateTexture)          \
-              X(DestroyTexture) X(UpdateTexture)
+// clang-format off
+#define LV_SDL_FUNCTIONS(X) \
+  X(Init) X(Quit) X(GetError) X(SetHint) X(GetTicks) X(RegisterEvents) \
+  X(PushEvent) X(PollEvent) X(WaitEventTimeout) X(CreateWindow) X(DestroyWindow) X(SetWindowSize) \
+  X(SetWindowTitle) X(CreateRenderer) X(DestroyRenderer) X(RenderClear) X(RenderCopy) X(RenderPresent) \
+  X(CreateTexture) X(DestroyTexture) X(UpdateTexture)
+// clang-format on
 
 struct SdlLibrary {
 #define LV_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;
