@@ -72,6 +72,7 @@ class DocumentListener {
 class Document;
 class ContactBook;
 class CalendarTable;
+class IconList;
 
 // The steps of the document's life that belong to the catalogues, the
 // contacts, the icon list file and the frame's settings. Each does nothing
@@ -115,6 +116,10 @@ class DocumentParts {
   // while no part holds them (the icons then show none).
   virtual ContactBook* contact_book() { return nullptr; }
   virtual CalendarTable* calendar_table() { return nullptr; }
+  // The icon list of programs and applets (home/icons/icon_list.h) and the
+  // finder's list of file icons; null while no part holds them.
+  virtual IconList* icon_list() { return nullptr; }
+  virtual IconList* file_icons() { return nullptr; }
   // Every message of the main window after the window's own handling: the
   // store's change notices arrive this way. True when the message was used.
   virtual bool on_window_message(uint32_t /*message*/, uint64_t /*wparam*/, int64_t /*lparam*/) {
@@ -146,6 +151,8 @@ class Document : public Singleton<Document> {
   DocumentParts& parts() { return *parts_; }
   ContactBook* contact_book() { return parts_->contact_book(); }
   CalendarTable* calendar_table() { return parts_->calendar_table(); }
+  IconList* icon_list() { return parts_->icon_list(); }
+  IconList* file_icons() { return parts_->file_icons(); }
 
   // Contacts are ordered by last name when the language says "LAST".
   bool sort_by_last_name() const { return sort_by_last_name_; }
