@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,9 @@ class DocumentListener {
   virtual void on_document_refresh(const DocumentEvent& event) = 0;
 };
 
+// A catalogue of things that can be put on the home screen, by key.
+using Catalogue = std::map<std::u16string, ItemRecord, std::less<>>;
+
 class Document;
 class ContactBook;
 class CalendarTable;
@@ -109,6 +113,12 @@ class DocumentParts {
                                                    std::u16string_view /*name*/) {
     return std::nullopt;
   }
+  // The whole catalogue of a kind ("link": applications, "setting":
+  // settings); null while there is none.
+  virtual const Catalogue* catalogue(std::u16string_view /*kind*/) { return nullptr; }
+  // The program a shortcut starts (lower case, empty when unreadable); each
+  // shortcut file is read once per run where a table keeps them.
+  virtual std::u16string shortcut_target_of(Document&, std::u16string_view lnk);
   // The contact record the "contact" icon is built from.
   virtual std::optional<ItemRecord> contact_item(Document&, int32_t /*id*/) { return std::nullopt; }
 
