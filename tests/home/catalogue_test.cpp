@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/folder_walker.h"
 #include "base/registry.h"
 #include "home/catalogue_parts.h"
 #include "home/document.h"
@@ -67,6 +68,9 @@ class CatalogueTest : public DeviceTest {
     libs[u"badinit.cpl"] = FakeLibrary{{{u"Never"}}, false};
     libs[u"noentry.cpl"] = FakeLibrary{{{u"Never"}}, true, false};
     libs[u"unloadable.cpl"] = FakeLibrary{{{u"Never"}}, true, true, false};
+    // The device image's own libraries give way to the fakes.
+    for (const std::u16string& path : list_files(u"\\Windows", u"*.cpl", u"none", false))
+      platform::delete_file(path);
     for (const char16_t* file : {u"CplMain.CPL", u"seccplmain.cpl", u"powerext.cpl", u"noicon.cpl",
                                  u"badinit.cpl", u"noentry.cpl", u"unloadable.cpl"})
       write(u"\\Windows\\" + std::u16string(file), "library");
