@@ -1,12 +1,15 @@
 #include "screens/screen_set.h"
 
 #include "base/log.h"
+#include "home/document.h"
 #include "screens/form_first.h"
+#include "screens/form_list.h"
 
 namespace lv {
 
 ScreenSet::ScreenSet(Properties& properties, ElementFormStack& stack, std::function<void()> guide_done)
-    : guide_(std::make_unique<FormFirst>(properties, stack, std::move(guide_done))) {}
+    : guide_(std::make_unique<FormFirst>(properties, stack, std::move(guide_done))),
+      list_(std::make_unique<FormList>(properties, stack)) {}
 
 ScreenSet::~ScreenSet() = default;
 
@@ -16,11 +19,13 @@ SecondaryScreensFactory ScreenSet::factory() {
   };
 }
 
-// Until their screens exist these requests change nothing on the screen.
 void ScreenSet::open_catalogue(CatalogueMode mode) {
-  log() << u"screen not available: " << (mode == CatalogueMode::link ? u"Applications" : u"Settings")
-        << u"\n";
+  const std::u16string_view kind = mode == CatalogueMode::link ? u"link" : u"setting";
+  Document* document = Document::instance();
+  list_->open(document ? document->parts().catalogue(kind) : nullptr, kind);
 }
+
+// Until their screens exist these requests change nothing on the screen.
 void ScreenSet::open_task_list(Point) {
   log() << u"screen not available: task list\n";
 }

@@ -11,6 +11,7 @@
 namespace lv {
 
 class FormFirst;
+class FormList;
 
 class ScreenSet final : public SecondaryScreens {
  public:
@@ -31,6 +32,7 @@ class ScreenSet final : public SecondaryScreens {
 
  private:
   std::unique_ptr<FormFirst> guide_;
+  std::unique_ptr<FormList> list_;
 };
 
 }  // namespace lv
