@@ -79,6 +79,10 @@ void CatalogueParts::report(std::u16string_view text) {
 }
 
 std::u16string CatalogueParts::shortcut_target_of(Document&, std::u16string_view lnk) {
+  return target_of(lnk);
+}
+
+std::u16string CatalogueParts::target_of(std::u16string_view lnk) {
   const auto it = shortcut_targets_.find(lnk);
   if (it != shortcut_targets_.end()) return it->second;
   std::u16string target = shortcut_target(lnk);
@@ -95,8 +99,7 @@ void CatalogueParts::build_applications_catalogue() {
     const std::u16string title = shortcut_name(path);
     if (title == u"icon") continue;
     if (applications_.contains(path)) continue;
-    Document* document = Document::instance();
-    const std::u16string target = document ? shortcut_target_of(*document, path) : shortcut_target(path);
+    const std::u16string target = target_of(path);
     log() << u"exe " << path << u" " << target << u"\n";
     text += u"exe " + path + u" " + target + u"\n";
     ItemRecord item = entry(u"link", title);
