@@ -90,6 +90,15 @@ Contacts and calendar (every change reaches running programs as a notice):
                             minutes); --publish publishes it at once
   weather nowhere|default [--publish]
                             the service does not know the place / the default weather
+  applets                   list every settings library of \Windows as a control panel
+                            sees it: LIBRARY,INDEX NAME INFO ICON_ID per applet
+                            (tab-separated), "# LIBRARY: ..." for each library
+  applet open LIBRARY,INDEX start the control panel on an applet ("cplmain.cpl,17")
+  icon PATH --out FILE.png  write the shell's icon for a device file (a program, a
+                            shortcut, a settings library, a document, a folder);
+                            --index also prints its system image list index
+  icon --module MODULE ID --out FILE.png [--size N]
+                            write icon resource ID of a library ("outres.dll 10000")
   lock-queue [--wait MS]    read the lock message queue "NELM/Lumivale": print each
                             message byte (16 locked, 17 unlocked), one a line, until
                             no message came for MS ms (1000)
@@ -139,7 +148,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(options.rest.begin() + 1, options.rest.end());
   if (command != "reg" && command != "phone" && !ctl::is_device_command(command) &&
       !ctl::is_pim_command(command) && !ctl::is_programs_command(command) && !ctl::is_text_command(command) &&
-      !ctl::is_home_command(command) && command != "weather") {
+      !ctl::is_home_command(command) && !ctl::is_applets_command(command) && command != "weather") {
     std::fprintf(stderr, "lumivale-ctl: unknown command '%s' (try --help)\n", command.c_str());
     return 2;
   }
@@ -154,6 +163,7 @@ int main(int argc, char** argv) {
   if (command == "phone") return ctl::run_phone(args);
   if (command == "weather") return ctl::run_weather(args);
   if (ctl::is_home_command(command)) return ctl::run_home_command(command, args);
+  if (ctl::is_applets_command(command)) return ctl::run_applets_command(command, args);
   if (ctl::is_pim_command(command)) return ctl::run_pim_command(command, args);
   if (ctl::is_programs_command(command)) return ctl::run_programs_command(command, args);
   if (ctl::is_text_command(command)) return ctl::run_text_command(command, args);
