@@ -2,14 +2,18 @@
 
 #include "base/log.h"
 #include "home/document.h"
+#include "screens/device_task_source.h"
 #include "screens/form_first.h"
 #include "screens/form_list.h"
+#include "screens/form_task.h"
 
 namespace lv {
 
 ScreenSet::ScreenSet(Properties& properties, ElementFormStack& stack, std::function<void()> guide_done)
     : guide_(std::make_unique<FormFirst>(properties, stack, std::move(guide_done))),
-      list_(std::make_unique<FormList>(properties, stack)) {}
+      list_(std::make_unique<FormList>(properties, stack)),
+      task_list_(std::make_unique<FormTask>(properties, stack, std::make_unique<DeviceTaskSource>(),
+                                            std::make_unique<DeviceTaskIcons>())) {}
 
 ScreenSet::~ScreenSet() = default;
 
@@ -25,9 +29,8 @@ void ScreenSet::open_catalogue(CatalogueMode mode) {
   list_->open(document ? document->parts().catalogue(kind) : nullptr, kind);
 }
 
-// Until their screens exist these requests change nothing on the screen.
-void ScreenSet::open_task_list(Point) {
-  log() << u"screen not available: task list\n";
+void ScreenSet::open_task_list(Point at) {
+  task_list_->open(at);
 }
 void ScreenSet::open_contacts_list() {
   log() << u"screen not available: contacts\n";

@@ -12,6 +12,7 @@ namespace lv {
 
 class FormFirst;
 class FormList;
+class FormTask;
 
 class ScreenSet final : public SecondaryScreens {
  public:
@@ -33,6 +34,7 @@ class ScreenSet final : public SecondaryScreens {
  private:
   std::unique_ptr<FormFirst> guide_;
   std::unique_ptr<FormList> list_;
+  std::unique_ptr<FormTask> task_list_;
 };
 
 }  // namespace lv

@@ -80,6 +80,12 @@ Contacts and calendar (every change reaches running programs as a notice):
   ignore-close PROGRAM on|off
                             make a program (tmail.exe, \Windows\poutlook.exe)
                             ignore close requests, or end on them again
+  tasks                     list the windows a task manager shows (visible, with a
+                            title): HANDLE PID CLASS TITLE PROGRAM foreground|background
+  switch WINDOW             bring a window (a handle or a title) to the front
+  close WINDOW              ask a window's program to close (it is never killed)
+  process PID [--wait MS]   open a program's process: PROGRAM running|ended,
+                            waiting up to MS ms (0) for it to end
   weather                   the weather the weather program's service reports, and
                             what the program last published for the home screen
   weather set PLACE TEMPERATURE CODE [--icon|--text] [--publish]
@@ -148,7 +154,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(options.rest.begin() + 1, options.rest.end());
   if (command != "reg" && command != "phone" && !ctl::is_device_command(command) &&
       !ctl::is_pim_command(command) && !ctl::is_programs_command(command) && !ctl::is_text_command(command) &&
-      !ctl::is_home_command(command) && !ctl::is_applets_command(command) && command != "weather") {
+      !ctl::is_home_command(command) && !ctl::is_applets_command(command) &&
+      !ctl::is_tasks_command(command) && command != "weather") {
     std::fprintf(stderr, "lumivale-ctl: unknown command '%s' (try --help)\n", command.c_str());
     return 2;
   }
@@ -167,6 +174,7 @@ int main(int argc, char** argv) {
   if (ctl::is_pim_command(command)) return ctl::run_pim_command(command, args);
   if (ctl::is_programs_command(command)) return ctl::run_programs_command(command, args);
   if (ctl::is_text_command(command)) return ctl::run_text_command(command, args);
+  if (ctl::is_tasks_command(command)) return ctl::run_tasks_command(command, args);
   if (command != "reg") return ctl::run_device_command(command, args);
   return ctl::run_reg(args);
 }
