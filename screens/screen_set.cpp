@@ -1,14 +1,17 @@
 #include "screens/screen_set.h"
 
 #include "base/log.h"
+#include "home/document.h"
 #include "screens/device_task_source.h"
 #include "screens/form_first.h"
+#include "screens/form_list.h"
 #include "screens/form_task.h"
 
 namespace lv {
 
 ScreenSet::ScreenSet(Properties& properties, ElementFormStack& stack, std::function<void()> guide_done)
     : guide_(std::make_unique<FormFirst>(properties, stack, std::move(guide_done))),
+      list_(std::make_unique<FormList>(properties, stack)),
       task_list_(std::make_unique<FormTask>(properties, stack, std::make_unique<DeviceTaskSource>(),
                                             std::make_unique<DeviceTaskIcons>())) {}
 
@@ -20,11 +23,12 @@ SecondaryScreensFactory ScreenSet::factory() {
   };
 }
 
-// Until their screens exist these requests change nothing on the screen.
 void ScreenSet::open_catalogue(CatalogueMode mode) {
-  log() << u"screen not available: " << (mode == CatalogueMode::link ? u"Applications" : u"Settings")
-        << u"\n";
+  const std::u16string_view kind = mode == CatalogueMode::link ? u"link" : u"setting";
+  Document* document = Document::instance();
+  list_->open(document ? document->parts().catalogue(kind) : nullptr, kind);
 }
+
 void ScreenSet::open_task_list(Point at) {
   task_list_->open(at);
 }

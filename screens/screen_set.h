@@ -11,6 +11,7 @@
 namespace lv {
 
 class FormFirst;
+class FormList;
 class FormTask;
 
 class ScreenSet final : public SecondaryScreens {
@@ -32,6 +33,7 @@ class ScreenSet final : public SecondaryScreens {
 
  private:
   std::unique_ptr<FormFirst> guide_;
+  std::unique_ptr<FormList> list_;
   std::unique_ptr<FormTask> task_list_;
 };
 

@@ -1,0 +1,34 @@
+// Walking a folder of the device: the files that match a pattern, then the
+// subfolders that match another, optionally descending into them. The
+// launcher's catalogues list the Start menu's shortcuts and the Windows
+// folder's settings libraries with it, and the finder lists documents.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lv {
+
+// Hears what the walk finds; either answer false to end the whole walk.
+class FolderVisitor {
+ public:
+  virtual ~FolderVisitor() = default;
+  virtual bool file_found(const std::u16string& path) = 0;
+  virtual bool folder_found(const std::u16string& path) = 0;
+};
+
+// Walks `folder` (path macros expanded; may be empty): first every file
+// matching `file_pattern` ("*.lnk"), then every folder matching
+// `folder_pattern` ("*"; a name that matches no folder keeps the walk in
+// this folder), descending into each when `recursive`. A folder that cannot
+// be listed yields nothing. Paths are the folder without one trailing
+// separator, "\" and the name.
+void walk_folder(std::u16string_view folder, std::u16string_view file_pattern,
+                 std::u16string_view folder_pattern, bool recursive, FolderVisitor& visitor);
+
+// The files the walk finds, in the order found.
+std::vector<std::u16string> list_files(std::u16string_view folder, std::u16string_view file_pattern,
+                                       std::u16string_view folder_pattern, bool recursive);
+
+}  // namespace lv

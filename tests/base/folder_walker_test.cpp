@@ -1,0 +1,110 @@
+#include "base/folder_walker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/whole_file.h"
+#include "platform/files.h"
+#include "tests/testing/temp_device.h"
+
+namespace {
+
+using namespace lv;
+using testing_support::DeviceTest;
+
+void touch(std::u16string_view path) {
+  ASSERT_TRUE(platform::write_whole_file(path, "x", 1));
+}
+
+// Records what the walk reports and stops at a chosen path.
+class Recorder final : public FolderVisitor {
+ public:
+  bool file_found(const std::u16string& path) override {
+    seen.push_back(u"file " + path);
+    return path != stop_at;
+  }
+  bool folder_found(const std::u16string& path) override {
+    seen.push_back(u"folder " + path);
+    return path != stop_at;
+  }
+  std::u16string stop_at;
+  std::vector<std::u16string> seen;
+};
+
+class FolderWalkerTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    // \T: b.lnk, a.lnk, notes.txt, Games\{x.lnk, Deep\y.lnk}, Office\z.lnk
+    platform::create_directory(u"\\T");
+    platform::create_directory(u"\\T\\Games");
+    platform::create_directory(u"\\T\\Games\\Deep");
+    platform::create_directory(u"\\T\\Office");
+    touch(u"\\T\\b.lnk");
+    touch(u"\\T\\a.lnk");
+    touch(u"\\T\\notes.txt");
+    touch(u"\\T\\Games\\x.lnk");
+    touch(u"\\T\\Games\\Deep\\y.lnk");
+    touch(u"\\T\\Office\\z.lnk");
+  }
+};
+
+TEST_F(FolderWalkerTest, FilesOfAFolderComeBeforeItsSubfoldersAtEveryLevel) {
+  Recorder recorder;
+  walk_folder(u"\\T\\", u"*.lnk", u"*", true, recorder);
+  const std::vector<std::u16string> expected = {
+      u"file \\T\\a.lnk",        u"file \\T\\b.lnk",         u"folder \\T\\Games",
+      u"file \\T\\Games\\x.lnk", u"folder \\T\\Games\\Deep", u"file \\T\\Games\\Deep\\y.lnk",
+      u"folder \\T\\Office",     u"file \\T\\Office\\z.lnk",
+  };
+  EXPECT_EQ(recorder.seen, expected);
+}
+
+TEST_F(FolderWalkerTest, AFolderPatternThatMatchesNoFolderKeepsTheWalkAtTheTop) {
+  EXPECT_EQ(list_files(u"\\T", u"*.lnk", u"donotsearchfolders", false),
+            (std::vector<std::u16string>{u"\\T\\a.lnk", u"\\T\\b.lnk"}));
+  // Without recursion the folders are reported but not entered.
+  Recorder recorder;
+  walk_folder(u"\\T", u"*.lnk", u"*", false, recorder);
+  EXPECT_EQ(recorder.seen.size(), 4u);
+  EXPECT_EQ(recorder.seen[3], u"folder \\T\\Office");
+}
+
+TEST_F(FolderWalkerTest, AStopAnswerEndsTheWholeWalkEvenFromInsideASubfolder) {
+  Recorder recorder;
+  recorder.stop_at = u"\\T\\Games\\Deep";
+  walk_folder(u"\\T", u"*.lnk", u"*", true, recorder);
+  EXPECT_EQ(recorder.seen.back(), u"folder \\T\\Games\\Deep");
+  EXPECT_EQ(recorder.seen.size(), 5u);
+
+  Recorder first;
+  first.stop_at = u"\\T\\a.lnk";
+  walk_folder(u"\\T", u"*.lnk", u"*", true, first);
+  EXPECT_EQ(first.seen, std::vector<std::u16string>{u"file \\T\\a.lnk"});
+}
+
+TEST_F(FolderWalkerTest, MacrosAreExpandedAndAMissingFolderYieldsNothing) {
+  EXPECT_TRUE(list_files(u"\\Nowhere", u"*", u"*", true).empty());
+  const auto start_menu = list_files(u"%windows%", u"*.nothing", u"donotsearchfolders", false);
+  EXPECT_TRUE(start_menu.empty());
+  touch(u"\\Windows\\walker.cpl");
+  EXPECT_EQ(list_files(u"%windows%", u"*.cpl", u"donotsearchfolders", false).size(),
+            list_files(u"\\Windows", u"*.cpl", u"donotsearchfolders", false).size());
+  const auto found = list_files(u"%windows%/", u"walker.cpl", u"x", false);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0], u"\\Windows\\walker.cpl");
+}
+
+TEST_F(DeviceTest, AWholeFileWriteThatFailsLeavesTheOldFile) {
+  const std::u16string path = u"\\data.db";
+  const std::vector<uint8_t> old_bytes(5000, 1), new_bytes(9000, 2);
+  ASSERT_TRUE(write_file_whole(path, old_bytes));
+  EXPECT_FALSE(write_file_whole(path, new_bytes, 4096 + 10));
+  EXPECT_EQ(platform::read_whole_file(path), old_bytes);
+  EXPECT_FALSE(platform::file_exists(u"\\data.db.new"));
+  ASSERT_TRUE(write_file_whole(path, new_bytes));
+  EXPECT_EQ(platform::read_whole_file(path), new_bytes);
+}
+
+}  // namespace
