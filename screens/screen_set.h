@@ -11,6 +11,11 @@
 namespace lv {
 
 class FormFirst;
+class FormContactsList;
+class FormContact;
+class FormCalendar;
+class FormFavorites;
+class FormFinder;
 
 class ScreenSet final : public SecondaryScreens {
  public:
@@ -31,6 +36,11 @@ class ScreenSet final : public SecondaryScreens {
 
  private:
   std::unique_ptr<FormFirst> guide_;
+  std::unique_ptr<FormContactsList> contacts_list_;
+  std::unique_ptr<FormContact> contact_;
+  std::unique_ptr<FormCalendar> calendar_;
+  std::unique_ptr<FormFavorites> favorites_;
+  std::unique_ptr<FormFinder> finder_;
 };
 
 }  // namespace lv

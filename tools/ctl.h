@@ -32,4 +32,7 @@ int run_home_command(const std::string& command, const std::vector<std::string>&
 // "weather [VERB ARGS]": the weather program's service (ctl_weather.cpp).
 int run_weather(const std::vector<std::string>& args);
 
+// "card [insert|remove]": the storage card (ctl_storage.cpp).
+int run_card(const std::vector<std::string>& args);
+
 }  // namespace ctl

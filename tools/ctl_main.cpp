@@ -90,6 +90,8 @@ Contacts and calendar (every change reaches running programs as a notice):
                             minutes); --publish publishes it at once
   weather nowhere|default [--publish]
                             the service does not know the place / the default weather
+  card [insert|remove]      whether the storage card is in, or take it out ("\Storage
+                            Card" vanishes for every program) and put it back
   lock-queue [--wait MS]    read the lock message queue "NELM/Lumivale": print each
                             message byte (16 locked, 17 unlocked), one a line, until
                             no message came for MS ms (1000)
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(options.rest.begin() + 1, options.rest.end());
   if (command != "reg" && command != "phone" && !ctl::is_device_command(command) &&
       !ctl::is_pim_command(command) && !ctl::is_programs_command(command) && !ctl::is_text_command(command) &&
-      !ctl::is_home_command(command) && command != "weather") {
+      !ctl::is_home_command(command) && command != "weather" && command != "card") {
     std::fprintf(stderr, "lumivale-ctl: unknown command '%s' (try --help)\n", command.c_str());
     return 2;
   }
@@ -153,6 +155,7 @@ int main(int argc, char** argv) {
   lv::log() << platform::from_utf8(line) << u"\n";
   if (command == "phone") return ctl::run_phone(args);
   if (command == "weather") return ctl::run_weather(args);
+  if (command == "card") return ctl::run_card(args);
   if (ctl::is_home_command(command)) return ctl::run_home_command(command, args);
   if (ctl::is_pim_command(command)) return ctl::run_pim_command(command, args);
   if (ctl::is_programs_command(command)) return ctl::run_programs_command(command, args);
