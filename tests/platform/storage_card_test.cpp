@@ -48,8 +48,9 @@ TEST_F(StorageCardTest, TheConsoleTakesTheCardOutAndPutsItBack) {
   EXPECT_TRUE(platform::file_exists(u"\\Storage Card\\Music\\Morning song.mp3"));
   EXPECT_EQ(card({"insert"}).out, "already inserted\n");
   EXPECT_EQ(card({"eject"}).exit_code, 2);
-  EXPECT_EQ(run_process({bin_path("lumivale-ctl"), "--help"}).out.find("card [insert|remove]") != std::string::npos,
-            true);
+  EXPECT_EQ(
+      run_process({bin_path("lumivale-ctl"), "--help"}).out.find("card [insert|remove]") != std::string::npos,
+      true);
 }
 
 TEST_F(StorageCardTest, ACardNeverLandsOnAnotherFolder) {
