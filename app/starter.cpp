@@ -4,9 +4,9 @@
 #include "base/datetime.h"
 #include "base/log.h"
 #include "base/registry.h"
+#include "home/catalogue_parts.h"
 #include "home/document.h"
 #include "home/lock_screen.h"
-#include "home/pim_parts.h"
 #include "platform/clock.h"
 #include "platform/window/window.h"
 #include "skin/language.h"
@@ -33,12 +33,18 @@ uint32_t read_dword(std::u16string_view name, uint32_t fallback) {
 }
 
 // Between the document's long construction steps the splash keeps moving.
-// The contacts and calendar follow the store through the main window.
-class StarterDocumentParts final : public PimDocumentParts {
+// The contacts and calendar follow the store through the main window; the
+// catalogues read the device's settings libraries and the shell's icons.
+class StarterDocumentParts final : public CatalogueParts {
  public:
   explicit StarterDocumentParts(Application& application)
-      : PimDocumentParts(application.game_base().main_window()), application_(application) {}
+      : CatalogueParts(application.game_base().main_window(), device_applet_loader(), shell_icon_source(),
+                       shell_icon_source()),
+        application_(application) {}
   void let_messages_run() override { application_.pump(); }
+
+ protected:
+  bool windowed() const override { return application_.is_windowed(); }
 
  private:
   Application& application_;

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "device/shortcut.h"
+
 namespace lv {
+
+std::u16string DocumentParts::shortcut_target_of(Document&, std::u16string_view lnk) {
+  return shortcut_target(lnk);
+}
 
 Document::Document(std::unique_ptr<DocumentParts> parts)
     : parts_(parts ? std::move(parts) : std::make_unique<DocumentParts>()) {

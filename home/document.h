@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,9 +70,13 @@ class DocumentListener {
   virtual void on_document_refresh(const DocumentEvent& event) = 0;
 };
 
+// A catalogue of things that can be put on the home screen, by key.
+using Catalogue = std::map<std::u16string, ItemRecord, std::less<>>;
+
 class Document;
 class ContactBook;
 class CalendarTable;
+class IconList;
 
 // The steps of the document's life that belong to the catalogues, the
 // contacts, the icon list file and the frame's settings. Each does nothing
@@ -108,6 +113,12 @@ class DocumentParts {
                                                    std::u16string_view /*name*/) {
     return std::nullopt;
   }
+  // The whole catalogue of a kind ("link": applications, "setting":
+  // settings); null while there is none.
+  virtual const Catalogue* catalogue(std::u16string_view /*kind*/) { return nullptr; }
+  // The program a shortcut starts (lower case, empty when unreadable); each
+  // shortcut file is read once per run where a table keeps them.
+  virtual std::u16string shortcut_target_of(Document&, std::u16string_view lnk);
   // The contact record the "contact" icon is built from.
   virtual std::optional<ItemRecord> contact_item(Document&, int32_t /*id*/) { return std::nullopt; }
 
@@ -115,6 +126,10 @@ class DocumentParts {
   // while no part holds them (the icons then show none).
   virtual ContactBook* contact_book() { return nullptr; }
   virtual CalendarTable* calendar_table() { return nullptr; }
+  // The icon list of programs and applets (home/icons/icon_list.h) and the
+  // finder's list of file icons; null while no part holds them.
+  virtual IconList* icon_list() { return nullptr; }
+  virtual IconList* file_icons() { return nullptr; }
   // Every message of the main window after the window's own handling: the
   // store's change notices arrive this way. True when the message was used.
   virtual bool on_window_message(uint32_t /*message*/, uint64_t /*wparam*/, int64_t /*lparam*/) {
@@ -146,6 +161,8 @@ class Document : public Singleton<Document> {
   DocumentParts& parts() { return *parts_; }
   ContactBook* contact_book() { return parts_->contact_book(); }
   CalendarTable* calendar_table() { return parts_->calendar_table(); }
+  IconList* icon_list() { return parts_->icon_list(); }
+  IconList* file_icons() { return parts_->file_icons(); }
 
   // Contacts are ordered by last name when the language says "LAST".
   bool sort_by_last_name() const { return sort_by_last_name_; }

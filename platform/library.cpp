@@ -1,5 +1,8 @@
 #include "platform/library.h"
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/device.h"
@@ -59,22 +62,56 @@ const BuiltIn* find_library(std::u16string_view name) {
   return nullptr;
 }
 
+// A library file of the device, loaded by the host. Only regular files are
+// tried; the loader itself refuses what is not a shared library of this host.
+void* load_device_file(std::u16string_view file_name, bool bare, std::string* error) {
+  auto fail = [&](std::string why) -> void* {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  Device* device = Device::current();
+  if (!device) return fail("no device");
+  if (file_name.empty()) return fail("no library named");
+  const auto host =
+      device->host_path(bare ? u"\\Windows\\" + std::u16string(file_name) : std::u16string(file_name));
+  struct stat st {};
+  if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return fail("no library file " + to_utf8(file_name) + " on the device");
+  void* handle = ::dlopen(host->c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = ::dlerror();
+    return fail(why ? why : "the host cannot load it");
+  }
+  return handle;
+}
+
 }  // namespace
 
-std::unique_ptr<Library> Library::load(std::u16string_view file_name) {
+std::unique_ptr<Library> Library::load(std::u16string_view file_name, std::string* error) {
   const size_t slash = file_name.find_last_of(u"\\/");
   const std::u16string_view base =
       slash == std::u16string_view::npos ? file_name : file_name.substr(slash + 1);
-  const BuiltIn* library = find_library(base);
-  if (!library) {
-    // The display hardware's libraries (display/display_hardware.h).
-    if (!display::has_display_library(base)) return nullptr;
-    return std::unique_ptr<Library>(new Library(std::u16string(base)));
-  }
-  return std::unique_ptr<Library>(new Library(std::u16string(library->file_name)));
+  if (const BuiltIn* library = find_library(base))
+    return std::unique_ptr<Library>(new Library(std::u16string(library->file_name), nullptr));
+  // The display hardware's libraries (display/display_hardware.h).
+  if (display::has_display_library(base))
+    return std::unique_ptr<Library>(new Library(std::u16string(base), nullptr));
+  void* handle = load_device_file(file_name, slash == std::u16string_view::npos, error);
+  if (!handle) return nullptr;
+  return std::unique_ptr<Library>(new Library(std::u16string(file_name), handle));
+}
+
+Library::~Library() {
+  if (handle_) ::dlclose(handle_);
 }
 
 Procedure Library::find(std::string_view name) const {
+  if (handle_) {
+    // The loader wants a terminated name; one with a NUL inside names nothing.
+    const std::string symbol(name);
+    if (symbol.find('\0') != std::string::npos) return nullptr;
+    return reinterpret_cast<Procedure>(::dlsym(handle_, symbol.c_str()));
+  }
   const BuiltIn* library = find_library(name_);
   for (size_t i = 0; library && i < library->count; ++i)
     if (library->exports[i].name == name)

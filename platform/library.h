@@ -3,7 +3,9 @@
 // only what the device offers exists: "phone.dll" with "PhoneMakeCall"
 // (see phone.h), "aygshell.dll" with the sound functions of models that have
 // them (phone/sound.h) and "bthutil.dll" with the Bluetooth radio mode
-// (phone/bluetooth.h).
+// (phone/bluetooth.h). Any other name is a library file of the device (a
+// ".dll" or ".cpl" in \Windows, or a device path): a host shared library,
+// loaded with the host's dynamic loader and released when the Library goes.
 #pragma once
 
 #include <memory>
@@ -19,9 +21,12 @@ using Procedure = void (*)();
 class Library {
  public:
   // Null when the device has no library of that name (compared without
-  // regard to case, with or without a folder).
-  static std::unique_ptr<Library> load(std::u16string_view file_name);
-  ~Library() = default;
+  // regard to case, with or without a folder). A name that is not built in
+  // is looked for as a device file: a bare name in \Windows, else the path
+  // as given; null when that file is missing or not a loadable library
+  // (`error`, when given, then says why).
+  static std::unique_ptr<Library> load(std::u16string_view file_name, std::string* error = nullptr);
+  ~Library();
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
 
@@ -30,8 +35,9 @@ class Library {
   const std::u16string& name() const { return name_; }
 
  private:
-  explicit Library(std::u16string name) : name_(std::move(name)) {}
+  Library(std::u16string name, void* handle) : name_(std::move(name)), handle_(handle) {}
   std::u16string name_;
+  void* handle_ = nullptr;  // the host loader's handle of a library file; null for built-ins
 };
 
 }  // namespace platform

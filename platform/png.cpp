@@ -83,4 +83,26 @@ bool read_png_rgba(const std::filesystem::path& file, RgbaImage& out, std::strin
   return true;
 }
 
+bool read_png_rgba(std::span<const uint8_t> bytes, RgbaImage& out, std::string* error, uint64_t max_pixels) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (bytes.empty() || !png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+    return set_error(error, bytes.empty() ? "no data" : image.message), false;
+  if (static_cast<uint64_t>(image.width) * image.height > max_pixels) {
+    png_image_free(&image);
+    return set_error(error, "picture too large"), false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> buffer(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) {
+    const std::string message = image.message;
+    png_image_free(&image);
+    return set_error(error, message), false;
+  }
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.rgba = std::move(buffer);
+  return true;
+}
+
 }  // namespace platform

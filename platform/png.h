@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct RgbaImage {
 // Reads any PNG (palette, gray, 16-bit and interlaced included) as 8-bit RGBA.
 // Pictures larger than `max_pixels` are refused rather than allocated.
 bool read_png_rgba(const std::filesystem::path& file, RgbaImage& out, std::string* error = nullptr,
+                   uint64_t max_pixels = 64ull * 1024 * 1024);
+// The same for PNG bytes in memory (icon resources of the device's modules).
+bool read_png_rgba(std::span<const uint8_t> bytes, RgbaImage& out, std::string* error = nullptr,
                    uint64_t max_pixels = 64ull * 1024 * 1024);
 
 }  // namespace platform

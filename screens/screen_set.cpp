@@ -9,6 +9,7 @@
 #include "screens/form_favorites.h"
 #include "screens/form_finder.h"
 #include "screens/form_first.h"
+#include "screens/form_list.h"
 
 namespace lv {
 
@@ -18,7 +19,8 @@ ScreenSet::ScreenSet(Properties& properties, ElementFormStack& stack, std::funct
       contact_(std::make_unique<FormContact>(properties, stack)),
       calendar_(std::make_unique<FormCalendar>(properties, stack)),
       favorites_(std::make_unique<FormFavorites>(properties, stack)),
-      finder_(std::make_unique<FormFinder>(properties, stack)) {}
+      finder_(std::make_unique<FormFinder>(properties, stack)),
+      list_(std::make_unique<FormList>(properties, stack)) {}
 
 ScreenSet::~ScreenSet() = default;
 
@@ -28,11 +30,13 @@ SecondaryScreensFactory ScreenSet::factory() {
   };
 }
 
-// Until their screens exist these requests change nothing on the screen.
 void ScreenSet::open_catalogue(CatalogueMode mode) {
-  log() << u"screen not available: " << (mode == CatalogueMode::link ? u"Applications" : u"Settings")
-        << u"\n";
+  const std::u16string_view kind = mode == CatalogueMode::link ? u"link" : u"setting";
+  Document* document = Document::instance();
+  list_->open(document ? document->parts().catalogue(kind) : nullptr, kind);
 }
+
+// Until their screens exist these requests change nothing on the screen.
 void ScreenSet::open_task_list(Point) {
   log() << u"screen not available: task list\n";
 }

@@ -16,6 +16,7 @@ class FormContact;
 class FormCalendar;
 class FormFavorites;
 class FormFinder;
+class FormList;
 
 class ScreenSet final : public SecondaryScreens {
  public:
@@ -41,6 +42,7 @@ class ScreenSet final : public SecondaryScreens {
   std::unique_ptr<FormCalendar> calendar_;
   std::unique_ptr<FormFavorites> favorites_;
   std::unique_ptr<FormFinder> finder_;
+  std::unique_ptr<FormList> list_;
 };
 
 }  // namespace lv

@@ -1,0 +1,170 @@
+#include "screens/form_list.h"
+
+#include <algorithm>
+
+#include "base/log.h"
+#include "device/device_control.h"
+#include "home/icons/icon_list.h"
+#include "home/icons/system_icon.h"
+#include "platform/clock.h"
+#include "platform/unicode.h"
+#include "skin/node_errors.h"
+#include "ui/element_form_stack.h"
+#include "ui/kinds.h"
+#include "ui/text_element.h"
+
+namespace lv {
+
+namespace {
+
+// The picture node of an entry shown without an icon: "image_" + kind, for
+// the profile the current sound profile's digit after it.
+std::u16string picture_node(std::u16string_view kind) {
+  std::u16string id = u"image_" + std::u16string(kind);
+  if (kind == u"profile") id += static_cast<char16_t>(u'0' + std::clamp(get_profile(), 0, 2));
+  return id;
+}
+
+// One entry: "AppletItem" with its picture, name and check mark.
+class AppletItem final : public ListItem {
+ public:
+  AppletItem(Properties& properties, ItemRecord record, bool checked)
+      : properties_(properties), record_(std::move(record)), checked_(checked) {}
+
+  void bind(ListElement&, bool again) override {
+    if (!again && !load_from_skin(properties_, u"AppletItem"))
+      throw quarde::NodeNotFoundInSkin(u"AppletItem");
+    auto* icon = dynamic_cast<SystemIconElement*>(&require_child(u"iconnode"));
+    auto* name = dynamic_cast<TextElement*>(&require_child(u"name"));
+    Element& checked = require_child(u"checked");
+    auto* image = dynamic_cast<ImageElement*>(&require_child(u"image"));
+    if (!icon) throw quarde::NodeNotFound(u"AppletItem", u"iconnode");
+    checked.set_visible(checked_);
+    if (name) name->set_text(properties_.text(record_.name));
+    const bool own_icon = record_.kind == u"link" || record_.kind == u"setting";
+    if (own_icon) {
+      const std::u16string& key = record_.kind == u"link" ? record_.shortcut : record_.applet;
+      IconHandle handle = nullptr;
+      if (Document* document = Document::instance()) {
+        if (IconList* icons = document->icon_list()) handle = icons->load_icon_for_key(key);
+      }
+      icon->set_hicon(handle, false);
+      icon->set_visible(true);
+      if (image) image->set_visible(false);
+    } else {
+      icon->set_visible(false);
+      const std::u16string id = picture_node(record_.kind);
+      auto* from = dynamic_cast<ImageElement*>(&require_child(id));
+      if (!from) throw quarde::NodeNotFound(u"AppletItem", id);
+      if (image) {
+        image->set_picture(from->picture());
+        image->set_visible(true);
+      }
+    }
+    // The "image_" pictures are a store, never drawn themselves.
+    if (Element* store = find_child(u"pictures")) store->set_visible(false);
+  }
+
+  void set_checked(bool on) { checked_ = on; }
+
+ private:
+  Properties& properties_;
+  ItemRecord record_;
+  bool checked_;
+};
+
+}  // namespace
+
+FormList::FormList(Properties& properties, ElementFormStack& stack) : Form(properties, stack, u"FormList") {
+  const uint32_t started = platform::tick_count();
+  build();
+  if (Document* document = Document::instance()) document->add_listener(this);
+  log() << u"load FormList " << static_cast<unsigned long long>(platform::tick_count() - started) << u"\n";
+}
+
+FormList::~FormList() {
+  if (Document* document = Document::instance()) document->remove_listener(this);
+}
+
+void FormList::bind_parts() {
+  auto* back = dynamic_cast<ButtonElement*>(&root().require_child(u"btnBack"));
+  if (!back) throw quarde::NodeNotFound(u"FormList", u"btnBack");
+  back->set_listener(this);
+  list_ = dynamic_cast<ListElement*>(&root().require_child(u"listApps"));
+  if (!list_) throw quarde::NodeNotFound(u"FormList", u"listApps");
+  list_->set_provider(this);
+  list_->reset(static_cast<int>(entries_.size()));
+}
+
+void FormList::collect() {
+  std::vector<std::u16string> was_checked;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (checked_[i]) was_checked.push_back(entries_[i].first);
+  entries_.clear();
+  if (catalogue_)
+    for (const auto& [key, item] : *catalogue_) entries_.emplace_back(key, item.name);
+  std::stable_sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
+    return platform::to_lower(a.second) < platform::to_lower(b.second);
+  });
+  checked_.assign(entries_.size(), false);
+  for (size_t i = 0; i < entries_.size(); ++i)
+    checked_[i] = std::find(was_checked.begin(), was_checked.end(), entries_[i].first) != was_checked.end();
+}
+
+void FormList::open(const Catalogue* catalogue, std::u16string_view kind) {
+  catalogue_ = catalogue;
+  kind_ = kind;
+  entries_.clear();
+  checked_.clear();
+  collect();
+  if (list_) list_->reset(static_cast<int>(entries_.size()));
+  // The title is the skin's choice.
+  if (auto* title = dynamic_cast<TextElement*>(root().find_child(u"title")))
+    title->set_text(properties().text(kind_ == u"link" ? u"Applications" : u"Settings"));
+  showing_ = true;
+  if (!is_open()) show(false, true);
+}
+
+std::unique_ptr<ListItem> FormList::create_item(ListElement&, int index) {
+  if (index < 0 || static_cast<size_t>(index) >= entries_.size() || !catalogue_) return nullptr;
+  const auto it = catalogue_->find(entries_[static_cast<size_t>(index)].first);
+  if (it == catalogue_->end()) return nullptr;
+  return std::make_unique<AppletItem>(properties(), it->second, checked_[static_cast<size_t>(index)]);
+}
+
+void FormList::item_activated(ListElement& list, int index) {
+  if (index < 0 || static_cast<size_t>(index) >= checked_.size()) return;
+  checked_[static_cast<size_t>(index)] = !checked_[static_cast<size_t>(index)];
+  if (auto* item = dynamic_cast<AppletItem*>(list.item_at_index(index)))
+    item->set_checked(checked_[static_cast<size_t>(index)]);
+  list.refresh(index);
+}
+
+bool FormList::on_click(ButtonElement&, Point) {
+  finish();
+  return true;
+}
+
+void FormList::finish() {
+  DocumentEvent event;
+  event.set(DocumentEvent::add_program_icons);
+  event.kind = kind_;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (checked_[i]) event.names.push_back(entries_[i].first);
+  if (Document* document = Document::instance()) document->broadcast(event);
+  showing_ = false;
+  close(true);
+}
+
+void FormList::on_document_refresh(const DocumentEvent& event) {
+  if (event.has(DocumentEvent::refresh_list) && showing_) {
+    collect();
+    if (list_) list_->reset(static_cast<int>(entries_.size()));
+  }
+  if (event.has(DocumentEvent::locking) && showing_) {
+    showing_ = false;
+    close(false);
+  }
+}
+
+}  // namespace lv
