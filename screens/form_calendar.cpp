@@ -15,6 +15,8 @@ namespace lv {
 namespace {
 
 constexpr uint64_t kDay = 24 * 60 * DateTime::kUnitsPerMinute;
+// The captions of rows -1, -2 and -3.
+constexpr std::u16string_view kDayCaptions[] = {u"CALENDAR_DAY_1", u"CALENDAR_DAY_2", u"CALENDAR_DAY_3"};
 
 std::u16string digits(int value, int width) {
   std::u16string out(static_cast<size_t>(width), u'0');
@@ -33,8 +35,7 @@ class CalendarRowItem final : public ListItem {
     if (!again && !load_from_skin(properties, row_ < 0 ? u"CalendarCaption" : u"CalendarElement")) return;
     if (row_ < 0) {
       require_as<TextElement>(*this, u"subject")
-          .set_text(
-              properties.text(u"CALENDAR_DAY_" + std::u16string(1, static_cast<char16_t>(u'0' - row_))));
+          .set_text(properties.text(kDayCaptions[static_cast<size_t>(-row_ - 1)]));
       return;
     }
     const CalendarEntry& entry = form_.entries()[static_cast<size_t>(row_)];

@@ -5,6 +5,8 @@
 #include "base/file.h"
 #include "base/folder_walker.h"
 #include "base/paths.h"
+#include "home/icons/icon_list.h"
+#include "home/icons/system_icon.h"
 #include "platform/unicode.h"
 #include "ui/text_element.h"
 
@@ -44,21 +46,32 @@ class FolderLister final : public FolderVisitor {
   std::vector<std::u16string> folders;
 };
 
-// The up row, a folder or a file: a skin node and its text.
+// The up row, a folder or a file: a skin node and its text; a file's row
+// shows the file's icon, or the skin's picture when the shell has none.
 class FinderRowItem final : public ListItem {
  public:
-  FinderRowItem(Properties& properties, std::u16string_view node, std::u16string text)
-      : properties_(properties), node_(node), text_(std::move(text)) {}
+  FinderRowItem(Properties& properties, std::u16string_view node, std::u16string text,
+                std::u16string file = {})
+      : properties_(properties), node_(node), text_(std::move(text)), file_(std::move(file)) {}
   void bind(ListElement&, bool again) override {
     if (!again && !load_from_skin(properties_, node_)) return;
     require_as<TextElement>(*this, u"text").set_text(text_);
-    if (node_ == u"FinderFile") require_child(u"iconnode");
+    if (node_ != u"FinderFile") return;
+    auto& icon = require_as<SystemIconElement>(*this, u"iconnode");
+    IconHandle handle = nullptr;
+    Document* document = Document::instance();
+    if (IconList* icons = document ? document->file_icons() : nullptr)
+      handle = icons->load_icon_for_key(file_);
+    icon.set_hicon(handle, false);
+    icon.set_visible(handle != nullptr);
+    if (Element* picture = find_child(u"image")) picture->set_visible(handle == nullptr);
   }
 
  private:
   Properties& properties_;
   std::u16string_view node_;
   std::u16string text_;
+  std::u16string file_;
 };
 
 }  // namespace
@@ -147,7 +160,7 @@ std::unique_ptr<ListItem> FormFinder::create_item(ListElement&, int index) {
   if (i < folders_.size())
     return std::make_unique<FinderRowItem>(properties(), u"FinderFolder", path_file_name(folders_[i]));
   i -= folders_.size();
-  return std::make_unique<FinderRowItem>(properties(), u"FinderFile", path_file_name(files_[i]));
+  return std::make_unique<FinderRowItem>(properties(), u"FinderFile", path_file_name(files_[i]), files_[i]);
 }
 
 int FormFinder::row_of_letter(std::u16string_view letter) const {

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "home/icons/icon_list.h"
+#include "home/icons/system_icon.h"
 #include "platform/files.h"
 #include "platform/storage_card.h"
 #include "screens/form_favorites.h"
@@ -35,10 +38,42 @@ std::vector<std::u16string> letters(const std::vector<std::u16string>& l) {
   return l;
 }
 
+// Pictures for text files only.
+class TextFileIcons final : public lv::IconSource {
+ public:
+  std::optional<platform::IconPicture> file_icon(std::u16string_view path) override {
+    asked.emplace_back(path);
+    if (!path.ends_with(u".txt")) return std::nullopt;
+    return platform::IconPicture{32, 32, std::vector<uint32_t>(32 * 32, 0xFF2060A0)};
+  }
+  std::optional<platform::IconPicture> module_icon(std::u16string_view, uint32_t) override {
+    return std::nullopt;
+  }
+  std::vector<std::u16string> asked;
+};
+
+// The phone's contacts and calendar, and a file icon list over those pictures.
+class FileIconParts final : public lv::PimDocumentParts {
+ public:
+  explicit FileIconParts(std::unique_ptr<TextFileIcons> source)
+      : PimDocumentParts(0), source_(source.get()), icons_(std::move(source)) {}
+  lv::IconList* file_icons() override { return &icons_; }
+  TextFileIcons& source() { return *source_; }
+
+ private:
+  TextFileIcons* source_;
+  lv::IconList icons_;
+};
+
 class FinderTest : public ScreensTest {
  protected:
   FormFinder& finder() {
-    if (!document_) start();
+    if (!document_) {
+      auto parts = std::make_unique<FileIconParts>(std::make_unique<TextFileIcons>());
+      parts_ = parts.get();
+      document_ = std::make_unique<lv::Document>(std::move(parts));
+      document_->add_listener(&events_);
+    }
     if (!finder_) finder_ = std::make_unique<FormFinder>(properties_, stack_);
     return *finder_;
   }
@@ -58,6 +93,7 @@ class FinderTest : public ScreensTest {
     return event;
   }
   std::unique_ptr<FormFinder> finder_;
+  FileIconParts* parts_ = nullptr;
 };
 
 TEST_F(FinderTest, AFolderListsUpThenFoldersThenFilesWithTheirLetters) {
@@ -82,6 +118,29 @@ TEST_F(FinderTest, AFolderListsUpThenFoldersThenFilesWithTheirLetters) {
     EXPECT_EQ(form.list().before() + 1, row) << platform::to_utf8(letter);
     EXPECT_EQ(form.hint_text(), letter);
   }
+}
+
+TEST_F(FinderTest, FileRowsShowTheShellsIconOrTheSkinsPicture) {
+  FormFinder& form = finder();
+  form.open();
+  form.show_folder(u"\\My Documents");
+  frame();
+  const auto shown = [&](int row, std::u16string_view id) {
+    return form.list().item_at_index(row)->require_child(id).visible();
+  };
+  // Report.doc has no picture of its own; Shopping list.txt has one.
+  EXPECT_FALSE(shown(2, u"iconnode"));
+  EXPECT_TRUE(shown(2, u"image"));
+  EXPECT_TRUE(shown(3, u"iconnode"));
+  EXPECT_FALSE(shown(3, u"image"));
+  EXPECT_NE(lv::require_as<lv::SystemIconElement>(*form.list().item_at_index(3), u"iconnode").hicon(),
+            nullptr);
+  // Each file is asked about once for the run, however often it shows.
+  form.show_folder(u"\\My Documents");
+  frame();
+  const auto& asked = parts_->source().asked;
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), u"\\My Documents\\Shopping list.txt"), 1);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), u"\\My Documents\\Report.doc"), 1);
 }
 
 TEST_F(FinderTest, TheRootHasNoUpRowAndNoDot) {

@@ -83,6 +83,9 @@ class ScreensProcessTest : public testing_support::DeviceTest {
 };
 
 TEST_F(ScreensProcessTest, ContactsAndAFavoritePickedOnTheScreensBecomeIconsOnTheCurrentPage) {
+  // The home screen of the last run, with room on its page: the plus icon alone.
+  const std::vector<lv::PageRecord> plus_only = {{0, u"plus", u""}};
+  ASSERT_TRUE(lv::save_pages(lv::pages_file_path(), plus_only));
   testing_support::BackgroundProcess program({bin_path("lumivale"), "--device", root(), "--headless", "run"});
   add("Contacts");
   tap("Ann Lee");
@@ -113,7 +116,7 @@ TEST_F(ScreensProcessTest, ContactsAndAFavoritePickedOnTheScreensBecomeIconsOnTh
   EXPECT_NE(added[0].param, added[1].param);
   EXPECT_EQ(added[2].type, u"url");
   EXPECT_EQ(added[2].param, u"Search|||||http://search.example.com/");
-  for (const auto& record : added) EXPECT_EQ(record.page, added[0].page);
+  for (const auto& record : added) EXPECT_EQ(record.page, 0);
 }
 
 }  // namespace
