@@ -22,12 +22,15 @@ void PickerForm::bind_parts() {
   list_ = &require_as<ListElement>(root(), list_id_);
   hint_ = &root().require_child(u"hint");
   hint_->require_child(u"#text");
-  // A new skin: the ruler finds its parts again and keeps its letters.
+  // Built (again): the elements the ruler knew went with the old tree; it
+  // finds its parts in the new one and keeps its letters.
   std::vector<std::u16string> letters = ruler_.letters();
+  ruler_.forget_parts();
   ruler_.bind(properties(), root());
   ruler_.set_letters(std::move(letters));
   list_->set_provider(this);
   list_->reset(count_);
+  if (!hint_letter_.empty()) hint_->set_text(u"#text", hint_letter_);
   hint_->set_visible(!hint_letter_.empty());
 }
 

@@ -126,6 +126,23 @@ TEST_F(ContactsListTest, RulerLetterShowsTheHintAndJumpsToTheFirstEntryWithIt) {
   EXPECT_FALSE(form_->root().require_child(u"hint").visible());
 }
 
+TEST_F(ContactsListTest, ANewSkinRebuildsTheOpenListWithItsLettersAndMarks) {
+  add_contact(u"Alice", u"");
+  add_contact(u"Bob", u"");
+  open();
+  form_->item_activated(form_->list(), 1);
+  lv::AlphabetRuler ruler(*form_, u"AlphabetRulerText");
+  form_->on_letter(ruler, {1, u"B", true, false});
+  properties_.send_reload_skin();  // the skin is edited while the list shows
+  frame();
+  EXPECT_EQ(form_->letters(), (std::vector<std::u16string>{u"A", u"B"}));
+  EXPECT_EQ(text_of(form_->root().require_child(u"hint"), u"#text"), u"B");
+  ASSERT_NE(form_->list().item_at_index(1), nullptr);
+  EXPECT_TRUE(form_->list().item_at_index(1)->require_child(u"checked").visible());
+  form_->on_letter(ruler, {0, u"A", true, false});  // the ruler still answers
+  EXPECT_EQ(form_->list().before() + 1, 0);
+}
+
 TEST_F(ContactsListTest, ActivationRereadsThePhoneAndLockingCloses) {
   add_contact(u"Alice", u"");
   open();
