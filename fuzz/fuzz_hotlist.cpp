@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = text.find(u"#URL"); at != std::u16string::npos; at = text.find(u"#URL", at + 1)) ++marks;
   if (favorites.size() > marks) std::abort();
   for (const auto& favorite : favorites) {
-    if (favorite.name.find(u'\n') != std::u16string::npos || favorite.address.find(u'\n') != std::u16string::npos)
+    if (favorite.name.find(u'\n') != std::u16string::npos ||
+        favorite.address.find(u'\n') != std::u16string::npos)
       std::abort();
     if (text.find(u"NAME==" + favorite.name) == std::u16string::npos) std::abort();
     if (text.find(u"URL==" + favorite.address) == std::u16string::npos) std::abort();
