@@ -84,8 +84,25 @@ void create_directories_expanded(std::u16string_view path) {
   create_directories(expand_path(path));
 }
 
+namespace {
+
+// "http://...", "mailto:...": a scheme of two or more letters, digits, "+",
+// "-" or "." before a colon. Device paths start with a separator or a macro.
+bool is_address(std::u16string_view text) {
+  size_t i = 0;
+  const auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  while (i < text.size() &&
+         (letter(text[i]) || (i > 0 && ((text[i] >= u'0' && text[i] <= u'9') || text[i] == u'+' ||
+                                        text[i] == u'-' || text[i] == u'.'))))
+    ++i;
+  return i >= 2 && i < text.size() && text[i] == u':';
+}
+
+}  // namespace
+
 bool execute_file(std::u16string_view file, std::u16string_view parameters) {
-  const std::u16string expanded = expand_path(file);
+  // An address goes to the shell as it stands: expanding would turn its "/" into "\".
+  const std::u16string expanded = is_address(file) ? std::u16string(file) : expand_path(file);
   log() << u"execute_file(" << file << u"} {" << parameters << u")\n";
   platform::Device* device = platform::Device::current();
   return device && device->shell().execute(u"open", expanded, parameters);

@@ -13,8 +13,8 @@ namespace lv {
 inline constexpr uint32_t kSystemParameterOemInfo = 258;
 
 // A text-valued system parameter read into a buffer of `capacity`
-// characters (the terminator included): a longer text is cut. Nullopt for
-// a query the system does not answer.
+// characters (the terminator included). Nullopt for a query the system does
+// not answer or a text that does not fit.
 std::optional<std::u16string> system_parameter_text(uint32_t query, size_t capacity = 1024);
 
 // The device model text: the OEM information, or empty when the query fails.

@@ -52,6 +52,14 @@ void blit(const Bitmap& source, Point src_origin, Size size, RenderSurface& dest
   w = std::min({w, c.right() - dx, source.width() - sx});
   h = std::min({h, c.bottom() - dy, source.height() - sy});
   if (w < 1 || h < 1) return;
+  // Whole rows without padding in both bitmaps are one run for an operator
+  // that looks at each pixel alone: a full-screen copy is a single call.
+  if (op.per_pixel() && sx == 0 && dx == 0 && w == source.width() && w == target->width() &&
+      source.pitch() == w * 2 && target->pitch() == w * 2 && h * w <= INT32_MAX) {
+    op.straight(target->row(static_cast<int>(dy)), static_cast<int>(h * w), source.row(static_cast<int>(sy)),
+                0, static_cast<int>(sy));
+    return;
+  }
   const int count = static_cast<int>(w);
   for (int64_t i = 0; i < h; ++i) {
     const int row = static_cast<int>(sy + i);

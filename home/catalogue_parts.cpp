@@ -79,6 +79,10 @@ void CatalogueParts::report(std::u16string_view text) {
 }
 
 std::u16string CatalogueParts::shortcut_target_of(Document&, std::u16string_view lnk) {
+  return target_of(lnk);
+}
+
+std::u16string CatalogueParts::target_of(std::u16string_view lnk) {
   const auto it = shortcut_targets_.find(lnk);
   if (it != shortcut_targets_.end()) return it->second;
   std::u16string target = shortcut_target(lnk);
@@ -89,16 +93,18 @@ std::u16string CatalogueParts::shortcut_target_of(Document&, std::u16string_view
 void CatalogueParts::build_applications_catalogue() {
   const std::vector<std::u16string> shortcuts = list_files(u"%start_menu%", u"*.lnk", u"*", true);
   let_messages_run();
-  std::u16string text;
+  // The report holds the programs of the first build only, each line as it is made.
+  const bool reporting = applications_report_pending_;
+  applications_report_pending_ = false;
+  if (reporting) report(u"Application applets :\n");
   for (const std::u16string& path : shortcuts) {
     let_messages_run();
     const std::u16string title = shortcut_name(path);
     if (title == u"icon") continue;
     if (applications_.contains(path)) continue;
-    Document* document = Document::instance();
-    const std::u16string target = document ? shortcut_target_of(*document, path) : shortcut_target(path);
+    const std::u16string target = target_of(path);
     log() << u"exe " << path << u" " << target << u"\n";
-    text += u"exe " + path + u" " + target + u"\n";
+    if (reporting) report(u"exe " + path + u" " + target + u"\n");
     ItemRecord item = entry(u"link", title);
     item.shortcut = path;
     item.target = target;
@@ -116,8 +122,6 @@ void CatalogueParts::build_applications_catalogue() {
   applications_.insert_or_assign(u"AppletPhone", entry(u"phone", u"Phone"));
   applications_.insert_or_assign(u"AppletSms", entry(u"sms", u"Sms"));
   applications_.insert_or_assign(u"AppletEmail", entry(u"email", u"Email"));
-  if (applications_report_pending_) report(u"Application applets :\n" + text);
-  applications_report_pending_ = false;
 }
 
 std::vector<ItemRecord> CatalogueParts::default_program_items(Document&) {

@@ -85,6 +85,8 @@ class CatalogueParts : public PimDocumentParts {
     bool usable = true;                      // false once its initialisation failed
   };
   void enumerate_library(const std::u16string& path);
+  // Through the shortcut-target table: each shortcut file is read once per run.
+  std::u16string target_of(std::u16string_view lnk);
   void add_builtin_settings();
   void report(std::u16string_view text);
 

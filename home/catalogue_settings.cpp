@@ -102,7 +102,13 @@ void CatalogueParts::enumerate_library(const std::u16string& path) {
     return;
   }
   const int32_t count = std::clamp(applet(0, platform::kCplGetCount, 0, 0), int32_t{0}, kMaxApplets);
-  std::u16string text = u"library_path: " + path + u" Cpl: " + name + u" count: " + decimal(count) + u"\n";
+  // Each line reaches the report as it is made, so a library that brings the
+  // program down still shows how far it got.
+  const auto line = [this](const std::u16string& text) {
+    log() << text;
+    report(text);
+  };
+  line(u"library_path: " + path + u" Cpl: " + name + u" count: " + decimal(count) + u"\n");
   for (int32_t i = 0; i < count; ++i) {
     const std::u16string key = name + u"," + decimal(i);
     if (settings_.contains(key)) continue;
@@ -110,8 +116,8 @@ void CatalogueParts::enumerate_library(const std::u16string& path) {
     info.size = platform::kNewCplInfoSize;
     applet(0, platform::kCplNewInquire, i, reinterpret_cast<intptr_t>(&info));
     const std::u16string applet_name = field_text(info.name);
-    text += u"Name {" + applet_name + u"} " + u"Info {" + field_text(info.info) + u"} " + u" i=" +
-            decimal(i) + u" Icon=" + decimal(info.icon) + u"\n";
+    line(u"Name {" + applet_name + u"} " + u"Info {" + field_text(info.info) + u"} " + u" i=" + decimal(i) +
+         u" Icon=" + decimal(info.icon) + u"\n");
     // Applets without an icon are not offered.
     if (info.icon == 0) continue;
     ItemRecord item = item_of_kind(u"setting");
@@ -125,8 +131,6 @@ void CatalogueParts::enumerate_library(const std::u16string& path) {
     icons_.add_module_icon(key, path, info.icon);
     settings_.insert_or_assign(key, std::move(item));
   }
-  log() << text;
-  report(text);
 }
 
 void CatalogueParts::assign_status_kinds() {

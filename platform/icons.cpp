@@ -144,6 +144,8 @@ bool has_own_icon(const std::u16string& module) {
 }
 
 std::optional<Source> picture_source(std::u16string_view path, int depth) {
+  // The empty path names no file (not the device's root folder).
+  if (path.empty()) return std::nullopt;
   const auto info = file_information(path);
   if (!info) return std::nullopt;
   if (info->is_directory) return shell_source(folder_picture);

@@ -1,6 +1,7 @@
 #include "platform/library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -110,7 +111,16 @@ Procedure Library::find(std::string_view name) const {
     // The loader wants a terminated name; one with a NUL inside names nothing.
     const std::string symbol(name);
     if (symbol.find('\0') != std::string::npos) return nullptr;
-    return reinterpret_cast<Procedure>(::dlsym(handle_, symbol.c_str()));
+    void* address = ::dlsym(handle_, symbol.c_str());
+    // The loader also searches the libraries this one depends on (the C
+    // library); only the library's own exports count.
+    link_map* own = nullptr;
+    link_map* holder = nullptr;
+    Dl_info info{};
+    if (!address || ::dlinfo(handle_, RTLD_DI_LINKMAP, &own) != 0 ||
+        !::dladdr1(address, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) || holder != own)
+      return nullptr;
+    return reinterpret_cast<Procedure>(address);
   }
   const BuiltIn* library = find_library(name_);
   for (size_t i = 0; library && i < library->count; ++i)

@@ -60,6 +60,20 @@ bool write_png_rgb565(const std::filesystem::path& file, const uint16_t* pixels,
   return true;
 }
 
+bool write_png_rgba(const std::filesystem::path& file, const RgbaImage& image, std::string* error) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+    return set_error(error, "empty picture"), false;
+  png_image out{};
+  out.version = PNG_IMAGE_VERSION;
+  out.width = static_cast<png_uint_32>(image.width);
+  out.height = static_cast<png_uint_32>(image.height);
+  out.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&out, file.c_str(), 0, image.rgba.data(), 0, nullptr))
+    return set_error(error, "cannot write " + file.string() + ": " + out.message), false;
+  return true;
+}
+
 bool read_png_rgba(const std::filesystem::path& file, RgbaImage& out, std::string* error,
                    uint64_t max_pixels) {
   png_image image{};

@@ -21,6 +21,9 @@ struct RgbaImage {
   std::vector<uint8_t> rgba;  // width * height * 4, rows top-down, not premultiplied
 };
 
+// Writes an RGBA picture as an 8-bit RGBA PNG (icons with their transparency).
+bool write_png_rgba(const std::filesystem::path& file, const RgbaImage& image, std::string* error = nullptr);
+
 // Reads any PNG (palette, gray, 16-bit and interlaced included) as 8-bit RGBA.
 // Pictures larger than `max_pixels` are refused rather than allocated.
 bool read_png_rgba(const std::filesystem::path& file, RgbaImage& out, std::string* error = nullptr,

@@ -6,6 +6,7 @@
 
 #include "platform/diag.h"
 #include "platform/display/display_profiles.h"
+#include "platform/model_profiles.h"
 #include "platform/unicode.h"
 
 namespace platform {
@@ -60,6 +61,7 @@ std::vector<DeviceProfile> make_profiles() {
   p[4].emergency_numbers = {u"112", u"911"};
   p[4].messaging_api = false;
   add_display_profiles(p);
+  add_model_profiles(p);
   return p;
 }
 

@@ -8,8 +8,10 @@
 #include "screens/form_contacts_list.h"
 #include "screens/form_favorites.h"
 #include "screens/form_finder.h"
+#include "screens/device_task_source.h"
 #include "screens/form_first.h"
 #include "screens/form_list.h"
+#include "screens/form_task.h"
 
 namespace lv {
 
@@ -20,7 +22,9 @@ ScreenSet::ScreenSet(Properties& properties, ElementFormStack& stack, std::funct
       calendar_(std::make_unique<FormCalendar>(properties, stack)),
       favorites_(std::make_unique<FormFavorites>(properties, stack)),
       finder_(std::make_unique<FormFinder>(properties, stack)),
-      list_(std::make_unique<FormList>(properties, stack)) {}
+      list_(std::make_unique<FormList>(properties, stack)),
+      task_list_(std::make_unique<FormTask>(properties, stack, std::make_unique<DeviceTaskSource>(),
+                                            std::make_unique<DeviceTaskIcons>())) {}
 
 ScreenSet::~ScreenSet() = default;
 
@@ -36,9 +40,8 @@ void ScreenSet::open_catalogue(CatalogueMode mode) {
   list_->open(document ? document->parts().catalogue(kind) : nullptr, kind);
 }
 
-// Until their screens exist these requests change nothing on the screen.
-void ScreenSet::open_task_list(Point) {
-  log() << u"screen not available: task list\n";
+void ScreenSet::open_task_list(Point at) {
+  task_list_->open(at);
 }
 void ScreenSet::open_contacts_list() {
   contacts_list_->open();

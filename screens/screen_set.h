@@ -17,6 +17,7 @@ class FormCalendar;
 class FormFavorites;
 class FormFinder;
 class FormList;
+class FormTask;
 
 class ScreenSet final : public SecondaryScreens {
  public:
@@ -43,6 +44,7 @@ class ScreenSet final : public SecondaryScreens {
   std::unique_ptr<FormFavorites> favorites_;
   std::unique_ptr<FormFinder> finder_;
   std::unique_ptr<FormList> list_;
+  std::unique_ptr<FormTask> task_list_;
 };
 
 }  // namespace lv

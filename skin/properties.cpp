@@ -8,6 +8,7 @@
 #include "base/registry.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/text/text.h"
 #include "platform/unicode.h"
 
 namespace lv {
@@ -218,6 +219,7 @@ FontRef Properties::get_font(NodeRecord node, std::u16string_view name, FontRef 
 
 void Properties::send_reload_skin() {
   LapTimer timer;
+  platform::forget_drawn_text();  // the old skin's or language's labels are not drawn again
   const bool outer = !dispatching_;
   dispatching_ = true;
   // By index: listeners may come and go while they are told.

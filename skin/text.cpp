@@ -38,13 +38,6 @@ platform::TextVAlign device_valign(VAlign valign) {
   return platform::TextVAlign::top;
 }
 
-// The text surface: the covered part of the target is copied here, drawn on
-// and compared back. Kept between calls, grown when a larger area is needed.
-RenderSurface& text_surface() {
-  static RenderSurface surface;
-  return surface;
-}
-
 }  // namespace
 
 HAlign halign_from_keyword(std::u16string_view keyword) {
@@ -79,38 +72,19 @@ void draw_text(const FontRep* font, RenderSurface& surface, uint8_t red, uint8_t
   if (!target) return;
   const Rect area = surface.drawable().intersected(make_rect(position, size));
   if (area.empty()) return;
-  const int x0 = area.x, y0 = area.y, width = area.width, height = area.height;
 
-  RenderSurface& scratch = text_surface();
-  const Size have = scratch.size();
-  if (have.width < width || have.height < height) {
-    scratch.recreate({std::max(have.width, width), std::max(have.height, height)});
-    if (!scratch.target()) return;
-  }
-  Bitmap& work = *scratch.target();
-  for (int y = 0; y < height; ++y) std::copy_n(target->row(y0 + y) + x0, width, work.row(y));
-
-  const platform::PixelBuffer buffer{reinterpret_cast<uint16_t*>(work.pixels()),
-                                     static_cast<size_t>(work.pitch()), width, height};
-  const platform::PixelRect box{position.x - x0, position.y - y0, position.x - x0 + size.width,
-                                position.y - y0 + size.height};
+  const platform::PixelBuffer buffer{reinterpret_cast<uint16_t*>(target->pixels()),
+                                     static_cast<size_t>(target->pitch()), target->width(), target->height()};
   platform::TextStyle style;
   style.halign = device_halign(halign);
   style.valign = device_valign(valign);
   style.end_ellipsis = ellipsis;
   style.word_ellipsis = ellipsis;
-  const platform::PixelRect drawn =
-      platform::draw_text(buffer, {0, 0, width, height}, font_of(font), text, box, style, {red, green, blue});
-
-  // Touched pixels carry the marker bit, so text never equals the key colour.
-  // Only the glyphs' rectangle can differ from what was copied out.
-  const int left = std::max(drawn.left, 0), right = std::min(drawn.right, width);
-  for (int y = std::max(drawn.top, 0); y < std::min(drawn.bottom, height); ++y) {
-    Pixel* dst = target->row(y0 + y) + x0;
-    const Pixel* src = work.row(y);
-    for (int x = left; x < right; ++x)
-      if (src[x] != dst[x]) dst[x] = src[x] | kOpaqueBit;
-  }
+  // Text carries the marker bit, so it never equals the key colour.
+  style.changed_mark = kOpaqueBit;
+  platform::draw_text(buffer, {area.x, area.y, area.x + area.width, area.y + area.height}, font_of(font),
+                      text, {position.x, position.y, position.x + size.width, position.y + size.height},
+                      style, {red, green, blue});
 }
 
 std::vector<TextLine> wrap_text(std::u16string_view text, int max_width, const std::vector<int>& extents,

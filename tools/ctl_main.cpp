@@ -80,6 +80,12 @@ Contacts and calendar (every change reaches running programs as a notice):
   ignore-close PROGRAM on|off
                             make a program (tmail.exe, \Windows\poutlook.exe)
                             ignore close requests, or end on them again
+  tasks                     list the windows a task manager shows (visible, with a
+                            title): HANDLE PID CLASS TITLE PROGRAM foreground|background
+  switch WINDOW             bring a window (a handle or a title) to the front
+  close WINDOW              ask a window's program to close (it is never killed)
+  process PID [--wait MS]   open a program's process: PROGRAM running|ended,
+                            waiting up to MS ms (0) for it to end
   weather                   the weather the weather program's service reports, and
                             what the program last published for the home screen
   weather set PLACE TEMPERATURE CODE [--icon|--text] [--publish]
@@ -92,6 +98,15 @@ Contacts and calendar (every change reaches running programs as a notice):
                             the service does not know the place / the default weather
   card [insert|remove]      whether the storage card is in, or take it out ("\Storage
                             Card" vanishes for every program) and put it back
+  applets                   list every settings library of \Windows as a control panel
+                            sees it: LIBRARY,INDEX NAME INFO ICON_ID per applet
+                            (tab-separated), "# LIBRARY: ..." for each library
+  applet open LIBRARY,INDEX start the control panel on an applet ("cplmain.cpl,17")
+  icon PATH --out FILE.png  write the shell's icon for a device file (a program, a
+                            shortcut, a settings library, a document, a folder);
+                            --index also prints its system image list index
+  icon --module MODULE ID --out FILE.png [--size N]
+                            write icon resource ID of a library ("outres.dll 10000")
   lock-queue [--wait MS]    read the lock message queue "NELM/Lumivale": print each
                             message byte (16 locked, 17 unlocked), one a line, until
                             no message came for MS ms (1000)
@@ -141,7 +156,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(options.rest.begin() + 1, options.rest.end());
   if (command != "reg" && command != "phone" && !ctl::is_device_command(command) &&
       !ctl::is_pim_command(command) && !ctl::is_programs_command(command) && !ctl::is_text_command(command) &&
-      !ctl::is_home_command(command) && command != "weather" && command != "card") {
+      !ctl::is_home_command(command) && !ctl::is_applets_command(command) &&
+      !ctl::is_tasks_command(command) && command != "weather" && command != "card") {
     std::fprintf(stderr, "lumivale-ctl: unknown command '%s' (try --help)\n", command.c_str());
     return 2;
   }
@@ -157,9 +173,11 @@ int main(int argc, char** argv) {
   if (command == "weather") return ctl::run_weather(args);
   if (command == "card") return ctl::run_card(args);
   if (ctl::is_home_command(command)) return ctl::run_home_command(command, args);
+  if (ctl::is_applets_command(command)) return ctl::run_applets_command(command, args);
   if (ctl::is_pim_command(command)) return ctl::run_pim_command(command, args);
   if (ctl::is_programs_command(command)) return ctl::run_programs_command(command, args);
   if (ctl::is_text_command(command)) return ctl::run_text_command(command, args);
+  if (ctl::is_tasks_command(command)) return ctl::run_tasks_command(command, args);
   if (command != "reg") return ctl::run_device_command(command, args);
   return ctl::run_reg(args);
 }

@@ -3,6 +3,7 @@
 // (a new font per call, creation included), which is what the cache saves.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,52 @@ FontRef label_font() {
   return get_font(FontDesc{12, 1, false, false, false, u"Tahoma"});
 }
 
+// A label drawn at 96 dpi (scale 1) and at 192 dpi (scale 2), and beside
+// each the reference: a copy of the label's box, row by row.
 void BM_draw_text_label(benchmark::State& state) {
-  const FontRef font = label_font();
-  RenderSurface surface({240, 320});
-  fill(surface, {0, 0, 240, 320}, 255, 255, 255);
+  const int scale = static_cast<int>(state.range(0));
+  const FontRef font = get_font(FontDesc{12, scale, false, false, false, u"Tahoma"});
+  RenderSurface surface({240 * scale, 320 * scale});
+  fill(surface, {0, 0, 240 * scale, 320 * scale}, 255, 255, 255);
   for (auto _ : state) {
-    draw_text(font.get(), surface, 0, 0, 0, kLabel, {4, 100}, {232, 24}, HAlign::left, VAlign::center, true);
+    draw_text(font.get(), surface, 0, 0, 0, kLabel, {4 * scale, 100 * scale}, {232 * scale, 24 * scale},
+              HAlign::left, VAlign::center, true);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_draw_text_label);
+BENCHMARK(BM_draw_text_label)->Arg(1)->Arg(2);
+
+// The same label over a background that changes under it every time (a
+// scrolling wallpaper): blended each time, not copied.
+void BM_draw_text_label_new_background(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0));
+  const FontRef font = get_font(FontDesc{12, scale, false, false, false, u"Tahoma"});
+  RenderSurface surface({240 * scale, 320 * scale});
+  fill(surface, {0, 0, 240 * scale, 320 * scale}, 255, 255, 255);
+  uint8_t shade = 0;
+  for (auto _ : state) {
+    fill(surface, {4 * scale, 100 * scale, scale, 24 * scale}, shade, shade, shade);
+    ++shade;
+    draw_text(font.get(), surface, 0, 0, 0, kLabel, {4 * scale, 100 * scale}, {232 * scale, 24 * scale},
+              HAlign::left, VAlign::center, true);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_draw_text_label_new_background)->Arg(1)->Arg(2);
+
+void BM_copy_label_box(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0));
+  const int width = 240 * scale, box_width = 232 * scale, box_height = 24 * scale;
+  std::vector<uint16_t> from(static_cast<size_t>(width) * 320 * scale, 0x1234), to(from.size());
+  for (auto _ : state) {
+    for (int y = 0; y < box_height; ++y) {
+      const size_t at = static_cast<size_t>(100 * scale + y) * width + 4 * scale;
+      std::memcpy(to.data() + at, from.data() + at, box_width * sizeof(uint16_t));
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_copy_label_box)->Arg(1)->Arg(2);
 
 void BM_draw_text_label_cold_glyphs(benchmark::State& state) {
   std::vector<uint16_t> pixels(240 * 320, 0xFFFF);

@@ -6,6 +6,7 @@
 #include "platform/device.h"
 #include "platform/phone/bluetooth.h"
 #include "platform/phone/phone_notice.h"
+#include "platform/programs/desktop.h"
 #include "platform/registry.h"
 #include "platform/window/window.h"
 #include "platform/window/window_ipc.h"
@@ -75,6 +76,8 @@ void power_on(const DeviceProfile& model_given) {
       post_message(find_window(kBluetoothTrayClass), msg::close);
     }
   }
+  // The shell's desktop lies behind every program while the phone is on.
+  ensure_desktop();
   if (orientation != current_profile().orientation)
     set_current_profile(turned_profile(current_profile(), orientation));
 }

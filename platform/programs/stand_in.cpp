@@ -10,6 +10,7 @@
 
 #include "platform/device.h"
 #include "platform/keys.h"
+#include "platform/programs/control_panel_applet.h"
 #include "platform/programs/program_identity.h"
 #include "platform/programs/program_switches.h"
 #include "platform/programs/running_programs.h"
@@ -34,6 +35,7 @@ struct StandIn {
   std::filesystem::path device_marker;
   std::unique_ptr<Font> title_font;
   std::unique_ptr<Font> body_font;
+  std::unique_ptr<OpenedApplet> applet;  // the control panel's applet, when its command line names one
 };
 
 StandIn* self = nullptr;
@@ -61,6 +63,41 @@ std::vector<std::u16string> fit_lines(const Font* font, std::u16string_view text
   return lines;
 }
 
+// Draws an icon over the RGB565 pixels, blending its edges.
+void draw_icon(std::vector<uint16_t>& pixels, int width, int height, int left, int top,
+               const IconPicture& icon) {
+  for (int y = 0; y < icon.height && top + y < height; ++y) {
+    for (int x = 0; x < icon.width && left + x < width; ++x) {
+      const uint32_t p = icon.argb[static_cast<size_t>(y) * icon.width + x];
+      const uint32_t a = p >> 24;
+      if (a == 0 || left + x < 0 || top + y < 0) continue;
+      uint16_t& d = pixels[static_cast<size_t>(top + y) * width + left + x];
+      const uint32_t dr = (d >> 11) << 3, dg = ((d >> 5) & 0x3F) << 2, db = (d & 0x1F) << 3;
+      const uint32_t r = (((p >> 16) & 0xFF) * a + dr * (255 - a)) / 255;
+      const uint32_t g = (((p >> 8) & 0xFF) * a + dg * (255 - a)) / 255;
+      const uint32_t b = ((p & 0xFF) * a + db * (255 - a)) / 255;
+      d = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+    }
+  }
+}
+
+// The control panel opens the applet its command line names; a bad
+// reference leaves its own screen, and the reason goes to the program log.
+void open_applet(StandIn& stand_in) {
+  if (program_file_key(stand_in.program) != u"ctlpnl.exe") return;
+  const std::u16string& line = stand_in.command_line;
+  if (line.find_first_not_of(u" \t") == std::u16string::npos) return;
+  const auto reference = parse_applet_reference(line);
+  std::string why = "not an applet reference (LIBRARY,INDEX)";
+  if (reference) stand_in.applet = OpenedApplet::open(*reference, &why);
+  if (!stand_in.applet) {
+    say("applet " + to_utf8(line) + " not opened: " + why);
+    return;
+  }
+  stand_in.identity.title = stand_in.applet->name();
+  say("applet " + to_utf8(line) + " opened: " + to_utf8(stand_in.applet->name()));
+}
+
 void paint(WindowHandle window) {
   const Rect r = client_rect(window);
   if (r.empty()) return;
@@ -78,6 +115,10 @@ void paint(WindowHandle window) {
             {TextHAlign::left, TextVAlign::center, true, false}, white());
   const int line_height = self->body_font ? self->body_font->metrics().height : 14;
   int y = band + margin;
+  if (self->applet && self->applet->icon()) {
+    draw_icon(pixels, r.width(), r.height(), margin, y, *self->applet->icon());
+    y += self->applet->icon()->height + margin;
+  }
   auto line = [&](std::u16string_view text) {
     for (const auto& piece : fit_lines(self->body_font.get(), text, r.width() - 2 * margin)) {
       if (y >= r.height()) break;  // a long command line ends at the screen's edge
@@ -86,6 +127,11 @@ void paint(WindowHandle window) {
       y += line_height;
     }
   };
+  if (self->applet) {
+    line(self->applet->name());
+    line(self->applet->info());
+    y += margin;
+  }
   line(self->program);
   y += margin;
   line(u"Command line:");
@@ -168,6 +214,7 @@ int run_stand_in(std::u16string_view program, std::u16string_view command_line) 
   stand_in.identity = identify_program(program, command_line);
   stand_in.device_marker = device->system_dir() / "device.created";
   if (!stand_in.identity.has_window) return run_weather_daemon();
+  open_applet(stand_in);
   self = &stand_in;
   LogFont title;
   title.height = -14;

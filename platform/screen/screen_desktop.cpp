@@ -2,7 +2,6 @@
 // the mouse as the stylus and the keyboard as the phone's keys. SDL runs on
 // a thread of its own, so the program's message loop never waits for it;
 // input travels the same way lumivale-ctl's does (device_input.h).
-#include <SDL.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +16,7 @@
 #include "platform/profile.h"
 #include "platform/screen/device_input.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/sdl_library.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -144,7 +144,7 @@ class DesktopBackend : public ScreenBackend {
     if (!event_type_) return;
     SDL_Event e{};
     e.type = event_type_;
-    SDL_PushEvent(&e);
+    sdl_->PushEvent(&e);
   }
 
   void report(bool ok, std::string error) {
@@ -156,27 +156,33 @@ class DesktopBackend : public ScreenBackend {
   }
 
   void run() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      report(false, std::string("SDL cannot start: ") + SDL_GetError());
+    std::string load_error;
+    sdl_ = open_sdl_library(&load_error);
+    if (!sdl_) {
+      report(false, "SDL cannot be loaded: " + load_error);
+      return;
+    }
+    sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl_->Init(SDL_INIT_VIDEO) != 0) {
+      report(false, std::string("SDL cannot start: ") + sdl_->GetError());
       return;
     }
     const std::string title = title_ + " " + std::to_string(width_) + "x" + std::to_string(height_);
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          width_ * zoom_, height_ * zoom_, 0);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565,
-                                                        SDL_TEXTUREACCESS_STREAMING, width_, height_)
+    SDL_Window* window = sdl_->CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                            width_ * zoom_, height_ * zoom_, 0);
+    SDL_Renderer* renderer = window ? sdl_->CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    SDL_Texture* texture = renderer ? sdl_->CreateTexture(renderer, SDL_PIXELFORMAT_RGB565,
+                                                          SDL_TEXTUREACCESS_STREAMING, width_, height_)
                                     : nullptr;
     if (!texture) {
-      const std::string why = std::string("SDL window: ") + SDL_GetError();
-      if (renderer) SDL_DestroyRenderer(renderer);
-      if (window) SDL_DestroyWindow(window);
-      SDL_Quit();
+      const std::string why = std::string("SDL window: ") + sdl_->GetError();
+      if (renderer) sdl_->DestroyRenderer(renderer);
+      if (window) sdl_->DestroyWindow(window);
+      sdl_->Quit();
       report(false, why);
       return;
     }
-    event_type_ = SDL_RegisterEvents(1);
+    event_type_ = sdl_->RegisterEvents(1);
     report(true, {});
     dirty_ = true;
     std::map<SDL_Scancode, uint32_t> held;  // the key each pressed host key produced
@@ -185,23 +191,23 @@ class DesktopBackend : public ScreenBackend {
     bool showing_other = false;
     while (!stop_.load()) {
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, 100)) {
+      if (sdl_->WaitEventTimeout(&e, 100)) {
         do {
           handle(e, held, pressed);
-        } while (SDL_PollEvent(&e));
+        } while (sdl_->PollEvent(&e));
       }
       // The device's screen shows the foreground program: while another
       // process's window is in front, its picture is fetched ten times a second.
-      if (SDL_GetTicks() - last_look >= 100) {
-        last_look = SDL_GetTicks();
+      if (sdl_->GetTicks() - last_look >= 100) {
+        last_look = sdl_->GetTicks();
         const WindowHandle front = get_foreground_window();
         ScreenPicture other;
         const bool other_in_front = front && static_cast<pid_t>(front >> 32) != ::getpid();
         if (other_in_front && capture_screen(other) && other.width == width_ && other.height == height_) {
-          SDL_UpdateTexture(texture, nullptr, other.pixels.data(), width_ * 2);
-          SDL_RenderClear(renderer);
-          SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-          SDL_RenderPresent(renderer);
+          sdl_->UpdateTexture(texture, nullptr, other.pixels.data(), width_ * 2);
+          sdl_->RenderClear(renderer);
+          sdl_->RenderCopy(renderer, texture, nullptr, nullptr);
+          sdl_->RenderPresent(renderer);
           showing_other = true;
           continue;
         }
@@ -217,31 +223,31 @@ class DesktopBackend : public ScreenBackend {
         std::lock_guard lock(mutex_);
         if (resized_) {
           resized_ = false;
-          SDL_DestroyTexture(texture);
-          texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width_,
-                                      height_);
-          SDL_SetWindowSize(window, width_ * zoom_, height_ * zoom_);
-          SDL_SetWindowTitle(window,
-                             (title_ + " " + std::to_string(width_) + "x" + std::to_string(height_)).c_str());
+          sdl_->DestroyTexture(texture);
+          texture = sdl_->CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width_,
+                                        height_);
+          sdl_->SetWindowSize(window, width_ * zoom_, height_ * zoom_);
+          sdl_->SetWindowTitle(
+              window, (title_ + " " + std::to_string(width_) + "x" + std::to_string(height_)).c_str());
           if (!texture) break;
         }
         if (dirty_) {
-          SDL_UpdateTexture(texture, nullptr, frame_.data(), width_ * 2);
+          sdl_->UpdateTexture(texture, nullptr, frame_.data(), width_ * 2);
           dirty_ = false;
           draw = true;
         }
       }
       if (draw) {
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
+        sdl_->RenderClear(renderer);
+        sdl_->RenderCopy(renderer, texture, nullptr, nullptr);
+        sdl_->RenderPresent(renderer);
       }
     }
     event_type_ = 0;
-    if (texture) SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    if (texture) sdl_->DestroyTexture(texture);
+    sdl_->DestroyRenderer(renderer);
+    sdl_->DestroyWindow(window);
+    sdl_->Quit();
   }
 
   void handle(const SDL_Event& e, std::map<SDL_Scancode, uint32_t>& held, bool& pressed) {
@@ -307,6 +313,7 @@ class DesktopBackend : public ScreenBackend {
   std::string error_;
   std::vector<uint16_t> frame_;
   bool dirty_ = false;
+  const SdlLibrary* sdl_ = nullptr;  // set before event_type_, which wake() looks at first
   std::atomic<uint32_t> event_type_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
@@ -316,9 +323,12 @@ class DesktopBackend : public ScreenBackend {
 
 std::unique_ptr<ScreenBackend> make_desktop_backend(const DeviceProfile& profile, int zoom,
                                                     std::string* error) {
+  // A video driver named outright ("kmsdrm", or "dummy" for tests) needs
+  // no display server.
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!display || !*display) && (!wayland || !*wayland)) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if ((!display || !*display) && (!wayland || !*wayland) && (!driver || !*driver)) {
     if (error) *error = "no DISPLAY";
     return nullptr;
   }

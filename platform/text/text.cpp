@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "platform/diag.h"
+#include "platform/text/line_image.h"
 #include "platform/text/text_engine.h"
 #include "platform/unicode.h"
 
@@ -44,6 +45,7 @@ CodePoint decode_utf16(std::u16string_view text, size_t pos) {
 }
 
 Font::Impl::~Impl() {
+  text_internal::drop_font_lines(serial);
   if (face) FT_Done_Face(face);
 }
 
@@ -143,6 +145,8 @@ std::unique_ptr<Font> Font::create(const LogFont& logical) {
   auto engine = text_internal::Engine::instance();
   if (!engine) return nullptr;
   auto impl = std::make_unique<Impl>();
+  static uint64_t next_serial = 0;
+  impl->serial = ++next_serial;
   impl->engine = engine;
   impl->logical = logical;
   if (impl->logical.face.size() > kFaceNameMax) impl->logical.face.resize(kFaceNameMax);

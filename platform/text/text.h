@@ -130,6 +130,9 @@ struct TextStyle {
   // alone (a first word that does not fit is cut at the character).
   bool end_ellipsis = false;
   bool word_ellipsis = false;
+  // Bits set in every pixel whose value the text changes (the program marks
+  // text so that it never equals a picture's transparent key colour).
+  uint16_t changed_mark = 0;
 };
 
 struct TextColor {
@@ -145,5 +148,9 @@ struct TextColor {
 // pixel written (empty when none was).
 PixelRect draw_text(const PixelBuffer& target, const PixelRect& clip, const Font* font,
                     std::u16string_view text, const PixelRect& box, const TextStyle& style, TextColor color);
+
+// Lines and labels are kept between drawings; this forgets them all (the
+// skin or the language changed, so the old ones will not be drawn again).
+void forget_drawn_text();
 
 }  // namespace platform

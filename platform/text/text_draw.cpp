@@ -1,143 +1,118 @@
-// Single-line text drawing: layout with kerning, ellipsis, alignment in the
-// box, and coverage blending over the RGB565 pixels already in the buffer.
+// Single-line text drawing: the line's coverage picture (line_image.h)
+// aligned in the box and blended row by row over the RGB565 pixels already
+// in the buffer.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "platform/text/glyph_blend.h"
+#include "platform/text/line_image.h"
 #include "platform/text/text.h"
 #include "platform/text/text_engine.h"
 
 namespace platform {
 namespace {
 
-using text_internal::Glyph;
-
-struct Placed {
-  const Glyph* glyph;
-  char32_t code_point;
-  int x;  // pen position from the start of the line
-};
-
-struct Rgb8 {
-  int r, g, b;
-};
+using text_internal::BlendColor;
+using text_internal::LineImage;
 
 PixelRect intersect(const PixelRect& a, const PixelRect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
           std::min(a.bottom, b.bottom)};
 }
 
-bool is_space(char32_t c) {
-  return c == U' ' || c == U'\t' || c == 0xA0 || c == 0x3000;
+text_internal::Ellipsis ellipsis_of(const TextStyle& style) {
+  if (style.end_ellipsis) return text_internal::Ellipsis::at_character;
+  if (style.word_ellipsis) return text_internal::Ellipsis::at_word;
+  return text_internal::Ellipsis::none;
 }
 
-// x / 255, rounded, for 0 <= x <= 255 * 255.
-inline int div255(int x) {
-  return ((x + 128) * 257) >> 16;
+uint16_t* row_of(const PixelBuffer& target, int y) {
+  return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target.pixels) + target.stride * y);
 }
 
-inline Rgb8 expand(uint16_t p) {
-  const int r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
-  return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
-}
-
-inline uint16_t pack(int r, int g, int b) {
-  return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
-inline int mix(int d, int s, int a) {
-  return div255(d * (255 - a) + s * a);
-}
-
-// Lays out `text` from pen position 0; returns the line's advance.
-int layout(Font::Impl& font, std::u16string_view text, std::vector<Placed>& out) {
-  out.clear();
-  int pen = 0;
-  uint32_t previous = 0;
-  for (size_t pos = 0; pos < text.size();) {
-    const CodePoint cp = decode_utf16(text, pos);
-    const Glyph& g = font.glyph(cp.value);
-    pen += font.kern(previous, g.index);
-    out.push_back({&g, cp.value, pen});
-    pen += g.advance;
-    previous = g.index;
-    pos += cp.units;
+// The scalar blend of one pixel of the picture, all its layers.
+uint16_t blend_layers(uint16_t pixel, const LineImage& image, int ix, int iy, BlendColor color) {
+  for (int layer = 0; layer < image.layers; ++layer) {
+    const uint8_t r = image.plane(iy, layer, 0)[ix];
+    pixel = image.channels == 1 ? text_internal::blend_pixel(pixel, r, r, r, color)
+                                : text_internal::blend_pixel(pixel, r, image.plane(iy, layer, 1)[ix],
+                                                             image.plane(iy, layer, 2)[ix], color);
   }
-  return pen;
+  return pixel;
 }
 
-// Cuts the laid-out line so that it and "..." fit in `max_width`, and
-// appends the dots. Returns the new advance.
-int apply_ellipsis(Font::Impl& font, std::vector<Placed>& line, int max_width, bool at_word) {
-  const Glyph& dot = font.glyph(U'.');
-  const int dots_width = 3 * dot.advance + 2 * font.kern(dot.index, dot.index);
-  const int available = max_width - dots_width;
-  size_t keep = 0;
-  while (keep < line.size() && line[keep].x + line[keep].glyph->advance <= available) ++keep;
-  if (at_word && keep < line.size() && !is_space(line[keep].code_point)) {
-    size_t word_end = keep;
-    while (word_end > 0 && !is_space(line[word_end - 1].code_point)) --word_end;
-    if (word_end > 0) keep = word_end;  // a first word that does not fit is cut anyway
-  }
-  while (keep > 0 && is_space(line[keep - 1].code_point)) --keep;
-  line.resize(keep);
-  int pen = 0;
-  uint32_t previous = 0;
-  if (!line.empty()) {
-    pen = line.back().x + line.back().glyph->advance;
-    previous = line.back().glyph->index;
-  }
-  for (int i = 0; i < 3; ++i) {
-    pen += font.kern(previous, dot.index);
-    line.push_back({&dot, U'.', pen});
-    pen += dot.advance;
-    previous = dot.index;
-  }
-  return pen;
+uint16_t* pixel_at(const PixelBuffer& target, int x, int y) {
+  return row_of(target, y) + x;
 }
 
-// The smallest rectangle holding both (an empty one holds nothing).
-void grow(PixelRect& r, int left, int top, int right, int bottom) {
-  if (left >= right || top >= bottom) return;
-  if (r.left >= r.right || r.top >= r.bottom) {
-    r = {left, top, right, bottom};
-    return;
-  }
-  r = {std::min(r.left, left), std::min(r.top, top), std::max(r.right, right), std::max(r.bottom, bottom)};
+// True when the rectangle of the target holds `pixels` (rows of `width`).
+bool holds(const PixelBuffer& target, int x, int y, int width, int height,
+           const std::vector<uint16_t>& pixels) {
+  const size_t row_bytes = static_cast<size_t>(width) * sizeof(uint16_t);
+  for (int row = 0; row < height; ++row)
+    if (std::memcmp(pixel_at(target, x, y + row), pixels.data() + static_cast<size_t>(row) * width,
+                    row_bytes) != 0)
+      return false;
+  return true;
 }
 
-void blit_glyph(const PixelBuffer& target, const PixelRect& area, const Glyph& g, int gx, int gy, Rgb8 color,
-                uint16_t solid, PixelRect& touched) {
-  const int x0 = std::max(gx, area.left), x1 = std::min(gx + g.width, area.right);
-  const int y0 = std::max(gy, area.top), y1 = std::min(gy + g.height, area.bottom);
+void copy_in(const PixelBuffer& target, int x, int y, int width, int height,
+             const std::vector<uint16_t>& pixels) {
+  for (int row = 0; row < height; ++row)
+    std::memcpy(pixel_at(target, x, y + row), pixels.data() + static_cast<size_t>(row) * width,
+                static_cast<size_t>(width) * sizeof(uint16_t));
+}
+
+void copy_out(const PixelBuffer& target, int x, int y, int width, int height, std::vector<uint16_t>& pixels) {
+  pixels.resize(static_cast<size_t>(width) * height);
+  for (int row = 0; row < height; ++row)
+    std::memcpy(pixels.data() + static_cast<size_t>(row) * width, pixel_at(target, x, y + row),
+                static_cast<size_t>(width) * sizeof(uint16_t));
+}
+
+// Blends the picture at (ox, oy) of the target, inside `area`. Pixels
+// covered a third time are finished after their row: blended from the value
+// they had before the text, once per covering glyph in order.
+void blend_image(const PixelBuffer& target, const PixelRect& area, const LineImage& image, int ox, int oy,
+                 BlendColor color, uint16_t mark) {
+  const int x0 = std::max(ox, area.left), x1 = std::min(ox + image.width, area.right);
+  const int y0 = std::max(oy, area.top), y1 = std::min(oy + image.height, area.bottom);
   if (x0 >= x1 || y0 >= y1) return;
-  grow(touched, x0, y0, x1, y1);
-  const size_t row_bytes = static_cast<size_t>(g.width) * g.channels;
+  const auto& overlaps = image.overlaps;
+  auto next = std::lower_bound(overlaps.begin(), overlaps.end(), y0 - oy,
+                               [](const LineImage::Overlap& o, int y) { return o.y < y; });
+  struct Saved {
+    int x;
+    uint16_t before;
+  };
+  static std::vector<Saved> saved;  // reused: drawing happens on the user-interface thread
+  const int ix0 = x0 - ox;
+  text_internal::CoverageRow coverage;
+  coverage.channels = image.channels;
+  coverage.layers = image.layers;
   for (int y = y0; y < y1; ++y) {
-    auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target.pixels) + target.stride * y);
-    const uint8_t* cov = g.coverage.data() + row_bytes * (y - gy);
-    if (g.channels == 1) {
-      for (int x = x0; x < x1; ++x) {
-        const int a = cov[x - gx];
-        if (a == 0) continue;
-        if (a == 255) {
-          row[x] = solid;
-          continue;
-        }
-        const Rgb8 d = expand(row[x]);
-        row[x] = pack(mix(d.r, color.r, a), mix(d.g, color.g, a), mix(d.b, color.b, a));
-      }
-    } else {
-      for (int x = x0; x < x1; ++x) {
-        const uint8_t* c = cov + (x - gx) * 3;
-        if ((c[0] | c[1] | c[2]) == 0) continue;
-        if ((c[0] & c[1] & c[2]) == 255) {
-          row[x] = solid;
-          continue;
-        }
-        const Rgb8 d = expand(row[x]);
-        row[x] = pack(mix(d.r, color.r, c[0]), mix(d.g, color.g, c[1]), mix(d.b, color.b, c[2]));
-      }
+    const int iy = y - oy;
+    uint16_t* row = row_of(target, y);
+    const auto row_end =
+        std::find_if(next, overlaps.end(), [iy](const LineImage::Overlap& o) { return o.y != iy; });
+    saved.clear();
+    for (auto o = next; o != row_end; ++o) {
+      const int x = ox + o->x;
+      if (x >= x0 && x < x1 && (saved.empty() || saved.back().x != x)) saved.push_back({x, row[x]});
     }
+    for (int layer = 0; layer < image.layers; ++layer)
+      for (int channel = 0; channel < image.channels; ++channel)
+        coverage.planes[layer][channel] = image.plane(iy, layer, channel) + ix0;
+    text_internal::blend_row(row + x0, coverage, x1 - x0, color, mark);
+    for (const Saved& s : saved) {
+      const int ix = s.x - ox;
+      uint16_t v = blend_layers(s.before, image, ix, iy, color);
+      for (auto o = next; o != row_end; ++o)
+        if (o->x == ix) v = text_internal::blend_pixel(v, o->red, o->green, o->blue, color);
+      row[s.x] = v != s.before ? static_cast<uint16_t>(v | mark) : s.before;
+    }
+    next = row_end;
   }
 }
 
@@ -145,44 +120,54 @@ void blit_glyph(const PixelBuffer& target, const PixelRect& area, const Glyph& g
 
 PixelRect draw_text(const PixelBuffer& target, const PixelRect& clip, const Font* font,
                     std::u16string_view text, const PixelRect& box, const TextStyle& style, TextColor color) {
-  PixelRect touched{};
   if (!font) font = stock_font();
-  if (!font || !target.pixels || text.empty()) return touched;
+  if (!font || !target.pixels || text.empty()) return {};
   const PixelRect area = intersect(intersect(clip, box), {0, 0, target.width, target.height});
-  if (area.left >= area.right || area.top >= area.bottom) return touched;
+  if (area.left >= area.right || area.top >= area.bottom) return {};
 
   Font::Impl& impl = font->impl();
-  static std::vector<Placed> line;  // reused: drawing happens on the user-interface thread
-  int width = layout(impl, text, line);
   const int box_width = box.right - box.left;
-  if ((style.end_ellipsis || style.word_ellipsis) && width > box_width)
-    width = apply_ellipsis(impl, line, box_width, style.word_ellipsis && !style.end_ellipsis);
+  LineImage& image = text_internal::line_image(impl, text, ellipsis_of(style), box_width);
 
   const TextMetrics& m = impl.metrics;
   int x = box.left;
-  if (style.halign == TextHAlign::center) x += (box_width - width) / 2;
-  if (style.halign == TextHAlign::right) x = box.right - width;
+  if (style.halign == TextHAlign::center) x += (box_width - image.advance) / 2;
+  if (style.halign == TextHAlign::right) x = box.right - image.advance;
   int y = box.top;
   if (style.valign == TextVAlign::center) y += (box.bottom - box.top - m.height) / 2;
   if (style.valign == TextVAlign::bottom) y = box.bottom - m.height;
   const int baseline = y + m.ascent;
 
-  const Rgb8 rgb{color.red, color.green, color.blue};
-  const uint16_t solid = pack(color.red, color.green, color.blue);
-  for (const Placed& p : line) {
-    const Glyph& g = *p.glyph;
-    if (g.height > 0) blit_glyph(target, area, g, x + p.x + g.left, baseline - g.top, rgb, solid, touched);
+  const int ox = x + image.left, oy = baseline + image.top;
+  const PixelRect touched = intersect(area, {ox, oy, ox + image.width, oy + image.height});
+  if (touched.left >= touched.right || touched.top >= touched.bottom) return {};
+  const int width = touched.right - touched.left, height = touched.bottom - touched.top;
+
+  // A label drawn again in the same colour over the same pixels (a list row
+  // or an icon label redrawn over its unchanged background) is copied.
+  LineImage::Drawing& last = image.last;
+  const bool same_drawing = last.red == color.red && last.green == color.green && last.blue == color.blue &&
+                            last.mark == style.changed_mark && last.left == touched.left - ox &&
+                            last.top == touched.top - oy && last.width == width && last.height == height &&
+                            !last.after.empty();
+  if (same_drawing && holds(target, touched.left, touched.top, width, height, last.before)) {
+    copy_in(target, touched.left, touched.top, width, height, last.after);
+    return touched;
   }
-  if (impl.logical.underline) {
-    const int top = std::max(baseline + impl.underline_offset, area.top);
-    const int bottom = std::min(baseline + impl.underline_offset + impl.underline_thickness, area.bottom);
-    const int left = std::max(x, area.left), right = std::min(x + width, area.right);
-    for (int row_y = top; row_y < bottom; ++row_y) {
-      auto* row =
-          reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target.pixels) + target.stride * row_y);
-      std::fill(row + left, row + std::max(left, right), solid);
-    }
-    grow(touched, left, top, right, bottom);
+  const size_t old_bytes = image.bytes();
+  if (image.cached) copy_out(target, touched.left, touched.top, width, height, last.before);
+  blend_image(target, area, image, ox, oy, {color.red, color.green, color.blue}, style.changed_mark);
+  if (image.cached) {
+    copy_out(target, touched.left, touched.top, width, height, last.after);
+    last.red = color.red;
+    last.green = color.green;
+    last.blue = color.blue;
+    last.mark = style.changed_mark;
+    last.left = touched.left - ox;
+    last.top = touched.top - oy;
+    last.width = width;
+    last.height = height;
+    text_internal::line_resized(image, old_bytes);
   }
   return touched;
 }

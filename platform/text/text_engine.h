@@ -84,6 +84,7 @@ struct Font::Impl {
   FT_Render_Mode render_mode = FT_RENDER_MODE_NORMAL;
   int underline_offset = 0;  // rows below the baseline
   int underline_thickness = 1;
+  uint64_t serial = 0;  // tells this font from any earlier one at the same address
 
   ~Impl();
   // The cached glyph of a code point, rendered on first use.

@@ -99,6 +99,13 @@ TEST_F(DeviceTest, ExecuteFileStartsExistingFilesThroughTheShell) {
   EXPECT_EQ(starts[0].parameters, u"run");
 }
 
+TEST_F(DeviceTest, ExecuteFileHandsAnAddressToTheShellAsItStands) {
+  for (std::u16string_view address : {u"http://example.org/a/b?c=d", u"mailto:someone@example.org"}) {
+    EXPECT_TRUE(execute_file(address, u""));
+    EXPECT_EQ(device_.device().shell().starts().back().file, address);
+  }
+}
+
 TEST_F(DeviceTest, FindInstalledFileUsesTheInstallDir) {
   std::u16string out = u"untouched";
   EXPECT_FALSE(find_installed_file(u"Maker Weather", u"weather.exe", out));

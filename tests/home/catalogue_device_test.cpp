@@ -6,6 +6,7 @@
 #include "home/catalogue_parts.h"
 #include "home/document.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "tests/testing/temp_device.h"
 
 namespace {
@@ -22,7 +23,11 @@ class CatalogueDeviceTest : public testing_support::DeviceTest {
     document_ = std::make_unique<Document>(std::move(parts));
     return ref;
   }
-  void TearDown() override { document_.reset(); }
+  void TearDown() override {
+    document_.reset();
+    platform::set_current_profile(saved_profile_);
+  }
+  platform::DeviceProfile saved_profile_ = platform::current_profile();
   std::unique_ptr<Document> document_;
 };
 
@@ -52,6 +57,16 @@ TEST_F(CatalogueDeviceTest, AFreshDeviceOffersTheAppletsOfItsLibrariesWithTheirP
   parts.build_applications_catalogue();
   const auto& calc = parts.applications().at(u"Appletcalc");
   EXPECT_NE(parts.icon_list()->icon_for_key(calc.shortcut), nullptr);
+}
+
+TEST_F(CatalogueDeviceTest, OnTheSghI900TheMakersOwnLibraryServesTheBattery) {
+  const platform::DeviceProfile* model = platform::find_device_profile("sgh-i900");
+  ASSERT_NE(model, nullptr);
+  platform::set_current_profile(*model);
+  CatalogueParts& parts = start();
+  EXPECT_EQ(parts.device_model(), u"SGH-i900");
+  EXPECT_EQ(parts.applet_for_kind(u"battery"), u"seccplmain.cpl,2");
+  EXPECT_EQ(parts.settings().at(u"seccplmain.cpl,2").kind, u"battery");
 }
 
 TEST_F(CatalogueDeviceTest, ALibraryDroppedIntoWindowsShowsUpAtTheNextStart) {

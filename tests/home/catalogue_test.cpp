@@ -8,6 +8,7 @@
 
 #include "base/folder_walker.h"
 #include "base/registry.h"
+#include "base/system_info.h"
 #include "home/catalogue_parts.h"
 #include "home/document.h"
 #include "home/icons/icon_list_file.h"
@@ -189,6 +190,16 @@ TEST_F(CatalogueTest, LibrariesThatCannotServeContributeNothingAndAreNotAskedAga
   // Each applet's icon is in the icon list under its reference.
   ASSERT_NE(parts.icon_list()->icon_for_key(u"cplmain.cpl,0"), nullptr);
   EXPECT_EQ(parts.icon_list()->icon_for_key(u"noicon.cpl,0"), nullptr);
+}
+
+TEST_F(CatalogueTest, TheModelTextIsEmptyWhenItDoesNotFitTheQuerysBuffer) {
+  set_model(std::u16string(1023, u'm'));
+  EXPECT_EQ(device_model_text().size(), 1023u);
+  set_model(std::u16string(1024, u'm'));
+  EXPECT_EQ(device_model_text(), u"");
+  CatalogueParts& parts = make_document();
+  EXPECT_EQ(parts.device_model(), u"");
+  EXPECT_TRUE(device_log().starts_with(u"Device Name \n"));
 }
 
 TEST_F(CatalogueTest, TheDeviceReportHoldsTheModelTheLibrariesAndTheFirstApplicationsBuild) {

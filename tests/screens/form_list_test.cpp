@@ -143,8 +143,7 @@ TEST_F(FormListTest, ProgramsAndAppletsShowTheirOwnIconAndKnownKindsTheSkinsPict
   EXPECT_FALSE(camera.require_child(u"iconnode").visible());
   auto& image = dynamic_cast<ImageElement&>(camera.require_child(u"image"));
   EXPECT_TRUE(image.visible());
-  EXPECT_EQ(image.picture(),
-            dynamic_cast<ImageElement&>(camera.require_child(u"image_camera")).picture());
+  EXPECT_EQ(image.picture(), dynamic_cast<ImageElement&>(camera.require_child(u"image_camera")).picture());
   // The name goes through the language table; the mark follows the bit.
   EXPECT_FALSE(camera.require_child(u"checked").visible());
   form_->item_activated(list(), 1);

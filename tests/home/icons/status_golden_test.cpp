@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 
@@ -11,7 +12,9 @@
 #include "device/device_control.h"
 #include "gfx/render_surface.h"
 #include "home/icons/icon_page.h"
+#include "platform/device.h"
 #include "platform/phone/phone.h"
+#include "platform/programs/companions.h"
 #include "platform/programs/weather_service.h"
 #include "tests/home/icons/status_fixture.h"
 #include "tests/testing/golden.h"
@@ -50,12 +53,25 @@ class StatusGolden : public testing_support::StatusIconTest,
     lv::set_profile(lv::kProfileVibrate);
     // The weather as the daemon will publish it, published already.
     install(u"weather");
+    quiet_weather_daemon();
     weather_.place = u"Oslo";
     weather_.temperature = u"21\u00B0";
     weather_.code = 32;
     weather_.show_icon = true;
     ASSERT_TRUE(platform::write_weather(weather_));
     ASSERT_TRUE(platform::publish_weather(weather_));
+  }
+  // Every new weather icon starts the daemon, which publishes the weather
+  // file on its own time and could overwrite a state the test has just
+  // published; here the daemon does nothing, so the states drawn are the
+  // test's own.
+  static void quiet_weather_daemon() {
+    const platform::Companion& weather = *platform::find_companion(u"weather");
+    const auto daemon =
+        platform::Device::current()->host_path(std::u16string(weather.folder) + u"\\weatherdaemon.exe");
+    ASSERT_TRUE(daemon);
+    std::ofstream(*daemon, std::ios::trunc) << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(*daemon, std::filesystem::perms::owner_all);
   }
   const std::string& skin() const { return std::get<0>(GetParam()); }
   int shift() const { return std::get<1>(GetParam()); }

@@ -143,7 +143,7 @@ TEST_F(DeviceTest, TheShellPicksAPictureForEveryKindOfFile) {
 
   // No picture for what is not there, nor for a shortcut to nothing.
   for (const char16_t* path : {u"\\My Documents\\missing.txt", u"\\Windows\\Start Menu\\Gone.lnk",
-                               u"\\Windows\\Start Menu\\Loop.lnk", u"\\Nowhere"}) {
+                               u"\\Windows\\Start Menu\\Loop.lnk", u"\\Nowhere", u""}) {
     EXPECT_FALSE(shell_file_icon(path)) << to_utf8(path);
     EXPECT_FALSE(index(path)) << to_utf8(path);
   }

@@ -40,6 +40,7 @@ TEST_F(DeviceTest, ALibraryFileIsFoundByBareNameOrDevicePathInAnyCase) {
     ASSERT_NE(library, nullptr) << to_utf8(name);
     EXPECT_NE(library->find("CPlApplet"), nullptr);
     EXPECT_EQ(library->find("cplapplet"), nullptr) << "names are exact";
+    EXPECT_EQ(library->find("malloc"), nullptr) << "only the library's own exports";
     EXPECT_EQ(library->find(std::string_view("CPlApplet\0x", 11)), nullptr);
     EXPECT_EQ(library->name(), name);
   }
