@@ -106,6 +106,7 @@ void Starter::quit_with(std::u16string_view text) {
 }
 
 void Starter::splash_step() {
+  if (loading_) return;  // the load under way shows what was asked
   auto* stack = dynamic_cast<ElementFormStack*>(&application_.form_stack());
   if (!stack || !splash_properties_.load_skin(u"%app_path%/skins/bin/splash.skin",
                                               application_.game_base().screen().scale_shift)) {
@@ -119,6 +120,12 @@ void Starter::splash_step() {
 }
 
 void Starter::load_sequence() {
+  if (loading_) return;
+  loading_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{loading_};
   application_.pump();
   if (!load_user_language(main_properties_.language(), u"Lumivale", 0x0409)) {
     quit_with(kNoLanguages);

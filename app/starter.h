@@ -88,6 +88,10 @@ class Starter final : public AppListener, public TimerListener, public MainFormH
   bool lock_requested_ = false;
   bool first_screen_ = false;
   double load_stopwatch_ = 0;  // seconds of the tick count at the last "load time" line
+  // The load step lets messages run; a start word handed over meanwhile must
+  // not start it again inside itself (a second document while the first is
+  // being built).
+  bool loading_ = false;
 };
 
 }  // namespace lv

@@ -1,8 +1,14 @@
 #include "screens/screen_set.h"
 
 #include "base/log.h"
+#include "device/contacts.h"
 #include "home/document.h"
 #include "screens/device_task_source.h"
+#include "screens/form_calendar.h"
+#include "screens/form_contact.h"
+#include "screens/form_contacts_list.h"
+#include "screens/form_favorites.h"
+#include "screens/form_finder.h"
 #include "screens/form_first.h"
 #include "screens/form_list.h"
 #include "screens/form_task.h"
@@ -11,6 +17,11 @@ namespace lv {
 
 ScreenSet::ScreenSet(Properties& properties, ElementFormStack& stack, std::function<void()> guide_done)
     : guide_(std::make_unique<FormFirst>(properties, stack, std::move(guide_done))),
+      contacts_list_(std::make_unique<FormContactsList>(properties, stack)),
+      contact_(std::make_unique<FormContact>(properties, stack)),
+      calendar_(std::make_unique<FormCalendar>(properties, stack)),
+      favorites_(std::make_unique<FormFavorites>(properties, stack)),
+      finder_(std::make_unique<FormFinder>(properties, stack)),
       list_(std::make_unique<FormList>(properties, stack)),
       task_list_(std::make_unique<FormTask>(properties, stack, std::make_unique<DeviceTaskSource>(),
                                             std::make_unique<DeviceTaskIcons>())) {}
@@ -33,19 +44,23 @@ void ScreenSet::open_task_list(Point at) {
   task_list_->open(at);
 }
 void ScreenSet::open_contacts_list() {
-  log() << u"screen not available: contacts\n";
+  contacts_list_->open();
 }
-void ScreenSet::open_contact(int32_t, Point) {
-  log() << u"screen not available: contact\n";
+void ScreenSet::open_contact(int32_t id, Point at) {
+  Document* document = Document::instance();
+  ContactBook* book = document ? document->contact_book() : nullptr;
+  if (!book || id == 0) return;
+  const ContactRecord contact = book->contact_by_oid(static_cast<uint32_t>(id));
+  if (contact.oid != 0) contact_->open(contact, at);
 }
-void ScreenSet::open_calendar(Point) {
-  log() << u"screen not available: calendar\n";
+void ScreenSet::open_calendar(Point at) {
+  calendar_->open(at);
 }
 void ScreenSet::open_finder() {
-  log() << u"screen not available: finder\n";
+  finder_->open();
 }
 void ScreenSet::open_favorites() {
-  log() << u"screen not available: favorites\n";
+  favorites_->open();
 }
 
 void ScreenSet::show_guide(bool on) {

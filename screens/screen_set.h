@@ -11,6 +11,11 @@
 namespace lv {
 
 class FormFirst;
+class FormContactsList;
+class FormContact;
+class FormCalendar;
+class FormFavorites;
+class FormFinder;
 class FormList;
 class FormTask;
 
@@ -33,6 +38,11 @@ class ScreenSet final : public SecondaryScreens {
 
  private:
   std::unique_ptr<FormFirst> guide_;
+  std::unique_ptr<FormContactsList> contacts_list_;
+  std::unique_ptr<FormContact> contact_;
+  std::unique_ptr<FormCalendar> calendar_;
+  std::unique_ptr<FormFavorites> favorites_;
+  std::unique_ptr<FormFinder> finder_;
   std::unique_ptr<FormList> list_;
   std::unique_ptr<FormTask> task_list_;
 };

@@ -36,6 +36,8 @@ int run_tasks_command(const std::string& command, const std::vector<std::string>
 // "weather [VERB ARGS]": the weather program's service (ctl_weather.cpp).
 int run_weather(const std::vector<std::string>& args);
 
+// "card [insert|remove]": the storage card (ctl_storage.cpp).
+int run_card(const std::vector<std::string>& args);
 // applets, applet open, icon: settings libraries and icons (ctl_applets.cpp).
 bool is_applets_command(const std::string& command);
 int run_applets_command(const std::string& command, const std::vector<std::string>& args);

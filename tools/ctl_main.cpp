@@ -96,6 +96,8 @@ Contacts and calendar (every change reaches running programs as a notice):
                             minutes); --publish publishes it at once
   weather nowhere|default [--publish]
                             the service does not know the place / the default weather
+  card [insert|remove]      whether the storage card is in, or take it out ("\Storage
+                            Card" vanishes for every program) and put it back
   applets                   list every settings library of \Windows as a control panel
                             sees it: LIBRARY,INDEX NAME INFO ICON_ID per applet
                             (tab-separated), "# LIBRARY: ..." for each library
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
   if (command != "reg" && command != "phone" && !ctl::is_device_command(command) &&
       !ctl::is_pim_command(command) && !ctl::is_programs_command(command) && !ctl::is_text_command(command) &&
       !ctl::is_home_command(command) && !ctl::is_applets_command(command) &&
-      !ctl::is_tasks_command(command) && command != "weather") {
+      !ctl::is_tasks_command(command) && command != "weather" && command != "card") {
     std::fprintf(stderr, "lumivale-ctl: unknown command '%s' (try --help)\n", command.c_str());
     return 2;
   }
@@ -169,6 +171,7 @@ int main(int argc, char** argv) {
   lv::log() << platform::from_utf8(line) << u"\n";
   if (command == "phone") return ctl::run_phone(args);
   if (command == "weather") return ctl::run_weather(args);
+  if (command == "card") return ctl::run_card(args);
   if (ctl::is_home_command(command)) return ctl::run_home_command(command, args);
   if (ctl::is_applets_command(command)) return ctl::run_applets_command(command, args);
   if (ctl::is_pim_command(command)) return ctl::run_pim_command(command, args);

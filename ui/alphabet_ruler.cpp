@@ -21,6 +21,12 @@ void AlphabetRuler::unhook() {
   if (table_) table_->set_geometry_observer(nullptr);
 }
 
+void AlphabetRuler::forget_parts() {
+  button_ = button2_ = nullptr;
+  table_ = nullptr;
+  cells_.clear();
+}
+
 void AlphabetRuler::bind(Properties& properties, Element& container) {
   unhook();
   properties_ = &properties;

@@ -42,6 +42,9 @@ class AlphabetRuler final : public ButtonListener, public GeometryObserver {
   // Finds the buttons and the table below the container (quarde::NodeNotFound
   // when "ruler_button" or "ruler_table" is missing) and measures one cell.
   void bind(Properties& properties, Element& container);
+  // The elements it was bound to are gone (the form was built again from a
+  // new skin): forgets them without touching them, before bind.
+  void forget_parts();
   void set_letters(std::vector<std::u16string> letters);
 
   const std::vector<std::u16string>& letters() const { return letters_; }
