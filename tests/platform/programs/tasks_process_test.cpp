@@ -44,7 +44,8 @@ class TaskProcesses : public testing_support::DeviceTest {
     args.insert(args.begin(), {bin_path("lumivale-ctl"), "--device", device_.root().string()});
     return run_process(args);
   }
-  // Starts a stand-in program and answers its process and window once it shows.
+  // Starts a stand-in program and answers its process and window once it has
+  // come to the front (a new window is listed as visible a moment before).
   std::pair<uint32_t, WindowHandle> start(std::u16string_view program,
                                           std::u16string_view command_line = u"") {
     const auto pid = start_program_process(program, command_line);
@@ -55,6 +56,7 @@ class TaskProcesses : public testing_support::DeviceTest {
         if (w.process_id == *pid && w.visible) window = w.window;
       return window != 0;
     });
+    if (window) wait_until([&] { return get_foreground_window() == window; });
     return {*pid, window};
   }
   static bool listed(WindowHandle window) {
