@@ -1,10 +1,10 @@
 #include "screens/device_task_source.h"
 
+#include "home/icons/icon_list.h"
 #include "platform/icons.h"
 #include "platform/programs/process.h"
 #include "platform/programs/task_windows.h"
 #include "platform/window/window.h"
-#include "screens/icon_picture.h"
 
 namespace lv {
 
@@ -43,12 +43,12 @@ bool DeviceTaskSource::window_exists(TaskWindowHandle window) {
 
 std::unique_ptr<ShellIcon> DeviceTaskIcons::module_icon(std::u16string_view module, uint32_t resource_id) {
   const auto picture = platform::module_icon(module, resource_id);
-  return picture ? shell_icon_from_picture(*picture) : nullptr;
+  return picture ? shell_icon_of(*picture) : nullptr;
 }
 
 FileIcon DeviceTaskIcons::file_icon(std::u16string_view path) {
   FileIcon out;
-  if (const auto picture = platform::shell_file_icon(path)) out.icon = shell_icon_from_picture(*picture);
+  if (const auto picture = platform::shell_file_icon(path)) out.icon = shell_icon_of(*picture);
   out.index = platform::shell_icon_index(path).value_or(-1);
   return out;
 }

@@ -1,6 +1,4 @@
 // The screens the home screen opens: made with it and destroyed with it.
-// Screens that do not exist yet log the request and leave the home screen
-// as it is.
 #pragma once
 
 #include <functional>

@@ -10,7 +10,6 @@
 
 #include "base/keys.h"
 #include "home/icons/home_kinds.h"
-#include "screens/icon_picture.h"
 #include "screens/task_list_element.h"
 #include "tests/home/icons/icon_fixture.h"
 #include "tests/screens/fake_tasks.h"
@@ -41,23 +40,6 @@ TEST(TaskColumns, FollowTheScreensWidthTheSkinAndTheScale) {
     SCOPED_TRACE(std::to_string(c.width) + " shift " + std::to_string(c.shift) + (c.light ? " light" : ""));
     EXPECT_EQ(FormTask::columns_for(c.width, c.shift, c.light), c.columns);
   }
-}
-
-TEST(TaskIconPicture, CoversWhereThePictureIsAtLeastHalfOpaque) {
-  platform::IconPicture picture{3, 1, {0x7FFF0000, 0x8000FF00, 0xFF0000FF}};
-  const auto icon = shell_icon_from_picture(picture);
-  ASSERT_NE(icon, nullptr);
-  EXPECT_EQ(icon->size(), (Size{3, 1}));
-  RenderSurface surface(Size{3, 1});
-  fill(surface, {0, 0, 3, 1}, 0, 0, 0);
-  icon->draw(surface, {0, 0});
-  EXPECT_EQ(surface.target()->at(0, 0), rgb565(0, 0, 0));
-  EXPECT_EQ(surface.target()->at(1, 0), rgb565(0, 255, 0));
-  EXPECT_EQ(surface.target()->at(2, 0), rgb565(0, 0, 255));
-  // Pictures whose pixels do not match their size give no icon.
-  EXPECT_EQ(shell_icon_from_picture({2, 2, {0xFF000000}}), nullptr);
-  EXPECT_EQ(shell_icon_from_picture({0, 0, {}}), nullptr);
-  EXPECT_EQ(shell_icon_from_picture({-1, -1, {0xFF000000}}), nullptr);
 }
 
 class TaskListTest : public testing_support::IconTest {
