@@ -158,7 +158,8 @@ void FormMain::on_timer(Timer& timer) {
     return;
   }
   broadcast_tick();
-  if (pages_) pages_->mark_dirty();
+  // Only a refresh that changed an icon costs a frame.
+  if (pages_) pages_->notice_icon_changes();
   tick_timer_.start(kTickSeconds);
 }
 

@@ -126,6 +126,8 @@ void ProgressElement::load(Properties& properties, NodeRecord record) {
 }
 
 void ProgressElement::set_fraction(double fraction) {
+  // The icons set their state on every refresh; only a change redraws.
+  if (fraction == fraction_) return;
   fraction_ = fraction;
   invalidate_layout();
   mark_dirty();

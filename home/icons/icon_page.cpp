@@ -277,6 +277,13 @@ void IconPage::tick(double seconds) {
   }
 }
 
+void IconPage::notice_icon_changes() {
+  const auto changed = [](const Slot& icon) { return icon && (icon->dirty() || icon->layout_pending()); };
+  bool any = dragged_ && (dragged_->dirty() || dragged_->layout_pending());
+  for (const Page& page : pages_) any = any || std::any_of(page.begin(), page.end(), changed);
+  if (any) mark_dirty();
+}
+
 void IconPage::draw(RenderSurface& surface, Point origin) {
   Element::draw(surface, origin);
   const ClipScope scope(surface, origin, {width(), height()});

@@ -59,6 +59,10 @@ class IconPage : public Element {
   bool drag_mode() const { return drag_mode_; }
   PageIcon* dragged_icon() const { return dragged_.get(); }
   void stop_drag_mode();
+  // The icons are drawn by the page but are not its children, so a change
+  // made to them from outside (the periodic refresh) does not reach the
+  // page: this marks the page dirty when an icon changed.
+  void notice_icon_changes();
   void set_portrait(bool portrait);
   bool portrait() const { return portrait_; }
 

@@ -2,6 +2,7 @@
 // them is published through the registration record.
 #include "platform/window/window.h"
 
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -22,9 +23,15 @@ ThreadQueue::~ThreadQueue() {
 }
 void ThreadQueue::wake() {
   const uint64_t one = 1;
+  signalled.store(true);
   [[maybe_unused]] const ssize_t w = ::write(event_fd, &one, sizeof one);
 }
+void ThreadQueue::wait(int timeout_ms) {
+  pollfd pfd{event_fd, POLLIN, 0};
+  if (::poll(&pfd, 1, timeout_ms) > 0 && (pfd.revents & POLLIN)) signalled.store(true);
+}
 void ThreadQueue::drain() {
+  if (!signalled.exchange(false)) return;
   uint64_t count = 0;
   [[maybe_unused]] const ssize_t r = ::read(event_fd, &count, sizeof count);
 }

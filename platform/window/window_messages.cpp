@@ -26,11 +26,6 @@ bool matches(const Message& m, WindowHandle window, uint32_t first, uint32_t las
   return (window == 0 || m.window == window) && in_range(m.message, first, last);
 }
 
-void wait_on(int fd, int timeout_ms) {
-  pollfd pfd{fd, POLLIN, 0};
-  ::poll(&pfd, 1, timeout_ms);
-}
-
 int ms_until(Clock::time_point when) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
   return left <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left + 1, 1 << 30));
@@ -163,6 +158,7 @@ std::optional<Reply> await_reply(int fd, int timeout_ms, const GiveUp& give_up) 
     if (!wait) return std::nullopt;
     const int ready = ::poll(fds, 2, *wait);
     if (ready < 0 && errno != EINTR) return std::nullopt;
+    if (fds[1].revents & POLLIN) q->signalled.store(true);
     if (fds[0].revents) {
       std::vector<uint8_t> body;
       Reply reply;
@@ -227,7 +223,7 @@ std::optional<LResult> local_send(const std::shared_ptr<ThreadQueue>& target, Wi
     if (call->done.load()) return call->result;
     const auto wait = next_wait(timeout_ms, deadline, give_up);
     if (!wait) return std::nullopt;
-    wait_on(me->event_fd, *wait);
+    me->wait(*wait);
   }
 }
 
@@ -321,7 +317,7 @@ Take take(Message& out, WindowHandle window, uint32_t first, uint32_t last, bool
       }
     }
     if (!block) return Take::none;
-    wait_on(q.event_fd, wait);
+    q.wait(wait);
   }
 }
 
@@ -473,7 +469,7 @@ bool wait_message(uint32_t timeout_ms) {
     if (take(m, 0, 0, 0, false, false) != Take::none) return true;
     const int wait = ms_until(deadline);
     if (wait == 0) return false;
-    wait_on(my_queue()->event_fd, std::min(wait, 10));
+    my_queue()->wait(std::min(wait, 10));
   }
 }
 

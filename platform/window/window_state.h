@@ -58,9 +58,14 @@ struct ThreadQueue {
   ThreadQueue& operator=(const ThreadQueue&) = delete;
   void wake();   // any thread
   void drain();  // the owning thread, before it looks at the queue
+  // The owning thread: sleeps until a wake or `timeout_ms` (-1: no limit).
+  void wait(int timeout_ms);
 
   std::mutex mutex;
   int event_fd = -1;
+  // Set by a wake and by a wait that found the event readable: an idle
+  // thread then looks at its queue without a read that would find nothing.
+  std::atomic<bool> signalled{true};
   std::deque<Message> posted;
   std::deque<Incoming> incoming;
   std::deque<Incoming> idle;  // served when nothing else is queued

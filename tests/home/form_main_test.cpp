@@ -9,9 +9,11 @@
 #include "base/keys.h"
 #include "base/registry.h"
 #include "device/device_control.h"
+#include "gfx/render_surface.h"
 #include "home/icons/icon_page.h"
 #include "home/pages_file.h"
 #include "platform/files.h"
+#include "platform/phone/phone.h"
 #include "skin/language.h"
 #include "tests/home/icons/icon_fixture.h"
 #include "tests/testing/input.h"
@@ -361,6 +363,27 @@ TEST_F(FormMainTest, TheTimerTicksTheIconsEveryFiveSeconds) {
   EXPECT_EQ(events_with(DocumentEvent::tick), ticks + 1);
   scheduler_.advance(5000);
   EXPECT_EQ(events_with(DocumentEvent::tick), ticks + 2);
+}
+
+TEST_F(FormMainTest, OnlyATickThatChangedAnIconCostsAFrame) {
+  start();
+  ASSERT_TRUE(platform::phone::set_battery(60, 1));
+  scheduler_.advance(5000);
+  IconPage& page = form_->pages();
+  // Frames until everything is laid out and in place.
+  RenderSurface surface(Size{240, 320});
+  for (int frame = 0; frame < 100 && (frame == 0 || page.dirty()); ++frame) {
+    page.tick(0.04);
+    draw_element(page, surface, {0, 0});
+  }
+  ASSERT_FALSE(page.dirty());
+  // The same state read again: the sleeping screen stays asleep.
+  scheduler_.advance(5000);
+  EXPECT_FALSE(page.dirty());
+  // The battery ran down: its icon changed, so the page draws again.
+  ASSERT_TRUE(platform::phone::set_battery(40, 1));
+  scheduler_.advance(5000);
+  EXPECT_TRUE(page.dirty());
 }
 
 TEST_F(FormMainTest, LockingDisablesThePagesClosesTheMenuAndShowsPageZero) {
