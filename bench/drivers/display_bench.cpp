@@ -66,6 +66,17 @@ void memcpy_screen(benchmark::State& state) {
   }
 }
 
+// The least any change scan must do: read the frame and the frame before
+// it, once (the C library's compare of two equal frames, which reads both
+// to the end). Beside the memcpy it shows what the machine's reads cost
+// against its copies.
+void read_two_frames(benchmark::State& state) {
+  AlignedBuffer a(static_cast<size_t>(kWidth) * kHeight * 2), b(a.size());
+  std::memset(a.data(), 1, a.size());
+  std::memset(b.data(), 1, b.size());
+  for (auto _ : state) benchmark::DoNotOptimize(std::memcmp(a.data(), b.data(), a.size()));
+}
+
 // The program's frame is 480 x 640; the native screen is turned `turns`
 // quarter turns from it.
 void rotation_present(benchmark::State& state, int turns) {
@@ -125,7 +136,8 @@ int main(int argc, char** argv) {
           "Measures the RotationDriver's present of a 480 x 640 frame for each turn and SlowFB's\n"
           "present of a frame with a tenth of its rows changed, beside a memcpy of the screen,\n"
           "9 repetitions each (median and fastest); prints the ratios of the medians and exits\n"
-          "with 1 when a ratio misses its target (rotation: 2, SlowFB: below 1).");
+          "with 1 when a ratio misses its target (rotation: 2, SlowFB: below 1). Also prints a\n"
+          "compare that only reads both frames, the least any change scan costs.");
       return 0;
     }
   auto options = [](benchmark::internal::Benchmark* b) {
@@ -136,6 +148,7 @@ int main(int argc, char** argv) {
                          [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
   };
   options(benchmark::RegisterBenchmark("memcpy/screen", memcpy_screen));
+  options(benchmark::RegisterBenchmark("read/two_frames", read_two_frames));
   const char* rotations[] = {"rotation/present_turn0", "rotation/present_turn1", "rotation/present_turn2",
                              "rotation/present_turn3"};
   for (int turns = 0; turns < 4; ++turns)
@@ -161,6 +174,10 @@ int main(int argc, char** argv) {
     std::printf("%-28s %10.1f %10.1f %8.2f %8.1f%s\n", c.ours, ours, reference, ratio, c.target,
                 ok ? "" : "  MISSED");
   }
+  const double floor = reporter.median("read/two_frames");
+  if (floor > 0 && reference > 0)
+    std::printf("%-28s %10.1f %10.1f %8.2f %8s  (reading both frames, the floor of any change scan)\n",
+                "read/two_frames", floor, reference, floor / reference, "-");
   benchmark::Shutdown();
   return missed ? 1 : 0;
 }
