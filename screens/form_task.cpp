@@ -69,17 +69,28 @@ void FormTask::open(Point at) {
   showing_ = true;
   closing_.clear();
   cursor_ = -1;
-  refresh();
+  refresh(false);
   root().set_visibility_animation(make_point_animation(at));
   show(false, true);
 }
 
-void FormTask::refresh() {
+void FormTask::refresh(bool keep_place) {
   table_.list();
   columns_ = columns_for(stack().screen_size().width, properties().scale_shift(),
                          base_name(properties().path()) == u"light");
   cursor_ = std::min(cursor_, table_.size() - 1);
-  if (list_) list_->reset(rows());
+  if (list_) {
+    const int count = rows();
+    if (keep_place && list_->count() == count) {
+      // The same rows: bound again where they are, so the list does not
+      // jump back to the top under the user's finger.
+      list_->refresh_all();
+    } else {
+      const int first = keep_place ? list_->before() + 1 : 0;
+      list_->reset(count);
+      if (first > 0 && count > 0) list_->scroll_to(std::min(first, count - 1));
+    }
+  }
   root().mark_dirty();
 }
 

@@ -37,8 +37,9 @@ class FormTask final : public Form, public ListProvider, public ButtonListener, 
 
   // Lists the programs and shows the list, opening from `at` (the task icon).
   void open(Point at);
-  // Lists the programs again and lays the rows out for the screen.
-  void refresh();
+  // Lists the programs again and lays the rows out for the screen; with
+  // `keep_place` the rows shown stay in view (opening starts at the top).
+  void refresh(bool keep_place = true);
   // The per-frame look at the programs asked to close: the first whose
   // window is gone leaves the closing list and the list is refreshed.
   void update();

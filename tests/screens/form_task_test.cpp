@@ -216,6 +216,33 @@ TEST_F(TaskListTest, RowsHoldAsManyAsTheScreenAndTheLastHidesWhatIsLeft) {
   EXPECT_TRUE(shown(row(1).slot(5)));
 }
 
+TEST_F(TaskListTest, RefreshesKeepTheRowsInViewAndOpeningStartsAtTheTop) {
+  programs(15);
+  open();
+  ListElement& list = *form_->list();
+  ASSERT_EQ(list.count(), 5);
+  list.scroll_to(3);
+  frames(2);
+  const int first = list.before() + 1;
+  ASSERT_GT(first, 0);
+  // A refresh with the same rows (a program asked to close, a notice).
+  form_->refresh();
+  frames(2);
+  EXPECT_EQ(list.before() + 1, first);
+  // Three programs end: a row fewer; the list stays down (filled to its
+  // end), not back at the top.
+  for (const char16_t* title : {u"P1", u"P2", u"P3"}) source_->end(source_->titled(title)->window);
+  form_->refresh();
+  frames(2);
+  ASSERT_EQ(list.count(), 4);
+  EXPECT_GT(list.before() + 1, 0);
+  EXPECT_NE(list.item_at_index(3), nullptr);
+  click(dynamic_cast<ButtonElement&>(form_->root().require_child(u"btnBack")));
+  frames(40);
+  open();
+  EXPECT_EQ(list.before(), -1);
+}
+
 TEST_F(TaskListTest, TheLightSkinHoldsTwoARowOnASmallScreen) {
   ASSERT_TRUE(load_bundled_skin("light"));
   programs(5);
