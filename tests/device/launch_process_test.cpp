@@ -114,10 +114,6 @@ TEST_F(LauncherInThisProcess, AStartedProgramTakesTheScreenAndBackReturnsToTheLa
 
 class LauncherProcess : public testing_support::DeviceTest {
  protected:
-  testing_support::ProcessResult ctl(std::vector<std::string> args) {
-    args.insert(args.begin(), {bin_path("lumivale-ctl"), "--device", device_.root().string()});
-    return run_process(args);
-  }
   uint16_t screen_pixel(const std::string& name, int x, int y) {
     const auto file = device_.root() / name;
     const auto shot = ctl({"screenshot", file.string()});

@@ -52,10 +52,6 @@ class PimProcess : public testing_support::DeviceTest {
     unregister_class(u"PimTestWindow");
     std::filesystem::remove_all(dir_);
   }
-  testing_support::ProcessResult ctl(std::vector<std::string> args) {
-    args.insert(args.begin(), {bin_path("lumivale-ctl"), "--device", device_.root().string()});
-    return run_process(args);
-  }
   std::string file(const std::string& name, const std::string& text) {
     const auto path = dir_ / name;
     std::ofstream(path, std::ios::binary) << text;

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace testing_support {
 
@@ -15,6 +16,14 @@ std::string bin_path(const std::string& name) {
   // The build's own bin folder, unless the environment points elsewhere.
   const char* dir = std::getenv("LUMIVALE_BIN_DIR");
   return std::string(dir && *dir ? dir : LUMIVALE_BIN_DIR) + "/" + name;
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
 }
 
 ProcessResult run_process(const std::vector<std::string>& argv) {

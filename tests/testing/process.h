@@ -1,6 +1,8 @@
 // Running the project's commands as real processes.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,11 @@ std::string bin_path(const std::string& name);
 
 // Runs `argv` (argv[0] is the program path) and waits for it.
 ProcessResult run_process(const std::vector<std::string>& argv);
+
+// Asks `done` every 20 ms until it holds or `limit` passed; its last answer.
+// For what another process does in its own time.
+bool wait_until(const std::function<bool()>& done,
+                std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // A program left running while the test works with it (its output goes to
 // /dev/null); SIGTERM when the object goes, SIGKILL when that is not heeded

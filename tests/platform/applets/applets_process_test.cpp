@@ -25,23 +25,12 @@ using namespace platform;
 using namespace std::chrono_literals;
 using testing_support::bin_path;
 using testing_support::run_process;
-
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return done();
-}
+using testing_support::wait_until;
 
 class AppletProcesses : public testing_support::DeviceTest {
  protected:
   ~AppletProcesses() override {
     for (const auto& p : running_programs()) ::kill(static_cast<pid_t>(p.pid), SIGTERM);
-  }
-  testing_support::ProcessResult ctl(std::vector<std::string> args) {
-    args.insert(args.begin(), {bin_path("lumivale-ctl"), "--device", device_.root().string()});
-    return run_process(args);
   }
   std::optional<RunningProgram> control_panel_titled(const std::u16string& title) {
     for (const auto& p : running_programs())

@@ -28,21 +28,10 @@ using namespace platform;
 using namespace std::chrono_literals;
 using testing_support::bin_path;
 using testing_support::run_process;
-
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return done();
-}
+using testing_support::wait_until;
 
 class ProgramProcesses : public testing_support::DeviceTest {
  protected:
-  testing_support::ProcessResult ctl(std::vector<std::string> args) {
-    args.insert(args.begin(), {bin_path("lumivale-ctl"), "--device", device_.root().string()});
-    return run_process(args);
-  }
   // The running program of that process, once it shows its window.
   std::optional<RunningProgram> running(uint32_t pid) {
     for (const auto& p : running_programs())

@@ -29,21 +29,10 @@ using namespace platform;
 using namespace std::chrono_literals;
 using testing_support::bin_path;
 using testing_support::run_process;
-
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return done();
-}
+using testing_support::wait_until;
 
 class TaskProcesses : public testing_support::DeviceTest {
  protected:
-  testing_support::ProcessResult ctl(std::vector<std::string> args) {
-    args.insert(args.begin(), {bin_path("lumivale-ctl"), "--device", device_.root().string()});
-    return run_process(args);
-  }
   // Starts a stand-in program and answers its process and window once it has
   // come to the front (a new window is listed as visible a moment before).
   std::pair<uint32_t, WindowHandle> start(std::u16string_view program,

@@ -79,11 +79,6 @@ TEST(WeatherState, AFailedWriteKeepsTheOldFile) {
 
 class WeatherProcesses : public testing_support::DeviceTest {
  protected:
-  testing_support::ProcessResult ctl(std::vector<std::string> args) {
-    args.insert(args.begin(),
-                {testing_support::bin_path("lumivale-ctl"), "--device", device_.root().string()});
-    return testing_support::run_process(args);
-  }
   std::u16string published(const char16_t* name) {
     platform::RegValue v;
     if (device_.device().registry().query(platform::RegRoot::current_user, u"Software\\NELM\\Weather", name,

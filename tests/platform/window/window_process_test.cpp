@@ -36,10 +36,6 @@ class Processes : public testing_support::DeviceTest {
     backend_ = ready->substr(ready.value().rfind(' ') + 1);
     return std::stoull(ready->substr(6));
   }
-  testing_support::ProcessResult ctl(std::vector<std::string> args) {
-    args.insert(args.begin(), {bin_path("lumivale-ctl"), "--device", device_.root().string()});
-    return run_process(args);
-  }
   std::string backend_;
 };
 
