@@ -61,6 +61,7 @@ class Application final : public FormStackHost, public EditHost {
   // The form stack's entry points.
   void tick(double seconds) { form_stack_->tick(seconds); }
   bool needs_redraw(bool count_previous) { return form_stack_->needs_redraw(count_previous); }
+  bool asleep() const { return form_stack_->asleep(); }
   void set_redraw() { form_stack_->set_redraw(); }
   void render_frame(const FrameTarget& target) { form_stack_->render_frame(target); }
   void pointer_move(const PointerEvent& event) { form_stack_->pointer_move(event); }

@@ -192,7 +192,13 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
     case msg::timer:
       if (wparam == kFrameTimerId && !inactive_ && !main_loop_blocked() && !display_) {
         application_.tick(take_elapsed(platform::tick_count()));
-        platform::invalidate_window(main_window_, false);
+        if (application_.needs_redraw(true)) {
+          platform::invalidate_window(main_window_, false);
+        } else if (application_.asleep()) {
+          // Nothing moves: no more frames until something wakes the forms.
+          stop_frame_timer();
+          frame_timer_slept_ = true;
+        }
       }
       break;
     case msg::pointer_move: {
@@ -329,6 +335,7 @@ void GameBase::run() {
     }
     platform::translate_message(message);
     platform::dispatch_message(message);
+    after_message();
   }
 }
 
@@ -342,6 +349,7 @@ void GameBase::pump() {
     }
     platform::translate_message(message);
     platform::dispatch_message(message);
+    after_message();
     if (message.message == msg::timer && message.wparam == kFrameTimerId && message.window == main_window_)
       break;
   }
@@ -382,11 +390,26 @@ void GameBase::set_game_input(bool on) {
 }
 
 void GameBase::start_frame_timer() {
-  if (main_window_) platform::set_timer(main_window_, kFrameTimerId, kFrameTimerMs);
+  frame_timer_slept_ = false;
+  if (!main_window_) return;
+  platform::set_timer(main_window_, kFrameTimerId, kFrameTimerMs);
+  frame_timer_running_ = true;
 }
 
 void GameBase::stop_frame_timer() {
-  if (main_window_) platform::kill_timer(main_window_, kFrameTimerId);
+  frame_timer_slept_ = false;
+  if (!main_window_) return;
+  platform::kill_timer(main_window_, kFrameTimerId);
+  frame_timer_running_ = false;
+}
+
+void GameBase::after_message() {
+  if (!frame_timer_slept_ || display_) return;
+  if (application_.needs_redraw(false) || !application_.asleep()) {
+    // The time asleep is no animation step.
+    take_elapsed(platform::tick_count());
+    start_frame_timer();
+  }
 }
 
 void GameBase::close_display() {

@@ -41,6 +41,12 @@ class GameBase {
   void run();
   // Runs pending messages without waiting, then one frame if time passed.
   void pump();
+  // After each message of the main loop: a frame timer stopped while the
+  // forms slept starts again when something woke them (input, a timer's
+  // refresh, a notice from the device).
+  void after_message();
+  // Whether the 40 ms frame timer of windowed drawing runs.
+  bool frame_timer_running() const { return frame_timer_running_; }
   void frame(bool only_if_time_passed);
 
   void bring_to_front();
@@ -108,6 +114,8 @@ class GameBase {
   platform::WindowHandle edit_window_ = 0;
   platform::WindowHandle sip_pref_window_ = 0;
   bool inactive_ = false;
+  bool frame_timer_running_ = false;
+  bool frame_timer_slept_ = false;  // stopped because the forms slept
   int last_up_x_ = kNoPointerUp;
   int last_up_y_ = kNoPointerUp;
   OverlayEdit* active_edit_ = nullptr;

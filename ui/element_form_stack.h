@@ -62,7 +62,7 @@ class ElementFormStack final : public FormStack {
   // Frames in which nothing changed before the top form stops being ticked.
   static constexpr int kQuietFrames = 50;
   // Whether the last tick walked the top form's tree (tests and benchmarks).
-  bool asleep() const { return quiet_frames_ >= kQuietFrames; }
+  bool asleep() const override { return quiet_frames_ >= kQuietFrames && !transition_; }
   void render_frame(const FrameTarget& target) override;
   void pointer_move(const PointerEvent& event) override;
   bool pointer_event(const PointerEvent& event) override;

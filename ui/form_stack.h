@@ -45,6 +45,9 @@ class FormStack {
   // Whether anything asked for a frame; with `count_previous`, a frame also
   // follows every needed one.
   virtual bool needs_redraw(bool count_previous) = 0;
+  // Nothing moves and nothing will until input or a change from outside:
+  // the frame may stop its frame timer.
+  virtual bool asleep() const { return false; }
   virtual void set_redraw() = 0;
   virtual void render_frame(const FrameTarget& target) = 0;
   virtual void pointer_move(const PointerEvent& event) = 0;

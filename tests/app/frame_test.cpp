@@ -28,11 +28,14 @@ class RecordingStack final : public FormStack {
     std::vector<PointerEvent> pointers;
     std::vector<KeyEvent> keys;
     std::vector<std::u16string> texts;
+    bool asleep = false;  // what the forms answer
+    bool redraw = false;
   };
   explicit RecordingStack(Log& log) : log_(log) {}
   bool empty() const override { return false; }
   void tick(double) override {}
-  bool needs_redraw(bool) override { return false; }
+  bool needs_redraw(bool) override { return log_.redraw; }
+  bool asleep() const override { return log_.asleep; }
   void set_redraw() override {}
   void render_frame(const FrameTarget&) override {}
   void pointer_move(const PointerEvent&) override {}
@@ -96,6 +99,31 @@ class FrameTest : public testing_support::DeviceTest {
   std::unique_ptr<Application> app_;
   platform::WindowHandle window_ = 0;
 };
+
+TEST_F(FrameTest, TheFrameTimerStopsWhileTheFormsSleepAndStartsWhenTheyWake) {
+  GameBase& base = app_->game_base();
+  ASSERT_FALSE(base.has_display());
+  ASSERT_TRUE(base.frame_timer_running());
+  const auto frame_tick = [&] { send(msg::timer, GameBase::kFrameTimerId, 0); };
+  frame_tick();
+  EXPECT_TRUE(base.frame_timer_running());  // awake: the timer goes on
+  forms_.asleep = true;
+  frame_tick();
+  EXPECT_FALSE(base.frame_timer_running());
+  base.after_message();
+  EXPECT_FALSE(base.frame_timer_running());  // nothing woke them
+  // A change from outside (a refresh that changed an icon) wants a frame.
+  forms_.redraw = true;
+  base.after_message();
+  EXPECT_TRUE(base.frame_timer_running());
+  forms_.redraw = false;
+  frame_tick();
+  EXPECT_FALSE(base.frame_timer_running());
+  // Input wakes the forms.
+  forms_.asleep = false;
+  base.after_message();
+  EXPECT_TRUE(base.frame_timer_running());
+}
 
 TEST_F(FrameTest, TheMainWindowCarriesTheInstanceClassAndTitle) {
   ASSERT_NE(window_, 0u);
