@@ -9,6 +9,7 @@
 #include "platform/phone/phone.h"
 #include "platform/profile.h"
 #include "platform/window/clip_region.h"
+#include "platform/window/window.h"
 #include "platform/window/window_state.h"
 
 namespace platform {
@@ -181,6 +182,22 @@ void Screen::copy_in(int x, int y, const uint16_t* source, size_t source_stride,
   }
 }
 
+void Screen::paint_shell_bars(const Rect& window, uint16_t colour, uint16_t edge) {
+  std::lock_guard lock(screen_mutex);
+  const int left = std::clamp(window.left, 0, width_), right = std::clamp(window.right, left, width_);
+  const int top = std::clamp(window.top, 0, height_), bottom = std::clamp(window.bottom, top, height_);
+  for (int row = 0; row < height_; ++row) {
+    uint16_t* line = &pixels_[static_cast<size_t>(row) * width_];
+    if (row < top || row >= bottom) {
+      const bool beside = row == top - 1 || row == bottom;  // the bars' edges along the window
+      std::fill(line, line + width_, beside ? edge : colour);
+    } else {
+      std::fill(line, line + left, colour);
+      std::fill(line + right, line + width_, colour);
+    }
+  }
+}
+
 void Screen::present() {
   std::lock_guard lock(screen_mutex);
   ++presents_;
@@ -218,11 +235,40 @@ void Screen::close_backend() {
   backend_ = make_headless_backend();
 }
 
+namespace {
+
+// A program's own window across the screen's width but not its height (the
+// windowed drawing mode), the first time it is painted at that place.
+bool needs_shell_bars(WindowHandle window, const Rect& area, const Screen& screen) {
+  static std::mutex last_mutex;
+  static WindowHandle last_window = 0;
+  static Rect last_area;
+  if (parent_window(window) || owner_window(window)) return false;
+  if (area.left > 0 || area.right < screen.width() || (area.top <= 0 && area.bottom >= screen.height()))
+    return false;
+  std::lock_guard lock(last_mutex);
+  if (window == last_window && area == last_area) return false;
+  last_window = window;
+  last_area = area;
+  return true;
+}
+
+}  // namespace
+
 bool blit_to_window(WindowHandle window, int x, int y, const uint16_t* source, size_t source_stride,
                     int width, int height) {
   if (detail::process_of(window) != detail::this_process() || !is_window(window)) return false;
   const Rect area = window_rect(window);
   Screen& screen = Screen::instance();
+  if (needs_shell_bars(window, area, screen)) {
+    // This process shows the shell's bars above and below its window; the
+    // screen holds nothing of another process there. Its other windows in
+    // front are painted again over them.
+    screen.paint_shell_bars(area, kShellBarColour, kShellBarEdge);
+    for (const TopLevelWindow& other : top_level_windows())
+      if (other.window != window && other.visible && other.process_id == detail::this_process())
+        invalidate_window(other.window);
+  }
   // Visible child controls keep their own pixels.
   for (const Rect& part : paint_region(window))
     screen.copy_in(area.left + x, area.top + y, source, source_stride, width, height, part);

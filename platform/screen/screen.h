@@ -57,6 +57,10 @@ bool configure_display(const DisplayOptions& options, std::string* error);
 
 // The screen of this process. Drawing happens on the presenting thread;
 // `pixels` stays valid until shutdown_display.
+// The shell's bars around a program drawn in a window (RGB565).
+inline constexpr uint16_t kShellBarColour = 0x10A4;  // dark slate
+inline constexpr uint16_t kShellBarEdge = 0x4A6F;
+
 class Screen {
  public:
   static Screen& instance();
@@ -70,6 +74,11 @@ class Screen {
 
   // Copies a block of a 16-bit picture to screen position (x, y), clipped to
   // `clip` (screen coordinates) and the screen. Does not present.
+  // The shell's bars above and below a program window that does not fill
+  // the screen's height (the taskbar, the menu bar): everything outside
+  // `window` in `colour`, with an `edge` line along the window's top and
+  // bottom. Does not present.
+  void paint_shell_bars(const Rect& window, uint16_t colour, uint16_t edge);
   void copy_in(int x, int y, const uint16_t* source, size_t source_stride, int width, int height,
                const Rect& clip);
   // Shows the picture through the backend. Counts presents.

@@ -316,6 +316,37 @@ TEST_F(WindowTest, ScreenBlitClipsToTheWindow) {
   EXPECT_EQ(picture.pixels[15 * picture.width + 15], 0xF800);
 }
 
+TEST_F(WindowTest, AWindowBetweenTheShellsBarsShowsThemAndItsOtherWindowsPaintAgain) {
+  const Screen& s = Screen::instance();
+  const auto at = [&](int x, int y) { return s.pixels()[y * s.width() + x]; };
+  const std::vector<uint16_t> red(240 * 320, 0xF800);
+  // A small window (a dialog) leaves the rest of the screen alone.
+  const WindowHandle dialog = make(true, {40, 100, 200, 200});
+  ASSERT_TRUE(blit_to_window(make(true), 0, 0, red.data(), 480, 240, 320));
+  ASSERT_TRUE(blit_to_window(dialog, 0, 0, red.data(), 480, 160, 100));
+  EXPECT_EQ(at(0, 0), 0xF800);
+  pump();
+  // A program drawn in a window across the screen: the taskbar above, the
+  // menu bar below, each with its edge along the window.
+  const WindowHandle windowed = make(true, {0, 26, 240, 294});
+  ASSERT_TRUE(blit_to_window(windowed, 0, 0, red.data(), 480, 240, 268));
+  EXPECT_EQ(at(0, 0), kShellBarColour);
+  EXPECT_EQ(at(239, 24), kShellBarColour);
+  EXPECT_EQ(at(120, 25), kShellBarEdge);
+  EXPECT_EQ(at(120, 26), 0xF800);
+  EXPECT_EQ(at(120, 293), 0xF800);
+  EXPECT_EQ(at(120, 294), kShellBarEdge);
+  EXPECT_EQ(at(5, 319), kShellBarColour);
+  // The program's other visible window is asked to paint again over them.
+  bool dialog_painted = false;
+  Message m;
+  while (peek_message(m)) {
+    dialog_painted |= m.message == msg::paint && m.window == dialog;
+    dispatch_message(m);
+  }
+  EXPECT_TRUE(dialog_painted);
+}
+
 TEST_F(WindowTest, EditChildKeepsTypedTextAndTellsItsParent) {
   const WindowHandle a = make(true);
   CreateParams p;
