@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
           "Starts the program N times (default 5) on fresh devices and prints the median\n"
           "time from its first log line to the first splash frame and to the first\n"
           "home-screen frame, beside starting and ending a trivial process; then keeps\n"
-          "one home screen idle for S seconds (default 60) and prints its processor use.");
+          "one home screen idle for S seconds (default 60) and prints its processor use, full\n"
+          "screen and drawn in a window, beside a process that only wakes every 10 ms.");
       return 0;
     }
     if (arg == "--runs" && i + 1 < argc) {
@@ -179,33 +180,40 @@ int main(int argc, char** argv) {
   std::printf("start to first home-screen frame:   %.1f ms (%.0fx); process start to home: %.1f ms\n",
               median(home), median(home) / reference, median(wall));
 
-  testing_support::TempDevice device("lumivale-idle-");
-  pid_t pid = -1;
-  if (start_program(bin, device, &pid).home_ms < 0) {
-    std::fprintf(stderr, "startup_bench: the home screen did not show\n");
-    stop(pid);
-    return 1;
-  }
   // The reference: a process that only wakes every 10 ms, as the main loop's
-  // poll does, measured over the same time.
-  std::fflush(stdout);
-  const pid_t sleeper = fork();
-  if (sleeper == 0) {
-    for (;;) std::this_thread::sleep_for(10ms);
-  }
-  std::this_thread::sleep_for(2s);  // the start's own work settles
-  const long long before = cpu_ticks(pid), sleeper_before = cpu_ticks(sleeper);
-  std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
-  const long long after = cpu_ticks(pid), sleeper_after = cpu_ticks(sleeper);
-  stop(pid);
-  kill(sleeper, SIGKILL);
-  waitpid(sleeper, nullptr, 0);
+  // poll does, measured over the same time as the full-screen program.
   const auto share = [&](long long ticks) {
     return 100.0 * static_cast<double>(ticks) / (idle_seconds * static_cast<double>(sysconf(_SC_CLK_TCK)));
   };
-  std::printf("idle home screen over %.0f s: %.3f %% of one core (target below 0.3 %%)\n", idle_seconds,
-              share(after - before));
-  std::printf("a process that only wakes every 10 ms: %.3f %% of one core\n",
-              share(sleeper_after - sleeper_before));
+  double sleeper_share = 0;
+  for (const bool windowed : {false, true}) {
+    testing_support::TempDevice device(windowed ? "lumivale-idle-windowed-" : "lumivale-idle-");
+    if (windowed) lv::reg_write_dword(lv::kProductKey, u"WindowedMode", 1);
+    pid_t pid = -1;
+    if (start_program(bin, device, &pid).home_ms < 0) {
+      std::fprintf(stderr, "startup_bench: the home screen did not show\n");
+      stop(pid);
+      return 1;
+    }
+    std::fflush(stdout);
+    const pid_t sleeper = windowed ? -1 : fork();
+    if (sleeper == 0) {
+      for (;;) std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(2s);  // the start's own work settles
+    const long long before = cpu_ticks(pid), sleeper_before = windowed ? 0 : cpu_ticks(sleeper);
+    std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
+    const long long after = cpu_ticks(pid), sleeper_after = windowed ? 0 : cpu_ticks(sleeper);
+    stop(pid);
+    if (!windowed) {
+      kill(sleeper, SIGKILL);
+      waitpid(sleeper, nullptr, 0);
+      sleeper_share = share(sleeper_after - sleeper_before);
+    }
+    std::printf("idle home screen over %.0f s, %s: %.3f %% of one core (target below 0.3 %%)\n", idle_seconds,
+                windowed ? "drawn in a window" : "full screen (display layer, 10 ms poll)",
+                share(after - before));
+  }
+  std::printf("a process that only wakes every 10 ms: %.3f %% of one core\n", sleeper_share);
   return 0;
 }
