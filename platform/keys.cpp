@@ -92,4 +92,11 @@ std::optional<uint32_t> virtual_key_for_name(std::u16string_view name) {
   return std::nullopt;
 }
 
+std::u16string_view name_for_virtual_key(uint32_t virtual_key) {
+  for (const auto& k : kKeys) {
+    if (k.virtual_key == virtual_key) return k.name;
+  }
+  return {};
+}
+
 }  // namespace platform

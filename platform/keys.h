@@ -64,5 +64,7 @@ std::span<const KeyName> key_names();
 
 // The virtual key for a key name (exact, case-sensitive), or nullopt.
 std::optional<uint32_t> virtual_key_for_name(std::u16string_view name);
+// The first name whose key the virtual key produces (empty when none does).
+std::u16string_view name_for_virtual_key(uint32_t virtual_key);
 
 }  // namespace platform

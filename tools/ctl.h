@@ -14,7 +14,8 @@ bool is_device_command(const std::string& command);
 int run_device_command(const std::string& command, const std::vector<std::string>& args);
 
 // "phone [VERB ARGS]": the phone's state and events; args start after "phone".
-int run_phone(const std::vector<std::string>& args);
+// `quiet`: an event prints nothing when it succeeds.
+int run_phone(const std::vector<std::string>& args, bool quiet = false);
 // contacts|calendar import|export|list|add|change|delete: args start after the command.
 bool is_pim_command(const std::string& command);
 int run_pim_command(const std::string& command, const std::vector<std::string>& args);
@@ -28,6 +29,14 @@ int run_text_command(const std::string& command, const std::vector<std::string>&
 // lock-queue, tree: the home screen seen from outside (ctl_home.cpp).
 bool is_home_command(const std::string& command);
 int run_home_command(const std::string& command, const std::vector<std::string>& args);
+// The element tree of the running program's forms (as "tree" prints it).
+bool fetch_tree(bool json, std::string& out, std::string& error);
+
+// record, replay, mark: recorded input (ctl_record.cpp); monkey: the seeded
+// stress run (ctl_monkey.cpp).
+bool is_recording_command(const std::string& command);
+int run_recording_command(const std::string& command, const std::vector<std::string>& args);
+int run_monkey(const std::vector<std::string>& args);
 
 // tasks, switch, close, process: the task manager's view (ctl_tasks.cpp).
 bool is_tasks_command(const std::string& command);

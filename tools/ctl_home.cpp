@@ -62,7 +62,6 @@ int run_lock_queue(const Args& args) {
   return 0;
 }
 
-// Asks the running program for the element tree of its forms on screen.
 int run_tree(const Args& args) {
   bool json = false;
   for (const auto& a : args) {
@@ -73,10 +72,22 @@ int run_tree(const Args& args) {
       return 2;
     }
   }
+  std::string tree, error;
+  if (!fetch_tree(json, tree, error)) {
+    std::fprintf(stderr, "lumivale-ctl tree: %s\n", error.c_str());
+    return 1;
+  }
+  std::fwrite(tree.data(), 1, tree.size(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+bool fetch_tree(bool json, std::string& out, std::string& error) {
   const platform::WindowHandle window = platform::find_window(u"SkinnerClass_Lumivale");
   if (!window) {
-    std::fputs("lumivale-ctl tree: Lumivale is not running on this device\n", stderr);
-    return 1;
+    error = "Lumivale is not running on this device";
+    return false;
   }
   const std::u16string path =
       u"\\Temp\\lumivale-ctl-tree-" + platform::from_utf8(std::to_string(::getpid())) + u".txt";
@@ -91,14 +102,12 @@ int run_tree(const Args& args) {
   const auto answer = platform::read_whole_file(path);
   platform::delete_file(path);
   if (!answer) {
-    std::fputs("lumivale-ctl tree: the program did not answer\n", stderr);
-    return 1;
+    error = "the program did not answer";
+    return false;
   }
-  std::fwrite(answer->data(), 1, answer->size(), stdout);
-  return 0;
+  out.assign(answer->begin(), answer->end());
+  return true;
 }
-
-}  // namespace
 
 bool is_home_command(const std::string& command) {
   return command == "lock-queue" || command == "tree";

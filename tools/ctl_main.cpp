@@ -116,6 +116,31 @@ Contacts and calendar (every change reaches running programs as a notice):
                             objects with id, kind, x, y, width, height, visible,
                             text, state, children
 
+Recorded input and the stress run (the recording's lines are in README, "Testing"):
+  record FILE [--seconds N] record every input reaching the device (taps, moves, keys,
+                            typed text, phone events, from lumivale-ctl and the desktop
+                            window) with its timing until Ctrl-C or SIGTERM (or N s)
+  mark NAME                 write a marked point into the running recordings
+  replay FILE [--speed X] [--screenshots DIR]
+                            play a recording back with its timing (X times faster);
+                            with DIR a screenshot DIR/NAME.png at every "mark NAME";
+                            "screenshot NAME" and "tree NAME" lines write NAME.png and
+                            NAME.txt into DIR (the current folder without it)
+  monkey --seed N --events COUNT [--throttle MS] [--pct-touch P] [--pct-drag P]
+         [--pct-long P] [--pct-key P] [--pct-phone P] [--record FILE] [--start]
+         [--program-output FILE] [--hang-ms MS]
+                            send COUNT random taps, drags, long presses, keys and phone
+                            events (the same seed, the same events) MS ms apart (10)
+                            to Lumivale; stop at the first crash, hang (no answer for
+                            --hang-ms, 5000) or sanitizer report in the program's
+                            output, print the seed and event number and write the
+                            events sent as a recording (FILE, else
+                            lumivale-monkey-SEED.rec); then check that pages.db loads
+                            and kept its icons. --start: start Lumivale headless and
+                            watch its output (an orderly exit starts it again);
+                            else drive the running one, whose stderr may be named
+                            with --program-output. Exit code 1 on a finding
+
 KEY is a textual key path such as "HKEY_CURRENT_USER\Software\NELM"; the roots
 are HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_USERS and HKEY_CURRENT_USER.
 
@@ -157,7 +182,8 @@ int main(int argc, char** argv) {
   if (command != "reg" && command != "phone" && !ctl::is_device_command(command) &&
       !ctl::is_pim_command(command) && !ctl::is_programs_command(command) && !ctl::is_text_command(command) &&
       !ctl::is_home_command(command) && !ctl::is_applets_command(command) &&
-      !ctl::is_tasks_command(command) && command != "weather" && command != "card") {
+      !ctl::is_tasks_command(command) && !ctl::is_recording_command(command) && command != "monkey" &&
+      command != "weather" && command != "card") {
     std::fprintf(stderr, "lumivale-ctl: unknown command '%s' (try --help)\n", command.c_str());
     return 2;
   }
@@ -170,6 +196,8 @@ int main(int argc, char** argv) {
   for (const auto& a : args) line += " " + a;
   lv::log() << platform::from_utf8(line) << u"\n";
   if (command == "phone") return ctl::run_phone(args);
+  if (command == "monkey") return ctl::run_monkey(args);
+  if (ctl::is_recording_command(command)) return ctl::run_recording_command(command, args);
   if (command == "weather") return ctl::run_weather(args);
   if (command == "card") return ctl::run_card(args);
   if (ctl::is_home_command(command)) return ctl::run_home_command(command, args);

@@ -12,6 +12,7 @@
 
 #include "device/device_control.h"
 #include "device/system_state.h"
+#include "platform/input_journal.h"
 #include "platform/phone/phone.h"
 #include "platform/phone/phone_notice.h"
 #include "platform/unicode.h"
@@ -35,9 +36,12 @@ int failed(const std::string& verb) {
   return 1;
 }
 
+// Replays and the monkey play many events: they keep the answers to themselves.
+bool quiet_answers = false;
+
 int done(bool ok, const std::string& verb, const std::string& line) {
   if (!ok) return failed(verb);
-  std::printf("%s\n", line.c_str());
+  if (!quiet_answers) std::printf("%s\n", line.c_str());
   return 0;
 }
 
@@ -167,7 +171,7 @@ int bttray(const Args& args) {
     std::fprintf(stderr, "lumivale-ctl phone bttray: %s\n", error.c_str());
     return 1;
   }
-  std::printf("Bluetooth tray: %s\n", *run ? "running" : "stopped");
+  if (!quiet_answers) std::printf("Bluetooth tray: %s\n", *run ? "running" : "stopped");
   return 0;
 }
 
@@ -214,10 +218,7 @@ int power(const std::string& verb, const Args& args) {
   return done(platform::phone::wake(), verb, "phone: awake");
 }
 
-}  // namespace
-
-int run_phone(const std::vector<std::string>& args) {
-  if (args.empty()) return list_state(args);
+int play_phone(const std::vector<std::string>& args) {
   const std::string& verb = args[0];
   const Args rest(args.begin() + 1, args.end());
   if (verb == "sms" || verb == "email" || verb == "im" || verb == "missed" || verb == "tasks")
@@ -236,6 +237,21 @@ int run_phone(const std::vector<std::string>& args) {
       verb,
       "unknown verb; the verbs are sms, email, im, missed, tasks, operator, signal, battery, bluetooth, "
       "bttray, wifi, cradle, alarm, profile, memory, rotate, sleep, wake");
+}
+
+}  // namespace
+
+int run_phone(const std::vector<std::string>& args, bool quiet) {
+  if (args.empty()) return list_state(args);
+  quiet_answers = quiet;
+  const int result = play_phone(args);
+  if (result == 0) {
+    // A console event reached the phone: a running recorder hears of it.
+    std::string event = "phone";
+    for (const auto& word : args) event += " " + platform::journal_word(word);
+    platform::journal_input(event);
+  }
+  return result;
 }
 
 }  // namespace ctl

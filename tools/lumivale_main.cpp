@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <thread>
@@ -13,6 +14,8 @@
 #include "app/single_instance.h"
 #include "app/win_main.h"
 #include "base/fatal.h"
+#include "platform/keys.h"
+#include "platform/screen/device_input.h"
 #include "platform/screen/screen.h"
 #include "platform/unicode.h"
 #include "skin/node_errors.h"
@@ -67,6 +70,13 @@ bool is_host_option(const std::string& arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The stress run's own test plants a crash through the environment (test
+  // builds only); the programs this one starts do not inherit it.
+  if (const char* key = std::getenv("LUMIVALE_PLANTED_FAULT_KEY")) {
+    if (const auto vk = platform::virtual_key_for_name(platform::from_utf8(key)))
+      platform::plant_fault_on_key(*vk);
+    ::unsetenv("LUMIVALE_PLANTED_FAULT_KEY");
+  }
   handle_stop_signals();
   cli::CommonOptions options;
   std::vector<std::string> display_args;

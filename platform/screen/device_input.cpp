@@ -1,8 +1,14 @@
 #include "platform/screen/device_input.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
+#include "platform/input_journal.h"
+#include "platform/keys.h"
 #include "platform/phone/phone.h"
+#include "platform/unicode.h"
 #include "platform/window/window.h"
 #include "platform/window/window_ipc.h"
 #include "platform/window/window_state.h"
@@ -25,6 +31,22 @@ const ProcessRecord* find(const std::vector<ProcessRecord>& processes, uint32_t 
   return nullptr;
 }
 
+// The input reached the device: a running recorder hears of it.
+bool journal_pointer(PointerAction action, int x, int y) {
+  const char* name = action == PointerAction::down ? "down" : action == PointerAction::move ? "move" : "up";
+  journal_input(std::string(name) + " " + std::to_string(x) + " " + std::to_string(y));
+  return true;
+}
+
+bool journal_key(uint32_t virtual_key, bool down) {
+  const std::u16string_view name = name_for_virtual_key(virtual_key & 0xFF);
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", virtual_key & 0xFF);
+  journal_input("key " + (name.empty() ? std::string(hex) : journal_word(to_utf8(name))) +
+                (down ? " down" : " up"));
+  return true;
+}
+
 bool deliver(uint32_t pid, const Request& request, std::string* error) {
   const auto reply = call(pid, request, kAckTimeoutMs);
   if (!reply) return fail(error, "process " + std::to_string(pid) + " does not answer");
@@ -39,7 +61,7 @@ bool inject_pointer(PointerAction action, int x, int y, std::string* error) {
   // A tap on a sleeping phone wakes it and goes no further.
   if (action == PointerAction::move ? read_phone_state().swallow_release
                                     : phone::take_wake_input(action == PointerAction::down))
-    return true;
+    return journal_pointer(action, x, y);
   const WindowHandle front = device_foreground(run_dir());
   if (!front) return fail(error, "no program window is in front on the device (is the program running?)");
   Request r;
@@ -47,13 +69,14 @@ bool inject_pointer(PointerAction action, int x, int y, std::string* error) {
   r.action = action == PointerAction::down ? 0 : action == PointerAction::move ? 1 : 2;
   r.x = x;
   r.y = y;
-  return deliver(process_of(front), r, error);
+  return deliver(process_of(front), r, error) && journal_pointer(action, x, y);
 }
 
 bool inject_key(uint32_t virtual_key, bool down, std::string* error) {
   const std::string dir = run_dir();
   if (dir.empty()) return fail(error, "no device");
-  if (phone::take_wake_input(down)) return true;  // a key on a sleeping phone only wakes it
+  if (phone::take_wake_input(down))
+    return journal_key(virtual_key, down);  // a key on a sleeping phone only wakes it
   const auto processes = live_processes(dir);
   const WindowHandle front = device_foreground(read_foreground_list(dir), processes);
   const ProcessRecord* front_process = front ? find(processes, process_of(front)) : nullptr;
@@ -69,13 +92,13 @@ bool inject_key(uint32_t virtual_key, bool down, std::string* error) {
         r.window = h.window;
         r.extra = static_cast<uint32_t>(h.id);
         r.message = h.modifiers;
-        return deliver(p.pid, r, error);
+        return deliver(p.pid, r, error) && journal_key(virtual_key, down);
       }
     }
   }
   if (!front_process)
     return fail(error, "no program window is in front on the device (is the program running?)");
-  return deliver(front_process->pid, r, error);
+  return deliver(front_process->pid, r, error) && journal_key(virtual_key, down);
 }
 
 bool capture_screen(ScreenPicture& out, std::string* error) {
@@ -109,6 +132,28 @@ bool capture_screen(ScreenPicture& out, std::string* error) {
   out.pixels.resize(expected / 2);
   std::copy(reply->data.begin(), reply->data.end(), reinterpret_cast<uint8_t*>(out.pixels.data()));
   return true;
+}
+
+namespace {
+std::atomic<uint32_t> planted_fault_key{0};
+}
+
+void plant_fault_on_key(uint32_t virtual_key) {
+  planted_fault_key = virtual_key;
+}
+
+void detail::check_planted_fault(uint32_t virtual_key, bool down) {
+#ifndef NDEBUG
+  if (!down || virtual_key == 0 || virtual_key != planted_fault_key) return;
+  int* block = new int[4];
+  volatile int index = 4;
+  block[index] = 1;  // the sanitizer's heap-buffer-overflow
+  delete[] block;
+  std::abort();  // the same end without a sanitizer
+#else
+  (void)virtual_key;
+  (void)down;
+#endif
 }
 
 std::vector<DeviceProcess> device_processes() {

@@ -36,4 +36,13 @@ struct DeviceProcess {
 };
 std::vector<DeviceProcess> device_processes();
 
+// A fault planted for the stress run's own test: in test (debug) builds an
+// injected press of `virtual_key` that reaches this process writes past a
+// heap block. Release builds ignore it; nothing calls it unless asked to by
+// the program's environment.
+void plant_fault_on_key(uint32_t virtual_key);
+namespace detail {
+void check_planted_fault(uint32_t virtual_key, bool down);
+}
+
 }  // namespace platform

@@ -5,9 +5,11 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/input_journal.h"
 #include "platform/keys.h"
 #include "platform/screen/screen.h"
 #include "platform/text/text.h"
+#include "platform/unicode.h"
 #include "platform/window/window_ipc.h"
 #include "platform/window/window_state.h"
 
@@ -303,6 +305,7 @@ bool type_on_input_panel(std::u16string_view text, std::string* error) {
     if (error) *error = "process " + std::to_string(process_of(front)) + " does not take the input";
     return false;
   }
+  journal_input("type " + journal_word(to_utf8(text)));
   return true;
 }
 

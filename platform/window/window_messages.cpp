@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/diag.h"
 #include "platform/keys.h"
+#include "platform/screen/device_input.h"
 #include "platform/window/edit_control.h"
 #include "platform/window/window.h"
 #include "platform/window/window_state.h"
@@ -358,6 +359,7 @@ void serve_incoming(ThreadQueue& q) {
         route_pointer(static_cast<int>(r.action), r.x, r.y);
         break;
       case RequestKind::key:
+        check_planted_fault(static_cast<uint32_t>(r.wparam), (r.action & 1) != 0);
         route_key(static_cast<uint32_t>(r.wparam), (r.action & 1) != 0, r.window, static_cast<int>(r.extra),
                   r.message);
         break;

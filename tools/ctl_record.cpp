@@ -1,0 +1,179 @@
+// lumivale-ctl record, replay and mark: the device's input written down as it
+// comes (from lumivale-ctl and the desktop window alike, through the device's
+// input journal) and played back with its timing.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/input_journal.h"
+#include "platform/phone/phone.h"
+#include "tools/ctl.h"
+#include "tools/host_file.h"
+#include "tools/input_player.h"
+#include "tools/input_recording.h"
+
+namespace ctl {
+namespace {
+
+using Args = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+int usage(const std::string& command, const std::string& what) {
+  std::fprintf(stderr, "lumivale-ctl %s: %s (try lumivale-ctl --help)\n", command.c_str(), what.c_str());
+  return 2;
+}
+
+// The journal's lines as recording lines: each event's delay counts from the
+// one before (the first from the start of the recording).
+std::string recording_text(const std::vector<platform::JournalLine>& lines, uint32_t start_tick,
+                           uint32_t end_tick) {
+  std::string body;
+  uint32_t previous = start_tick;
+  size_t kept = 0;
+  for (const auto& l : lines) {
+    const std::string line = "+" + std::to_string(static_cast<uint32_t>(l.tick - previous)) + " " + l.event;
+    // The journal is a file of the device: only what reads back goes in.
+    if (!rec::parse_recording(line, "journal").errors.empty()) {
+      body += "# left out, not an event: " + platform::journal_word(l.event) + "\n";
+      continue;
+    }
+    body += line + "\n";
+    previous = l.tick;
+    ++kept;
+  }
+  char head[200];
+  std::snprintf(head, sizeof head, "# lumivale-ctl record: %zu events in %.1f s, phone model %s\n", kept,
+                static_cast<uint32_t>(end_tick - start_tick) / 1000.0, platform::phone::model().name.c_str());
+  return head + body;
+}
+
+int run_record(const Args& args) {
+  std::string file;
+  long seconds = -1;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--seconds" && i + 1 < args.size()) {
+      char* end = nullptr;
+      seconds = std::strtol(args[++i].c_str(), &end, 10);
+      if (args[i].empty() || *end || seconds < 0 || seconds > 86400)
+        return usage("record", "--seconds takes 0 to 86400");
+    } else if (file.empty() && !args[i].empty() && args[i][0] != '-') {
+      file = args[i];
+    } else {
+      return usage("record", "unknown argument '" + args[i] + "'");
+    }
+  }
+  if (file.empty()) return usage("record", "needs FILE");
+  // The stop signals are taken here, so the file is written whole on Ctrl-C.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  std::string error;
+  const uint32_t start_tick = platform::tick_count();
+  auto journal = platform::InputJournal::start(&error);
+  if (!journal) {
+    std::fprintf(stderr, "lumivale-ctl record: %s\n", error.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "lumivale-ctl record: recording the device's input into %s; Ctrl-C stops\n",
+               file.c_str());
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::seconds(seconds < 0 ? 86400L * 365 : seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    const timespec wait{0, 200'000'000};
+    if (sigtimedwait(&stop, nullptr, &wait) > 0) break;
+  }
+  const uint32_t end_tick = platform::tick_count();
+  const std::string text = recording_text(journal->read(), start_tick, end_tick);
+  journal.reset();
+  if (!write_host_file_whole(file, text, error)) {
+    std::fprintf(stderr, "lumivale-ctl record: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int run_replay(const Args& args) {
+  std::string file, dir;
+  double speed = 1.0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--speed" && i + 1 < args.size()) {
+      char* end = nullptr;
+      speed = std::strtod(args[++i].c_str(), &end);
+      if (args[i].empty() || *end || !(speed >= 0.01 && speed <= 1000))
+        return usage("replay", "--speed takes a factor from 0.01 to 1000");
+    } else if (args[i] == "--screenshots" && i + 1 < args.size()) {
+      dir = args[++i];
+      if (dir.empty()) return usage("replay", "--screenshots needs a folder");
+    } else if (file.empty() && !args[i].empty() && args[i][0] != '-') {
+      file = args[i];
+    } else {
+      return usage("replay", "unknown argument '" + args[i] + "'");
+    }
+  }
+  if (file.empty()) return usage("replay", "needs FILE");
+  std::string text, error;
+  if (!read_host_file(file, text, rec::kMaxEvents * 64, error)) {
+    std::fprintf(stderr, "lumivale-ctl replay: %s\n", error.c_str());
+    return 1;
+  }
+  const rec::Recording recording = rec::parse_recording(text, file);
+  if (!recording.errors.empty()) {
+    for (const auto& e : recording.errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return 2;
+  }
+  std::error_code ec;
+  if (!dir.empty() && !fs::create_directories(dir, ec) && !fs::is_directory(dir, ec)) {
+    std::fprintf(stderr, "lumivale-ctl replay: cannot make the folder %s\n", dir.c_str());
+    return 1;
+  }
+  InputPlayer player(dir.empty() ? "." : dir, !dir.empty());
+  using clock = std::chrono::steady_clock;
+  auto due = clock::now();
+  for (const auto& event : recording.events) {
+    due += std::chrono::microseconds(static_cast<int64_t>(event.delay_ms * 1000.0 / speed));
+    std::this_thread::sleep_until(due);
+    if (!player.play(event, error)) {
+      std::fprintf(stderr, "%s:%d: error: %s\n", file.c_str(), event.line, error.c_str());
+      return 1;
+    }
+    // Waiting for a settled screen must not hurry the events after it.
+    if (event.kind >= rec::EventKind::mark) due = std::max(due, clock::now());
+  }
+  return 0;
+}
+
+int run_mark(const Args& args) {
+  if (args.size() != 1 || !rec::valid_output_name(args[0]))
+    return usage("mark", "needs a NAME of 1-64 letters, digits, '_', '.' or '-', not starting with '.'");
+  if (platform::journal_input("mark " + args[0]) == 0) {
+    std::fputs("lumivale-ctl mark: no recording runs on this device (start lumivale-ctl record)\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool is_recording_command(const std::string& command) {
+  return command == "record" || command == "replay" || command == "mark";
+}
+
+int run_recording_command(const std::string& command, const std::vector<std::string>& args) {
+  if (command == "record") return run_record(args);
+  if (command == "replay") return run_replay(args);
+  return run_mark(args);
+}
+
+}  // namespace ctl
