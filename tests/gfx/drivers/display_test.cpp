@@ -154,7 +154,8 @@ TEST_F(DisplayTest, FramesReachTheScreenInDisplayLayerAndWindowedMode) {
     platform::update_window(app.game_base().main_window());
     const Rect client = app.client_rect();
     EXPECT_EQ(screen_at(0, client.y), 0xF800);
-    EXPECT_EQ(screen_at(0, client.y - 1), 0x07E0) << "the taskbar's place is not the window's";
+    EXPECT_EQ(screen_at(0, client.y - 1), platform::kShellBarEdge)
+        << "the taskbar's place shows the shell's bar";
   }
 }
 
