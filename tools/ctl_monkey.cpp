@@ -343,6 +343,12 @@ int run_monkey(const Args& args) {
   };
 
   for (event = 1; event <= o.events && finding.empty(); ++event) {
+    if (event % 1000 == 0) {
+      // Long runs take minutes (long presses and drags take their time).
+      std::printf("monkey: event %ld of %ld, %.0f s\n", event, o.events,
+                  std::chrono::duration<double>(clock::now() - started).count());
+      std::fflush(stdout);
+    }
     const rec::MonkeyAction action = stream.next();
     recording += "# event " + std::to_string(event) + "\n" + action.line + "\n";
     if (action.line.find(" long ") != std::string::npos) ++long_presses;
