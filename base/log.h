@@ -1,8 +1,9 @@
 // The program's log. Off unless the DWORD "Log" under
 // "HKEY_CURRENT_USER\Software\NELM" is nonzero; then every statement goes to
 // \Temp\<program file name>.txt in UTF-16LE (after the bytes FF FE). The
-// switch is read on every log() call, so it can be flipped while the program
-// runs; switching it on starts a new file.
+// switch can be flipped while the program runs: this process's own registry
+// writes are heard at the next line, another process's within 250 ms;
+// switching it on starts a new file.
 //
 //   log() << u"Application::ResolutionChanged " << 2 << u"\n";
 #pragma once
@@ -20,7 +21,7 @@ class LogSink {
   virtual void flush() = 0;
 };
 
-// The current sink, replaced when the "Log" value changed since the last call.
+// The current sink, replaced when the "Log" value changed since it was last read.
 LogSink& log();
 // Whether the log goes to its file (the "Log" value is set); read like log().
 bool logging_on();

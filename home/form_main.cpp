@@ -110,6 +110,10 @@ void FormMain::bind_parts() {
 }
 
 void FormMain::show_guide(bool on) {
+  // Editing must not outlive the guide's coming or going: under the guide it
+  // would go on unseen, and after it the icons would still wobble.
+  if (drag_panel_showing()) show_drag_panel(false);
+  if (pages_ && pages_->drag_mode()) pages_->stop_drag_mode();
   if (screens_) screens_->show_guide(on);
 }
 

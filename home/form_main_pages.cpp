@@ -78,7 +78,8 @@ void FormMain::load_pages() {
     } else if (record.type == u"contact") {
       item.contact = parse_contact_id(record.param);
       log() << u"Load pages : " << record.type << u" " << record.param << u"\n";
-    } else if (is_applet_type(record.type)) {
+    } else if (is_applet_type(record.type) || record.type == u"wifi") {
+      // The Wi-Fi icon names itself from its applet (older files left it empty).
       item.applet = record.param;
     } else {
       item.shortcut = record.param;

@@ -182,10 +182,13 @@ bool Device::check_writable(std::string* error) const {
     ::close(fd);
     ::unlink(probe.c_str());
   }
+  // The registry is asked, never opened: this process already holds a SQLite
+  // connection to it, and closing any other descriptor of that file would drop
+  // the connection's POSIX locks, so another process could take itself for the
+  // last user and delete the write-ahead log under us.
   const fs::path store = system_dir() / "registry.db";
-  const int fd = ::open(store.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0 && errno != ENOENT) return refuse(store, errno);
-  if (fd >= 0) ::close(fd);
+  if (::faccessat(AT_FDCWD, store.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    return refuse(store, errno);
   return true;
 }
 

@@ -320,6 +320,10 @@ RegStatus Registry::query(RegRoot root, std::u16string_view subkey, std::u16stri
   return RegStatus::failed;
 }
 
+uint64_t Registry::own_changes() const {
+  return db_ ? static_cast<uint64_t>(sqlite3_total_changes64(db_)) : 0;
+}
+
 bool Registry::set(RegRoot root, std::u16string_view subkey, std::u16string_view name,
                    const RegValue& value) {
   if (!db_) return fail("set: the store is not usable"), false;

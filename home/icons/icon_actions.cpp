@@ -16,6 +16,16 @@ bool open_applet_for_kind(std::u16string_view kind) {
   return start_program(kControlPanelPath, applet);
 }
 
+std::u16string setting_name(std::u16string_view applet, std::u16string_view kind) {
+  Document* document = Document::instance();
+  if (!document) return {};
+  for (const std::u16string& key : {std::u16string(applet), document->parts().applet_for_kind(kind)}) {
+    if (key.empty()) continue;
+    if (const auto entry = document->parts().catalogue_item(*document, u"setting", key)) return entry->name;
+  }
+  return {};
+}
+
 std::u16string lower_expanded(std::u16string_view path) {
   return platform::to_lower(expand_path(path));
 }

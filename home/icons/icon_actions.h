@@ -11,6 +11,11 @@ namespace lv {
 // the kind; an empty applet reference does nothing. True when started.
 bool open_applet_for_kind(std::u16string_view kind);
 
+// The settings catalogue's name for an applet reference; when the reference
+// is empty or unknown, the name of the applet the document keeps for `kind`.
+// Empty when neither is known.
+std::u16string setting_name(std::u16string_view applet, std::u16string_view kind);
+
 // A fixed program path expanded and in lower case, as shortcuts get it for
 // their argument text.
 std::u16string lower_expanded(std::u16string_view path);

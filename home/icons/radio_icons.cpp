@@ -32,7 +32,9 @@ const IconKindSpec kProfile{u"ProfileIcon", u"Profile", L::language, P::none,
 const IconKindSpec kBluetoothStatus{
     u"BluetoothStatusIcon", u"BluetoothStatus", L::language, P::shortcut, true, true, true,
     kBluetoothChildren};
-const IconKindSpec kWifi{u"WifiIcon", u"", L::record_name, P::shortcut, true, true, true, kWifiChildren};
+// The Wi-Fi icon keeps its applet reference as its parameter, so that it can
+// be named again from the settings catalogue after a restart.
+const IconKindSpec kWifi{u"WifiIcon", u"", L::record_name, P::applet, true, true, true, kWifiChildren};
 const IconKindSpec kActiveSync{u"ActiveSyncIcon",  u"ActiveSync", L::language, P::shortcut, true, true, true,
                                kActiveSyncChildren};
 
@@ -68,10 +70,18 @@ bool OperatorIcon::clicked() {
 
 LV_MULTI_STATE_ICON(ProfileIcon, kProfile, u"indicator_profile", static_cast<size_t>(get_profile()))
 LV_MULTI_STATE_ICON(BluetoothStatusIcon, kBluetoothStatus, u"indicator_bluetooth", bluetooth_on() ? 1u : 0u)
-LV_MULTI_STATE_ICON(WifiIcon, kWifi, u"indicator_wifi", wifi_on() ? 1u : 0u)
 LV_MULTI_STATE_ICON(ActiveSyncIcon, kActiveSync, u"indicator_action", cradled() ? 1u : 0u)
 
 #undef LV_MULTI_STATE_ICON
+
+WifiIcon::WifiIcon(Properties& properties, const ItemRecord& item) : StateIcon(properties, item, kWifi) {
+  if (item.name.empty()) set_label(setting_name(item.applet, u"wifi"));
+  refresh();
+}
+
+void WifiIcon::refresh() {
+  child_as<MultiNodeElement>(u"indicator_wifi").set_state(wifi_on() ? 1u : 0u, false);
+}
 
 bool ProfileIcon::clicked() {
   raise(DocumentEvent::open_profile_menu);

@@ -80,12 +80,16 @@ std::string node_of(const std::string& tree, const std::string& id, size_t from 
   return {};
 }
 
-// The calendar icon's badge: its count, or 0 while it is hidden.
-int calendar_badge(const std::string& tree) {
-  const std::string badge = node_of(node_of(tree, "CalendarIcon"), "indicator");
+// An icon's badge: its count, or 0 while it is hidden.
+int badge_of(const std::string& tree, const std::string& icon) {
+  const std::string badge = node_of(node_of(tree, icon), "indicator");
   if (badge.empty() || badge.find(R"("visible":true)") > badge.find('[')) return 0;
   const size_t text = badge.find(R"("text":")", badge.find(R"("id":"text")"));
   return text == std::string::npos ? -1 : std::atoi(badge.c_str() + text + 8);
+}
+
+int calendar_badge(const std::string& tree) {
+  return badge_of(tree, "CalendarIcon");
 }
 
 constexpr const char* kLocked =
@@ -134,6 +138,55 @@ TEST_F(StarterProcessTest, PhoneStateFromTheConsoleShowsWithinOneTick) {
     shown = shows_both(ctl({"tree", "--json"}).out);
   }
   EXPECT_TRUE(shown) << "no 12 on the SMS icon or no charging battery within 7 s";
+}
+
+// The counters follow the console after any start: set during the splash,
+// as the home screen appears and seconds later, with the console asking the
+// program about its windows all through the start or leaving it alone. The
+// program's own registry writes outlive it.
+TEST(StarterProcessStarts, CountersFollowTheConsoleWhateverHappensDuringTheStart) {
+  for (const bool polled : {true, false}) {
+    SCOPED_TRACE(polled ? "the console asks during the start" : "nothing asks during the start");
+    testing_support::TempDevice device;
+    const std::string root = device.root().string();
+    const auto ctl = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), {bin_path("lumivale-ctl"), "--device", root});
+      return run_process(args);
+    };
+    const auto tree = [&] { return ctl({"tree", "--json"}).out; };
+    // Within one five-second tick (and a little for the console's own turn).
+    const auto follows = [&](const std::string& icon, int count) {
+      int seen = -1;
+      for (int i = 0; i < 30 && seen != count; ++i) {
+        std::this_thread::sleep_for(250ms);
+        seen = badge_of(tree(), icon);
+      }
+      EXPECT_EQ(seen, count) << icon;
+    };
+    {
+      Program program(root, "run");
+      ASSERT_EQ(ctl({"phone", "sms", "3"}).exit_code, 0);  // during the splash
+      if (polled) {
+        bool home = false;
+        for (int i = 0; i < 150 && !home; ++i) {
+          ctl({"windows"});
+          home = tree().find(R"("id":"SmsIcon")") != std::string::npos;
+          std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_TRUE(home);
+      } else {
+        std::this_thread::sleep_for(4s);
+      }
+      follows("SmsIcon", 3);
+      ASSERT_EQ(ctl({"phone", "sms", "12"}).exit_code, 0);
+      follows("SmsIcon", 12);
+      std::this_thread::sleep_for(2s);
+      ASSERT_EQ(ctl({"phone", "email", "5"}).exit_code, 0);
+      follows("EmailIcon", 5);
+    }
+    EXPECT_EQ(ctl({"reg", "get", R"(HKEY_CURRENT_USER\Software\NELM\Lumivale)", "WindowedMode"}).exit_code, 0)
+        << "the program's registry writes were lost";
+  }
 }
 
 TEST_F(StarterProcessTest, LockAndSlideAnnounceThemselvesOnTheQueue) {

@@ -1,11 +1,17 @@
 #include "base/log.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "base/fatal.h"
 #include "base/registry.h"
 #include "base/singleton.h"
 #include "platform/device.h"
+#include "platform/registry.h"
 #include "tests/base/test_log_reader.h"
 #include "tests/testing/temp_device.h"
 
@@ -54,6 +60,27 @@ TEST_F(LogTest, SwitchingOffAndOnStartsANewFile) {
   switch_log(1);
   log() << u"second run\n";
   EXPECT_EQ(log_text(log_file()), "second run\n");
+}
+
+// The switch is not asked on every line, but a flip by another process (the
+// console) is still heard while the program runs.
+TEST_F(LogTest, AnotherProcessFlippingTheSwitchIsHeardSoon) {
+  log() << u"off\n";
+  const pid_t child = fork();
+  if (child == 0) {
+    auto other = platform::Registry::open(device_.root() / "system" / "registry.db");
+    _exit(other->set(platform::RegRoot::current_user, u"Software\\NELM", u"Log", platform::RegValue::dword(1))
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto flipped = std::chrono::steady_clock::now();
+  while (!logging_on() && std::chrono::steady_clock::now() - flipped < std::chrono::seconds(2))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  log() << u"on\n";
+  EXPECT_EQ(log_text(log_file()), "on\n");
 }
 
 TEST_F(LogTest, ALogFileThatCannotBeCreatedStaysSilent) {

@@ -424,5 +424,25 @@ TEST_F(FormMainTest, TheDragHintShowsOnceOnTheFirstDrag) {
   EXPECT_FALSE(host_.game_input);
 }
 
+TEST_F(FormMainTest, ShowingOrHidingTheGuideEndsEditing) {
+  ASSERT_TRUE(reg_write_dword(kProductKey, u"First", 1));
+  start();
+  testing_support::InputDriver input(stack_);
+  input.tick();
+  const IconPage& pages = form_->pages();
+  const Point icon{pages.x() + pages.cell_width() * 5 / 2, pages.y() + pages.cell_height() / 2};
+  for (const bool on : {true, false}) {
+    input.long_press(icon, 1.0);
+    input.tick();
+    ASSERT_TRUE(form_->pages().drag_mode());
+    form_->show_guide(on);
+    EXPECT_FALSE(form_->pages().drag_mode()) << on;
+    EXPECT_FALSE(form_->drag_panel_showing()) << on;
+    EXPECT_TRUE(form_->pages().enabled()) << on;
+    EXPECT_FALSE(host_.game_input) << on;
+    EXPECT_EQ(form_->guide_showing(), on);
+  }
+}
+
 }  // namespace
 }  // namespace lv

@@ -29,6 +29,23 @@ TEST_F(DeviceTest, NewDeviceHasTheSpecialFoldersOfThePhone) {
   EXPECT_FALSE(file_exists(u"\\Temp\\.keep"));
 }
 
+// The writable check runs while the program holds its registry connection.
+// Had it opened and closed the store itself, the connection's locks would be
+// gone: another process closing its own connection would take itself for the
+// last one and delete the write-ahead log, and every later write of ours would
+// go to the deleted file, unseen by anyone. (The other process is a real one:
+// a forked child would share this process's idea of the locks.)
+TEST_F(DeviceTest, TheWritableCheckLeavesTheRegistryConnectionWhole) {
+  Registry& ours = device_.device().registry();
+  ASSERT_TRUE(ours.set(RegRoot::current_user, u"Probe", u"before", RegValue::dword(1)));
+  std::string error;
+  ASSERT_TRUE(device_.device().check_writable(&error)) << error;
+  ASSERT_EQ(ctl({"reg", "set", R"(HKEY_CURRENT_USER\Probe)", "other", "dword:2"}).exit_code, 0);
+  ASSERT_TRUE(ours.set(RegRoot::current_user, u"Probe", u"after", RegValue::dword(3)));
+  const auto seen = ctl({"reg", "get", R"(HKEY_CURRENT_USER\Probe)", "after"});
+  EXPECT_EQ(seen.exit_code, 0) << "a write after the check is lost to other processes: " << seen.err;
+}
+
 TEST_F(DeviceTest, PathsMatchWithoutRegardToCase) {
   const auto exact = device_.device().host_path(u"\\Windows\\Start Menu");
   const auto other = device_.device().host_path(u"\\windows\\START MENU");

@@ -26,17 +26,30 @@ namespace testing_support {
 
 using lv::PageIcon;
 
-// The launcher document's applets, as the catalogue will assign them.
+// The launcher document's applets, as the catalogue will assign them, and the
+// settings catalogue's names of applet references.
 class AppletParts : public lv::DocumentParts {
  public:
-  explicit AppletParts(std::map<std::u16string, std::u16string>& applets) : applets_(applets) {}
+  AppletParts(std::map<std::u16string, std::u16string>& applets,
+              std::map<std::u16string, std::u16string>& setting_names)
+      : applets_(applets), setting_names_(setting_names) {}
   std::u16string applet_for_kind(std::u16string_view kind) const override {
     const auto it = applets_.find(std::u16string(kind));
     return it == applets_.end() ? std::u16string() : it->second;
   }
+  std::optional<lv::ItemRecord> catalogue_item(lv::Document&, std::u16string_view kind,
+                                               std::u16string_view key) override {
+    const auto it = setting_names_.find(std::u16string(key));
+    if (kind != u"setting" || it == setting_names_.end()) return std::nullopt;
+    lv::ItemRecord item = lv::item_of_kind(u"setting");
+    item.applet = key;
+    item.name = it->second;
+    return item;
+  }
 
  private:
   std::map<std::u16string, std::u16string>& applets_;
+  std::map<std::u16string, std::u16string>& setting_names_;
 };
 
 inline lv::DateTime g_now;
@@ -100,7 +113,8 @@ class StatusIconTest : public testing_support::SkinTest {
 
   testing_support::HomeKinds home_kinds_;
   std::map<std::u16string, std::u16string> applets_;
-  lv::Document document_{std::make_unique<AppletParts>(applets_)};
+  std::map<std::u16string, std::u16string> setting_names_;
+  lv::Document document_{std::make_unique<AppletParts>(applets_, setting_names_)};
 };
 
 }  // namespace testing_support

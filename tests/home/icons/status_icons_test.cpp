@@ -172,6 +172,31 @@ TEST_F(StatusIconTest, ProfileBluetoothWifiAndCradleStates) {
   EXPECT_EQ(state(*bt, u"indicator_bluetooth"), 1u);
 }
 
+// The Wi-Fi icon saves its applet reference, so that after a restart it is
+// named again from the settings catalogue; a layout of an older version saved
+// none, and the applet the document keeps for Wi-Fi names it then.
+TEST_F(StatusIconTest, TheWifiIconIsNamedFromItsAppletAfterARestart) {
+  setting_names_[u"wifisettings.cpl,0"] = u"Wireless LAN";
+  setting_names_[u"cplmain.cpl,17"] = u"Wi-Fi";
+  applets_[u"wifi"] = u"cplmain.cpl,17";
+  lv::ItemRecord added = lv::item_of_kind(u"wifi");  // as the settings chooser hands it over
+  added.applet = u"wifisettings.cpl,0";
+  added.name = u"Wireless LAN";
+  auto made = lv::create_icon(u"wifi", properties_, added);
+  testing_support::TextWriter saved;
+  ASSERT_TRUE(made->save(saved, 0));
+  EXPECT_EQ(saved.fields, (std::vector<std::string>{"0", "wifi", "wifisettings.cpl,0"}));
+
+  struct Case {
+    std::u16string_view applet, label;
+  };
+  for (const Case& c : {Case{u"wifisettings.cpl,0", u"Wireless LAN"}, Case{u"", u"Wi-Fi"}}) {
+    lv::ItemRecord loaded = lv::item_of_kind(u"wifi");
+    loaded.applet = c.applet;
+    EXPECT_EQ(lv::create_icon(u"wifi", properties_, loaded)->label().text(), c.label);
+  }
+}
+
 TEST_F(StatusIconTest, MemoryClockAndAlarm) {
   ASSERT_TRUE(platform::phone::set_memory_load(29));
   ASSERT_TRUE(platform::phone::set_alarm(false));
