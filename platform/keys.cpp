@@ -1,5 +1,6 @@
 #include "platform/keys.h"
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -86,8 +87,12 @@ std::span<const KeyName> key_names() {
 }
 
 std::optional<uint32_t> virtual_key_for_name(std::u16string_view name) {
+  const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
   for (const auto& k : kKeys) {
-    if (k.name == name) return k.virtual_key;
+    if (k.name.size() == name.size() &&
+        std::equal(name.begin(), name.end(), k.name.begin(),
+                   [&](char16_t a, char16_t b) { return lower(a) == lower(b); }))
+      return k.virtual_key;
   }
   return std::nullopt;
 }

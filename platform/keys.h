@@ -62,7 +62,7 @@ struct KeyName {
 // Codes 0..68 in order, so that key_names()[code].code == code.
 std::span<const KeyName> key_names();
 
-// The virtual key for a key name (exact, case-sensitive), or nullopt.
+// The virtual key for a key name in any case ("call_end" is "CALL_END"), or nullopt.
 std::optional<uint32_t> virtual_key_for_name(std::u16string_view name);
 // The first name whose key the virtual key produces (empty when none does).
 std::u16string_view name_for_virtual_key(uint32_t virtual_key);

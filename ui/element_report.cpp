@@ -22,17 +22,20 @@ struct Facts {
 
 // `shift` moves an element drawn away from its laid-out place (an icon on
 // its page) to where it shows; `hidden` marks parts out of sight.
-struct Placement {
+struct PartPlacement {
   Point shift;
   bool hidden = false;
+  Point origin;  // the forms' window on the screen
 };
 
 // Calls `visit` for each child, then for each drawn part with its placement.
 template <class Visit>
-void for_each_part(const Element& e, Placement place, Visit&& visit) {
+void for_each_part(const Element& e, PartPlacement place, Visit&& visit) {
   for (size_t i = 0; i < e.child_count(); ++i) visit(*e.child(i), place);
   e.visit_drawn_parts([&](const Element& part, Point at, bool in_sight) {
-    visit(part, Placement{{at.x - part.x(), at.y - part.y()}, place.hidden || !in_sight});
+    visit(part, PartPlacement{{at.x - part.x() + place.origin.x, at.y - part.y() + place.origin.y},
+                              place.hidden || !in_sight,
+                              place.origin});
   });
 }
 
@@ -72,7 +75,7 @@ std::string json_string(const std::string& text) {
   return out + "\"";
 }
 
-void json_of(const Element& e, Placement place, std::string& out) {
+void json_of(const Element& e, PartPlacement place, std::string& out) {
   const Facts f = facts_of(e);
   char numbers[160];
   std::snprintf(numbers, sizeof numbers, "\"x\":%d,\"y\":%d,\"width\":%d,\"height\":%d,\"visible\":%s,",
@@ -81,14 +84,14 @@ void json_of(const Element& e, Placement place, std::string& out) {
   out += "{\"id\":" + json_string(f.name) + ",\"kind\":" + json_string(f.kind) + "," + numbers +
          "\"text\":" + json_string(f.text) + ",\"state\":" + std::to_string(f.state) + ",\"children\":[";
   bool first = true;
-  for_each_part(e, place, [&](const Element& child, Placement at) {
+  for_each_part(e, place, [&](const Element& child, PartPlacement at) {
     if (!std::exchange(first, false)) out += ",";
     json_of(child, at, out);
   });
   out += "]}";
 }
 
-void text_of(const Element& e, Placement place, int depth, std::string& out) {
+void text_of(const Element& e, PartPlacement place, int depth, std::string& out) {
   const Facts f = facts_of(e);
   char numbers[96];
   std::snprintf(numbers, sizeof numbers, " %d,%d %dx%d %s", f.x + place.shift.x, f.y + place.shift.y,
@@ -98,23 +101,25 @@ void text_of(const Element& e, Placement place, int depth, std::string& out) {
   if (!f.text.empty()) out += " " + json_string(f.text);
   if (f.state >= 0) out += " state=" + std::to_string(f.state);
   out += "\n";
-  for_each_part(e, place, [&](const Element& child, Placement at) { text_of(child, at, depth + 1, out); });
+  for_each_part(e, place,
+                [&](const Element& child, PartPlacement at) { text_of(child, at, depth + 1, out); });
 }
 
 }  // namespace
 
-std::string describe_forms_json(const ElementFormStack& stack) {
+std::string describe_forms_json(const ElementFormStack& stack, Point origin) {
   std::string out = "[";
   for (size_t i = 0; i < stack.size(); ++i) {
     if (i) out += ",";
-    json_of(*stack.root_at(i), {}, out);
+    json_of(*stack.root_at(i), PartPlacement{origin, false, origin}, out);
   }
   return out + "]\n";
 }
 
-std::string describe_forms_text(const ElementFormStack& stack) {
+std::string describe_forms_text(const ElementFormStack& stack, Point origin) {
   std::string out;
-  for (size_t i = 0; i < stack.size(); ++i) text_of(*stack.root_at(i), {}, 0, out);
+  for (size_t i = 0; i < stack.size(); ++i)
+    text_of(*stack.root_at(i), PartPlacement{origin, false, origin}, 0, out);
   return out;
 }
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "gfx/geometry.h"
+
 namespace lv {
 
 class Element;
@@ -13,9 +15,11 @@ class ElementFormStack;
 
 // One JSON array of the open forms' root objects, bottom form first; each
 // object has "id", "kind", "x", "y", "width", "height", "visible", "text",
-// "state" (-1 for elements without states) and "children".
-std::string describe_forms_json(const ElementFormStack& stack);
+// "state" (-1 for elements without states) and "children". Positions are the
+// screen's: `origin` is where the forms' window starts on the screen (below
+// the taskbar when the program runs in a window).
+std::string describe_forms_json(const ElementFormStack& stack, Point origin = {});
 // The same as indented lines: NAME KIND X,Y WxH shown|hidden ["TEXT"] [state=N].
-std::string describe_forms_text(const ElementFormStack& stack);
+std::string describe_forms_text(const ElementFormStack& stack, Point origin = {});
 
 }  // namespace lv

@@ -34,6 +34,30 @@ TEST_F(Ctl, HelpAndVersionGoToStandardOutput) {
   EXPECT_NE(r.out.find("reg set KEY NAME VALUE"), std::string::npos);
 }
 
+// Each command has help of its own: its usage and examples, not the whole
+// overview, asked for either way.
+TEST_F(Ctl, EachCommandHasItsOwnHelp) {
+  const auto overview = run_process({bin_path("lumivale-ctl"), "help"});
+  ASSERT_EQ(overview.exit_code, 0);
+  struct Case {
+    const char* command;
+    const char* usage;
+  };
+  for (const Case& c : {Case{"tap", "tap POINT"}, Case{"key", "key NAME"}, Case{"phone", "phone sms|email"},
+                        Case{"calendar", "calendar add"}, Case{"monkey", "monkey --seed N"}}) {
+    const auto asked = run_process({bin_path("lumivale-ctl"), "help", c.command});
+    const auto flag = run_process({bin_path("lumivale-ctl"), c.command, "--help"});
+    EXPECT_EQ(asked.exit_code, 0) << c.command;
+    EXPECT_EQ(asked.out, flag.out) << c.command;
+    EXPECT_NE(asked.out.find(c.usage), std::string::npos) << c.command;
+    EXPECT_NE(overview.out.find(c.usage), std::string::npos) << c.command;
+    EXPECT_LT(asked.out.size() * 4, overview.out.size()) << c.command << " prints more than its own part";
+  }
+  const auto unknown = run_process({bin_path("lumivale-ctl"), "help", "frobnicate"});
+  EXPECT_EQ(unknown.exit_code, 2);
+  EXPECT_NE(unknown.err.find("unknown command 'frobnicate'"), std::string::npos);
+}
+
 TEST_F(Ctl, ErrorsGoToStandardErrorWithAFailureCode) {
   const std::vector<std::vector<std::string>> bad = {
       {},

@@ -457,7 +457,9 @@ TEST(KeyNames, TableIsIndexedByCodeAndNamesGiveTheirDeviceKeys) {
   EXPECT_EQ(virtual_key_for_name(u"*"), vk::star);
   EXPECT_EQ(virtual_key_for_name(u"SOFT_LEFT"), 0x70u);
   EXPECT_EQ(virtual_key_for_name(u"SLIDE"), std::nullopt);
-  EXPECT_EQ(virtual_key_for_name(u"call_end"), std::nullopt);
+  EXPECT_EQ(virtual_key_for_name(u"call_end"), vk::end_call);  // typed in any case
+  EXPECT_EQ(virtual_key_for_name(u"left"), vk::left);
+  EXPECT_EQ(virtual_key_for_name(u"LEFTX"), std::nullopt);
 }
 
 }  // namespace
