@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -130,9 +132,18 @@ std::string ical_time(uint64_t units, bool date_only) {
   return buffer;
 }
 
+// One line a problem; a problem repeated is one line with its count.
 void print_report(const std::string& file, const pim::ImportReport& report, const char* what) {
-  for (const auto& p : report.problems) std::printf("%s:%d: %s\n", file.c_str(), p.line, p.text.c_str());
-  std::printf("added %zu %s, skipped %zu\n", report.added.size(), what, report.problems.size());
+  size_t skipped = 0;
+  for (const auto& p : report.problems) {
+    if (p.count > 1)
+      std::printf("%s:%d: %s (%d times, the last at line %d)\n", file.c_str(), p.line, p.text.c_str(),
+                  p.count, p.last_line);
+    else
+      std::printf("%s:%d: %s\n", file.c_str(), p.line, p.text.c_str());
+    skipped += static_cast<size_t>(p.count);
+  }
+  std::printf("added %zu %s, skipped %zu\n", report.added.size(), what, skipped);
 }
 
 // ---- contacts ----
@@ -310,6 +321,14 @@ bool event_text(const std::vector<std::string>& args, size_t from, std::string& 
     }
     f[name] = args[i].substr(eq + 1);
   }
+  if (f.count("rule") && !f["rule"].empty()) {
+    // Checked as given, so that a rule libical would drop is refused instead
+    // of leaving a one-off appointment.
+    if (const std::string why = pim::rule_problem(f["rule"]); !why.empty()) {
+      error = "rule=" + f["rule"] + ": " + why;
+      return false;
+    }
+  }
   uint64_t start = 0, end = 0;
   bool date_only = false, end_date_only = false;
   if (!f.count("start") || !parse_local_time(f["start"], start, date_only)) {
@@ -322,7 +341,19 @@ bool event_text(const std::vector<std::string>& args, size_t from, std::string& 
       return false;
     }
   } else {
-    const uint64_t minutes = f.count("minutes") ? std::strtoull(f["minutes"].c_str(), nullptr, 10) : 60;
+    uint64_t minutes = 60;
+    if (f.count("minutes")) {
+      // Whole minutes the store can hold; "-5" or "abc" is refused, not read as something else.
+      const std::string& m = f["minutes"];
+      char* stop = nullptr;
+      errno = 0;
+      minutes = std::strtoull(m.c_str(), &stop, 10);
+      if (m.empty() || !std::isdigit(static_cast<unsigned char>(m[0])) || *stop || errno ||
+          minutes > 0xFFFFFFFFull) {
+        error = "minutes= takes a whole number of minutes";
+        return false;
+      }
+    }
     end = start + (date_only ? 1440ull : minutes) * 600'000'000ull;
   }
   const auto escape = [](const std::string& s) {
