@@ -740,6 +740,7 @@ std::string rule_problem(std::string_view rule) {
   if (text.empty()) return "an empty rule";
   std::vector<std::string> seen;
   for (const std::string_view part : split(text, ';')) {
+    if (part.empty()) continue;  // "FREQ=DAILY;" as some programs write it
     const size_t eq = part.find('=');
     const std::string_view name = part.substr(0, eq);
     const std::string_view value = eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1);
@@ -765,6 +766,9 @@ std::string rule_problem(std::string_view rule) {
         if (!is_day_entry(day)) return shown + " is not a list of weekdays";
     } else if (name == "WKST") {
       if (!is_weekday(value)) return shown + " is not a weekday";
+    } else if (name == "RSCALE" || name == "SKIP") {
+      // Another calendar scale, or months without the day not skipped.
+      if (value != (name == "RSCALE" ? "GREGORIAN" : "OMIT")) return shown + " is not kept";
     } else {
       const auto* range =
           std::find_if(std::begin(kLists), std::end(kLists), [&](const Range& r) { return name == r.name; });

@@ -207,6 +207,10 @@ TEST(Icalendar, RulesWrittenOutOfRangeAreReportedNotChanged) {
       "FREQ=WEEKLY;BYDAY=XX",
       "FREQ=DAILY;UNTIL=20261301",  // no 13th month
       "FREQ=DAILY;UNTIL=24001231",  // more occurrences than the calendar counts
+      "FREQ=WEEKLY;BYDAY=MO,",
+      "FREQ=DAILY; INTERVAL=2",
+      "FREQ=MONTHLY;RSCALE=HEBREW",
+      "FREQ=MONTHLY;SKIP=BACKWARD",
   };
   for (const char* rule : rules) {
     const IcalFile f = event_with(rule);
@@ -215,7 +219,9 @@ TEST(Icalendar, RulesWrittenOutOfRangeAreReportedNotChanged) {
     EXPECT_EQ(f.problems[0].line, 8) << rule;
   }
   EXPECT_EQ(rule_problem("FREQ=DAILY;INTERVAL=0"), "INTERVAL=0 is outside 1 to 32767");
-  EXPECT_EQ(rule_problem("FREQ=WEEKLY;BYDAY=-1MO,2TU;WKST=SU;COUNT=100000"), "");
+  for (const char* written : {"FREQ=WEEKLY;BYDAY=-1MO,2TU;WKST=SU;COUNT=100000", "freq=daily;interval=+2;",
+                              "RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=OMIT"})
+    EXPECT_EQ(rule_problem(written), "") << written;
 }
 
 TEST(Icalendar, MonthlyDaysMissingFromSomeMonthsAreKeptOnlyWhereEveryMonthHasThem) {
