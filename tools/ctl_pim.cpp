@@ -1,16 +1,10 @@
 // lumivale-ctl contacts|calendar: the device's address book and calendar from
 // outside: import and export vCard and iCalendar files, list, add, change and
 // delete items. Every change reaches the running program as a change notice.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "platform/clock.h"
 #include "platform/device.h"
@@ -20,6 +14,7 @@
 #include "platform/pim/pim_transfer.h"
 #include "platform/unicode.h"
 #include "tools/ctl.h"
+#include "tools/host_file.h"
 
 namespace ctl {
 namespace {
@@ -38,47 +33,9 @@ int failed(const std::string& command, const std::string& error) {
   return 1;
 }
 
+// Import files and photos, read whole up to 256 MiB.
 bool read_file(const std::string& path, std::string& out, std::string& error) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    error = "cannot read " + path;
-    return false;
-  }
-  if (size > kMaxFile) {
-    error = path + " is larger than 256 MiB";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
-    error = "cannot read " + path;
-    return false;
-  }
-  out = text.str();
-  return true;
-}
-
-// Replaces the file whole: written beside it, flushed, then renamed over it.
-bool write_file(const std::string& path, const std::string& text, std::string& error) {
-  const std::string temp = path + ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
-  size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  if (fd >= 0) ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    error = "cannot write " + path;
-  }
-  return ok;
+  return read_host_file(path, out, kMaxFile, error);
 }
 
 bool parse_oid(const std::string& text, uint32_t& oid) {
@@ -258,7 +215,7 @@ int run_contacts(pim::Store& store, const std::vector<std::string>& args) {
     const auto text = pim::export_vcards(store);
     if (!text) return failed(command, "cannot read the store");
     if (args.size() == 1) return std::fputs(text->c_str(), stdout) < 0 ? 1 : 0;
-    return write_file(args[1], *text, error) ? 0 : failed(command, error);
+    return write_host_file_whole(args[1], *text, error) ? 0 : failed(command, error);
   }
   if (verb == "add" || verb == "change") {
     const bool add = verb == "add";
@@ -424,7 +381,7 @@ int run_calendar(pim::Store& store, const std::vector<std::string>& args) {
     const auto text = pim::export_icalendar(store);
     if (!text) return failed(command, "cannot read the store");
     if (args.size() == 1) return std::fputs(text->c_str(), stdout) < 0 ? 1 : 0;
-    return write_file(args[1], *text, error) ? 0 : failed(command, error);
+    return write_host_file_whole(args[1], *text, error) ? 0 : failed(command, error);
   }
   if (verb == "add" || verb == "change") {
     const bool add = verb == "add";

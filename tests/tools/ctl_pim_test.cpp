@@ -68,6 +68,11 @@ TEST_F(CtlPim, ImportsReportRepeatedAndDeepProblemsInOneLine) {
   EXPECT_EQ(events.out, ics + ":19: components nested more than 16 deep are left out\n" +
                             "added 1 appointments, skipped 1\n");
   EXPECT_NE(calendar().find("\tDeep"), std::string::npos);
+
+  // A folder opens as a file would, but is not read as an empty one.
+  const auto folder = ctl({"contacts", "import", device_.root().string()});
+  EXPECT_EQ(folder.exit_code, 1);
+  EXPECT_NE(folder.err.find("cannot read"), std::string::npos) << folder.err;
 }
 
 }  // namespace
