@@ -298,7 +298,7 @@ struct Recurrence {
   uint32_t day = 0;
   uint32_t instance = 0;
   uint32_t month = 0;
-  bool last_day = false;  // BYMONTHDAY=-1: day 31 stands for each month's last day
+  bool last_day = false;  // the day, or the last day of a month that lacks it (as the store does)
 };
 
 // Maps a rule onto the store's fields; an error text when it cannot.
@@ -334,7 +334,13 @@ std::optional<Recurrence> map_rule(const icalrecurrencetype& r, const SystemTime
     }
     if (p != 0) position = p;
   }
-  if (!set_pos.empty()) {
+  // BYMONTHDAY=30,-1;BYSETPOS=1, the 30th or the last day of a shorter
+  // month, is what the store does with any day of the month.
+  int day_or_last = 0;
+  if (days.empty() && set_pos.size() == 1 && set_pos[0] == 1 && month_days.size() == 2 &&
+      (month_days[0] == -1) != (month_days[1] == -1))
+    day_or_last = month_days[0] == -1 ? month_days[1] : month_days[0];
+  if (!set_pos.empty() && !(day_or_last >= 1 && day_or_last <= 31)) {
     if (set_pos.size() > 1 || position != 0 || days.empty()) {
       why = "a BYSETPOS other than one position of weekdays";
       return std::nullopt;
@@ -349,6 +355,10 @@ std::optional<Recurrence> map_rule(const icalrecurrencetype& r, const SystemTime
   };
   const auto single_day = [&]() -> std::optional<uint32_t> {
     if (month_days.empty()) return static_cast<uint32_t>(start.day);
+    if (day_or_last >= 1 && day_or_last <= 31) {
+      out.last_day = true;
+      return static_cast<uint32_t>(day_or_last);
+    }
     if (month_days.size() > 1) {
       why = "more than one day of the month";
       return std::nullopt;
@@ -692,6 +702,15 @@ void collect_events(icalcomponent* c, std::vector<icalcomponent*>& out) {
     collect_events(child, out);
 }
 
+// The store's day of the month as BYMONTHDAY: in a month shorter than the
+// day (`shortest` is the shortest month the rule reaches) the store takes
+// the last day, which the rule has to say.
+std::string month_day_text(uint64_t day, int shortest) {
+  if (day >= 31) return "-1";
+  if (day > static_cast<uint64_t>(shortest)) return std::to_string(day) + ",-1;BYSETPOS=1";
+  return std::to_string(day);
+}
+
 uint64_t number_of(const PropList& p, uint32_t id, uint64_t fallback = 0) {
   const PropValue* v = find_prop(p, id);
   return v && v->found ? v->number : fallback;
@@ -809,14 +828,15 @@ std::string recurrence_rule_text(const PropList& a) {
       break;
     case 2:
       r = "FREQ=MONTHLY;INTERVAL=" + std::to_string(interval ? interval : 1) +
-          ";BYMONTHDAY=" + (day >= 31 ? std::string("-1") : std::to_string(day));
+          ";BYMONTHDAY=" + month_day_text(day, 28);
       break;
     case 3:
       r = "FREQ=MONTHLY;INTERVAL=" + std::to_string(interval ? interval : 1) + ";BYDAY=" + days +
           ";BYSETPOS=" + position;
       break;
     case 5:
-      r = "FREQ=YEARLY;BYMONTH=" + std::to_string(month) + ";BYMONTHDAY=" + std::to_string(day);
+      r = "FREQ=YEARLY;BYMONTH=" + std::to_string(month) + ";BYMONTHDAY=" +
+          month_day_text(day, month >= 1 && month <= 12 ? days_in_month(2001, static_cast<int>(month)) : 31);
       break;
     case 6:
       r = "FREQ=YEARLY;INTERVAL=" + std::to_string(interval >= 12 ? interval / 12 : 1) +

@@ -159,17 +159,19 @@ TEST(RecurrenceCrossCheck, MonthEndRulesAreKeptOnlyWhereTheyAgree) {
   auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
   int kept = 0, reported = 0;
   for (int i = 0; i < 300; ++i) {
-    const int day = pick(0, 3) == 0 ? -1 : pick(29, 31);
+    int day = pick(0, 3) == 0 ? -1 : pick(29, 31);
     const int month = pick(1, 12);
     std::string rule;
     if (pick(0, 2) == 0) {
       static constexpr int kLongest[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-      rule = "FREQ=YEARLY;BYMONTH=" + std::to_string(month) +
-             ";BYMONTHDAY=" + std::to_string(day > kLongest[month - 1] ? -1 : day);
+      if (day > kLongest[month - 1]) day = -1;  // a date that never comes
+      rule = "FREQ=YEARLY;BYMONTH=" + std::to_string(month) + ";BYMONTHDAY=" + std::to_string(day);
     } else {
       const int interval = pick(0, 2) == 0 ? 6 * pick(1, 2) : pick(1, 12);
       rule = "FREQ=MONTHLY;INTERVAL=" + std::to_string(interval) + ";BYMONTHDAY=" + std::to_string(day);
     }
+    // The day or the last day of a shorter month, as the calendar keeps it.
+    if (day > 0 && pick(0, 3) == 0) rule += ",-1;BYSETPOS=1";
     if (pick(0, 1) == 0) rule += ";COUNT=" + std::to_string(pick(1, 6));
     const icaltimetype start = first_instance(rule, local(pick(2018, 2026), month, 1, pick(0, 23), 0));
     if (icaltime_is_null_time(start)) continue;  // every twelve months from one without the day: never
@@ -178,6 +180,8 @@ TEST(RecurrenceCrossCheck, MonthEndRulesAreKeptOnlyWhereTheyAgree) {
     if (file.events.empty()) {
       ASSERT_EQ(file.problems.size(), 1u) << rule;
       EXPECT_EQ(file.problems[0].line, 5) << rule;
+      // The last day, alone or after the day, is what the calendar does.
+      EXPECT_EQ(rule.find("-1"), std::string::npos) << rule << ": " << file.problems[0].text;
       ++reported;
       continue;
     }

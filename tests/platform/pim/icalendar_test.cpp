@@ -57,6 +57,9 @@ TEST(Icalendar, RulesTheStoreKeeps) {
       {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1", 3, 1, 0x3E, 0, 1, 0},
       {"FREQ=YEARLY", 5, 1, 0, 1, 0, 12},
       {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1", 5, 1, 0, 31, 0, 2},
+      // A day, or the last day of a month without it: what the calendar does.
+      {"FREQ=MONTHLY;BYMONTHDAY=30,-1;BYSETPOS=1", 2, 1, 0, 30, 0, 0},
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1,29;BYSETPOS=1", 5, 1, 0, 29, 0, 2},
       {"FREQ=DAILY;INTERVAL=32767", 0, 32767, 0, 0, 0, 0},
       {"FREQ=YEARLY;BYMONTH=11;BYDAY=4TH", 6, 12, 1u << 4, 0, 4, 11},
       {"FREQ=YEARLY;INTERVAL=2;BYMONTH=3;BYDAY=-1SU", 6, 24, 1u << 0, 0, 5, 3},
@@ -168,12 +171,17 @@ TEST(Icalendar, WrittenCalendarsReadBackTheSame) {
       "RRULE:FREQ=MONTHLY;INTERVAL=2;BYDAY=-1FR;COUNT=4\nEND:VEVENT\n"
       "BEGIN:VEVENT\nDTSTART;VALUE=DATE:20261224\nSUMMARY:B\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"
       "BEGIN:VEVENT\nDTSTART:20261201T090000\nSUMMARY:C\nRRULE:FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,WE;WKST=SU;"
-      "UNTIL=20270101T000000\nEND:VEVENT\nEND:VCALENDAR\n");
-  ASSERT_EQ(f.events.size(), 3u);
+      "UNTIL=20270101T000000\nEND:VEVENT\n"
+      // Days some months lack, which the calendar moves to their last day.
+      "BEGIN:VEVENT\nDTSTART:20261130T090000\nSUMMARY:D\nRRULE:FREQ=MONTHLY;BYMONTHDAY=30,-1;BYSETPOS=1\n"
+      "END:VEVENT\n"
+      "BEGIN:VEVENT\nDTSTART:20280229T090000\nSUMMARY:E\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29,-1;"
+      "BYSETPOS=1\nEND:VEVENT\nEND:VCALENDAR\n");
+  ASSERT_EQ(f.events.size(), 5u);
   std::vector<PropList> items;
   for (const auto& e : f.events) items.push_back(e.props);
   const IcalFile back = read_icalendar(write_icalendar(items));
-  ASSERT_EQ(back.events.size(), 3u);
+  ASSERT_EQ(back.events.size(), 5u);
   EXPECT_TRUE(back.problems.empty());
   for (size_t i = 0; i < items.size(); ++i) {
     for (const auto& v : items[i]) {
