@@ -487,7 +487,9 @@ bool reaches_a_short_month(const Recurrence& r, const SystemTime& start, const S
   const int day = static_cast<int>(r.day);
   if (r.type == 5) {
     if (!last) return r.month == 2 || day > days_in_month(2001, static_cast<int>(r.month));
-    for (int year = start.year; year <= last->year; ++year)
+    // From the first year whose month is not behind the start.
+    for (int year = start.year + (start.month > static_cast<int>(r.month) ? 1 : 0); year <= last->year;
+         ++year)
       if (day > days_in_month(year, static_cast<int>(r.month))) return true;
     return false;
   }

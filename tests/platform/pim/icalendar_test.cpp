@@ -251,6 +251,7 @@ TEST(Icalendar, MonthlyDaysMissingFromSomeMonthsAreKeptOnlyWhereEveryMonthHasThe
       {"20261031", "FREQ=MONTHLY;BYMONTHDAY=-1", true},
       {"20280229", "FREQ=YEARLY;COUNT=1", true},
       {"20280229", "FREQ=YEARLY;COUNT=2", false},
+      {"20270301", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29;COUNT=1", true},  // 29 February 2028 only
       {"20261228", "FREQ=MONTHLY;BYMONTHDAY=28", true},
   };
   for (const auto& c : cases) {
