@@ -53,7 +53,8 @@ Commands:
   contacts|calendar VERB    the address book and calendar (see below)
 
 Contacts and calendar (every change reaches running programs as a notice):
-  contacts import FILE.vcf  add the contacts of a vCard file (2.1, 3.0, 4.0)
+  contacts import FILE.vcf  add the contacts of a vCard file (2.1, 3.0, 4.0;
+                            UTF-8 or UTF-16)
   calendar import FILE.ics  add the events of an iCalendar file; rules the
                             calendar cannot keep are reported by line, skipped
   contacts|calendar export [FILE]   write all as vCard 3.0 / iCalendar
@@ -64,7 +65,8 @@ Contacts and calendar (every change reaches running programs as a notice):
                             email email2 email3 web photo=FILE.jpg|png
   calendar add FIELD=VALUE...       start=YYYY-MM-DD[THH:MM] end=... or
                             minutes=N, subject= location= rule=RRULE
-                            (e.g. rule="FREQ=WEEKLY;BYDAY=MO,WE;COUNT=10")
+                            (e.g. rule="FREQ=WEEKLY;BYDAY=MO,WE;COUNT=10");
+                            a rule the calendar cannot keep is refused
   contacts|calendar change OID FIELD=VALUE...   (an empty VALUE removes it)
   contacts|calendar delete OID...
   start [--profile NAME] PATH [ARGS]
