@@ -133,7 +133,9 @@ EVENTS = [
     (9, "", 0, "Chloe's birthday", "", "FREQ=YEARLY"),
     (-2, "", 0, "Weekend away", "Lake cabin", ""),
     (7, "1500", 30, "Call with Kenji", "", ""),
-    (14, "1100", 60, "Rent due", "", "FREQ=MONTHLY"),
+    # A day of the month named in the rule: the days move with the week, and
+    # a rule on the 29th to 31st would skip months, which the calendar cannot.
+    (0, "1100", 60, "Rent due", "", "FREQ=MONTHLY;BYMONTHDAY=1"),
     (11, "2000", 150, "Concert", "Royal Hall", ""),
     (2, "0700", 30, "Run", "", "FREQ=WEEKLY;BYDAY=MO,WE,FR;COUNT=30"),
 ]

@@ -98,7 +98,8 @@ const Command kCommands[] = {
      "  lumivale-ctl phone sms 12\n  lumivale-ctl phone battery 15 charging\n  lumivale-ctl phone rotate 90\n",
      [](const std::string&, const Args& args) { return run_phone(args); }},
     {"contacts", kPim,
-     R"(  contacts import FILE.vcf  add the contacts of a vCard file (2.1, 3.0, 4.0)
+     R"(  contacts import FILE.vcf  add the contacts of a vCard file (2.1, 3.0, 4.0;
+                            UTF-8 or UTF-16)
   contacts export [FILE]    write all as vCard 3.0
   contacts list             one contact a line, its oid first
   contacts add FIELD=VALUE...       fields: first last middle suffix nickname

@@ -1,14 +1,10 @@
 // lumivale-ctl contacts|calendar: the device's address book and calendar from
 // outside: import and export vCard and iCalendar files, list, add, change and
 // delete items. Every change reaches the running program as a change notice.
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "platform/clock.h"
 #include "platform/device.h"
@@ -18,6 +14,7 @@
 #include "platform/pim/pim_transfer.h"
 #include "platform/unicode.h"
 #include "tools/ctl.h"
+#include "tools/host_file.h"
 
 namespace ctl {
 namespace {
@@ -36,47 +33,9 @@ int failed(const std::string& command, const std::string& error) {
   return 1;
 }
 
+// Import files and photos, read whole up to 256 MiB.
 bool read_file(const std::string& path, std::string& out, std::string& error) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    error = "cannot read " + path;
-    return false;
-  }
-  if (size > kMaxFile) {
-    error = path + " is larger than 256 MiB";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
-    error = "cannot read " + path;
-    return false;
-  }
-  out = text.str();
-  return true;
-}
-
-// Replaces the file whole: written beside it, flushed, then renamed over it.
-bool write_file(const std::string& path, const std::string& text, std::string& error) {
-  const std::string temp = path + ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
-  size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  if (fd >= 0) ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    error = "cannot write " + path;
-  }
-  return ok;
+  return read_host_file(path, out, kMaxFile, error);
 }
 
 bool parse_oid(const std::string& text, uint32_t& oid) {
@@ -130,9 +89,18 @@ std::string ical_time(uint64_t units, bool date_only) {
   return buffer;
 }
 
+// One line a problem; a problem repeated is one line with its count.
 void print_report(const std::string& file, const pim::ImportReport& report, const char* what) {
-  for (const auto& p : report.problems) std::printf("%s:%d: %s\n", file.c_str(), p.line, p.text.c_str());
-  std::printf("added %zu %s, skipped %zu\n", report.added.size(), what, report.problems.size());
+  size_t skipped = 0;
+  for (const auto& p : report.problems) {
+    if (p.count > 1)
+      std::printf("%s:%d: %s (%d times, the last at line %d)\n", file.c_str(), p.line, p.text.c_str(),
+                  p.count, p.last_line);
+    else
+      std::printf("%s:%d: %s\n", file.c_str(), p.line, p.text.c_str());
+    skipped += static_cast<size_t>(p.count);
+  }
+  std::printf("added %zu %s, skipped %zu\n", report.added.size(), what, skipped);
 }
 
 // ---- contacts ----
@@ -247,7 +215,7 @@ int run_contacts(pim::Store& store, const std::vector<std::string>& args) {
     const auto text = pim::export_vcards(store);
     if (!text) return failed(command, "cannot read the store");
     if (args.size() == 1) return std::fputs(text->c_str(), stdout) < 0 ? 1 : 0;
-    return write_file(args[1], *text, error) ? 0 : failed(command, error);
+    return write_host_file_whole(args[1], *text, error) ? 0 : failed(command, error);
   }
   if (verb == "add" || verb == "change") {
     const bool add = verb == "add";
@@ -310,6 +278,14 @@ bool event_text(const std::vector<std::string>& args, size_t from, std::string& 
     }
     f[name] = args[i].substr(eq + 1);
   }
+  if (f.count("rule") && !f["rule"].empty()) {
+    // Checked as given, so that a rule libical would drop is refused instead
+    // of leaving a one-off appointment.
+    if (const std::string why = pim::rule_problem(f["rule"]); !why.empty()) {
+      error = "rule=" + f["rule"] + ": " + why;
+      return false;
+    }
+  }
   uint64_t start = 0, end = 0;
   bool date_only = false, end_date_only = false;
   if (!f.count("start") || !parse_local_time(f["start"], start, date_only)) {
@@ -322,7 +298,19 @@ bool event_text(const std::vector<std::string>& args, size_t from, std::string& 
       return false;
     }
   } else {
-    const uint64_t minutes = f.count("minutes") ? std::strtoull(f["minutes"].c_str(), nullptr, 10) : 60;
+    uint64_t minutes = 60;
+    if (f.count("minutes")) {
+      // Whole minutes the store can hold; "-5" or "abc" is refused, not read as something else.
+      const std::string& m = f["minutes"];
+      char* stop = nullptr;
+      errno = 0;
+      minutes = std::strtoull(m.c_str(), &stop, 10);
+      if (m.empty() || !std::isdigit(static_cast<unsigned char>(m[0])) || *stop || errno ||
+          minutes > 0xFFFFFFFFull) {
+        error = "minutes= takes a whole number of minutes";
+        return false;
+      }
+    }
     end = start + (date_only ? 1440ull : minutes) * 600'000'000ull;
   }
   const auto escape = [](const std::string& s) {
@@ -393,7 +381,7 @@ int run_calendar(pim::Store& store, const std::vector<std::string>& args) {
     const auto text = pim::export_icalendar(store);
     if (!text) return failed(command, "cannot read the store");
     if (args.size() == 1) return std::fputs(text->c_str(), stdout) < 0 ? 1 : 0;
-    return write_file(args[1], *text, error) ? 0 : failed(command, error);
+    return write_host_file_whole(args[1], *text, error) ? 0 : failed(command, error);
   }
   if (verb == "add" || verb == "change") {
     const bool add = verb == "add";

@@ -48,6 +48,10 @@ bool read_host_file(const std::string& path, std::string& text, size_t limit, st
       return false;
     }
   }
+  if (in.bad()) {  // a folder opens, but reading it fails
+    error = "cannot read " + path;
+    return false;
+  }
   return true;
 }
 

@@ -25,8 +25,15 @@ struct IcalFile {
 
 // `shift_days` moves every time of the file by whole days before the rules
 // are mapped (the device image's sample calendar is written around a fixed
-// week).
-IcalFile read_icalendar(std::string_view text, int64_t shift_days = 0);
+// week). The file may be UTF-8 or UTF-16 with a byte-order mark; components
+// nested too deep are left out and reported.
+IcalFile read_icalendar(std::string_view bytes, int64_t shift_days = 0);
+
+// What is wrong with an RRULE value as written ("INTERVAL=0 is outside 1 to
+// 32767"): unknown parts, values out of range, a COUNT beyond what the
+// calendar counts. Empty when every part is well formed; whether the
+// calendar can keep the rule is decided when an event is read.
+std::string rule_problem(std::string_view rule);
 
 // The appointments as one VCALENDAR, times in local (floating) form.
 std::string write_icalendar(const std::vector<PropList>& appointments);

@@ -244,9 +244,13 @@ bool has_type(const Property& p, std::string_view t) {
 // Fills contacts from the properties of one vCard.
 class CardBuilder {
  public:
-  explicit CardBuilder(int line, std::vector<ImportProblem>& problems) : problems_(problems) {
+  explicit CardBuilder(int line, std::vector<ImportProblem>& problems)
+      : problems_(problems), first_problem_(problems.size()) {
     card_.line = line;
   }
+
+  // Repeated problems of one card are counted into one.
+  void problem(int line, std::string text) { add_problem(problems_, first_problem_, line, std::move(text)); }
 
   void add(const Property& p, int line) {
     const auto text = [&](std::string_view raw) { return to_text(unescape(raw), p.charset); };
@@ -305,16 +309,16 @@ class CardBuilder {
     if (value.empty()) return;
     for (uint32_t id : slots)
       if (!taken(id)) return set(id, std::move(value));
-    problems_.push_back({line, std::string("no room for another ") + what + ", skipped"});
+    problem(line, std::string("no room for another ") + what + ", skipped");
   }
 
   void add_tel(const Property& p, std::u16string number, int line) {
     if (number.size() > 4 && (number.substr(0, 4) == u"tel:" || number.substr(0, 4) == u"TEL:"))
       number = number.substr(4);
     if (has_type(p, "FAX")) {
-      problems_.push_back({line, "fax numbers are not kept, skipped"});
+      problem(line, "fax numbers are not kept, skipped");
     } else if (has_type(p, "PAGER")) {
-      problems_.push_back({line, "pager numbers are not kept, skipped"});
+      problem(line, "pager numbers are not kept, skipped");
     } else if (has_type(p, "CELL")) {
       place(number, {prop::mobile_tel, prop::radio_tel}, "mobile number", line);
     } else if (has_type(p, "CAR")) {
@@ -341,27 +345,27 @@ class CardBuilder {
     if (starts_with_ci(data, "data:")) {
       const size_t comma = data.find(',');
       if (comma == std::string::npos || upper(data.substr(0, comma)).find(";BASE64") == std::string::npos) {
-        problems_.push_back({line, "photo data is not base64, skipped"});
+        problem(line, "photo data is not base64, skipped");
         return;
       }
       data = data.substr(comma + 1);
     } else if (uri) {
-      problems_.push_back({line, "photo given by reference, skipped"});
+      problem(line, "photo given by reference, skipped");
       return;
     } else if (p.encoding != "BASE64" && p.encoding != "B") {
-      problems_.push_back({line, "photo without base64 encoding, skipped"});
+      problem(line, "photo without base64 encoding, skipped");
       return;
     }
     std::vector<uint8_t> bytes;
     if (!decode_base64(data, bytes)) {
-      problems_.push_back({line, "photo data is damaged, skipped"});
+      problem(line, "photo data is damaged, skipped");
       return;
     }
     const bool png =
         bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
     const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
     if (!png && !jpeg) {
-      problems_.push_back({line, "photo is neither JPEG nor PNG, skipped"});
+      problem(line, "photo is neither JPEG nor PNG, skipped");
       return;
     }
     card_.photo = std::move(bytes);
@@ -370,6 +374,7 @@ class CardBuilder {
   VcardContact card_;
   std::u16string full_name_;
   std::vector<ImportProblem>& problems_;
+  size_t first_problem_;
 };
 
 void fold(std::string& out, const std::string& line) {
@@ -405,6 +410,41 @@ std::string escape(const std::u16string& text) {
 }
 
 }  // namespace
+
+void add_problem(std::vector<ImportProblem>& problems, size_t from, int line, std::string text) {
+  for (size_t i = problems.size(); i > from; --i) {
+    ImportProblem& p = problems[i - 1];
+    if (p.text == text) {
+      ++p.count;
+      p.last_line = line;
+      return;
+    }
+  }
+  problems.push_back({line, std::move(text)});
+}
+
+std::string text_of_file(std::string_view bytes) {
+  std::string text;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const bool le = bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE;
+  const bool be = bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF;
+  if (le || be) {
+    // An odd last byte is half a character and is dropped.
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      units += static_cast<char16_t>(le ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1));
+    text = to_utf8(units);
+  } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    text = bytes.substr(3);
+  } else {
+    text = bytes;
+  }
+  // A CR alone ends a line as LF and CRLF do.
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) text[i] = '\n';
+  return text;
+}
 
 bool decode_base64(std::string_view text, std::vector<uint8_t>& out) {
   out.clear();
@@ -455,14 +495,14 @@ std::string encode_base64(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-VcardFile read_vcards(std::string_view text) {
+VcardFile read_vcards(std::string_view bytes) {
   VcardFile file;
   std::optional<CardBuilder> card;
   int depth = 0;  // vCards nested in a vCard (AGENT) are skipped
-  for (const auto& logical : unfold(text)) {
+  for (const auto& logical : unfold(text_of_file(bytes))) {
     const auto p = parse_property(logical.text);
     if (!p) {
-      if (card) file.problems.push_back({logical.line, "not a vCard line, skipped"});
+      if (card) card->problem(logical.line, "not a vCard line, skipped");
       continue;
     }
     const std::string value = upper(trim(p->raw));

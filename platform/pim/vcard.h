@@ -13,10 +13,22 @@
 namespace platform::pim {
 
 // Something of the input that was not taken, at a 1-based line of the file.
+// The same thing repeated (a hundred thousand numbers with no room left) is
+// one problem with its count and the line of its last repetition.
 struct ImportProblem {
   int line = 0;
   std::string text;
+  int count = 1;
+  int last_line = 0;  // where the last repetition stands, when count > 1
 };
+
+// Adds a problem, or counts it into one from index `from` on that says the
+// same (`from` marks where the current card or event began).
+void add_problem(std::vector<ImportProblem>& problems, size_t from, int line, std::string text);
+
+// Reads a file's bytes as UTF-8 text with LF, CRLF or CR line ends: UTF-16
+// with a byte-order mark (either order) is converted, a UTF-8 mark dropped.
+std::string text_of_file(std::string_view bytes);
 
 struct VcardContact {
   int line = 0;  // where its BEGIN:VCARD stands

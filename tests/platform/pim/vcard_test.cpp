@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/unicode.h"
+
 namespace {
 
 using namespace platform::pim;
@@ -181,6 +183,59 @@ TEST(Vcard, Base64) {
     ASSERT_TRUE(decode_base64(encode_base64(bytes), out));
     EXPECT_EQ(out, bytes);
   }
+}
+
+// The same card as the bytes an address book writes: CR alone, UTF-16 with
+// a byte-order mark in either order, UTF-8 with one.
+TEST(Vcard, LineEndsAndEncodingsOfAddressBooks) {
+  const std::u16string card =
+      u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:M\u00fcller;J\u00f6rg\r\nTEL;TYPE=CELL:+49 170 1\r\n"
+      u"TEL;TYPE=FAX:+49 30 3\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:\U0001F600;Emoji\r\nEND:VCARD\r\n";
+  const auto utf16 = [&](bool little) {
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t u : card) {
+      const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+      out += little ? lo : hi;
+      out += little ? hi : lo;
+    }
+    return out;
+  };
+  std::string cr_only = platform::to_utf8(card);
+  for (size_t at; (at = cr_only.find("\r\n")) != std::string::npos;) cr_only.erase(at + 1, 1);
+  const std::pair<const char*, std::string> files[] = {
+      {"CR", cr_only},
+      {"UTF-16LE", utf16(true)},
+      {"UTF-16BE", utf16(false)},
+      {"UTF-16LE and an odd byte", utf16(true) + "x"},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + platform::to_utf8(card)},
+  };
+  for (const auto& [what, bytes] : files) {
+    const VcardFile f = read_vcards(bytes);
+    ASSERT_EQ(f.contacts.size(), 2u) << what;
+    EXPECT_EQ(text_of(f.contacts[0], prop::first_name), u"J\u00f6rg") << what;
+    EXPECT_EQ(text_of(f.contacts[0], prop::mobile_tel), u"+49 170 1") << what;
+    EXPECT_EQ(text_of(f.contacts[1], prop::last_name), u"\U0001F600") << what;
+    ASSERT_EQ(f.problems.size(), 1u) << what;
+    EXPECT_EQ(f.problems[0].line, 5) << what;  // the fax number
+  }
+}
+
+TEST(Vcard, RepeatedProblemsOfACardAreCountedOnce) {
+  std::string text = "BEGIN:VCARD\nVERSION:3.0\nN:Lee;Ann\n";                    // lines 1-3
+  for (int i = 0; i < 100'000; ++i) text += "TEL;TYPE=CAR:+44 1\n";              // lines 4-100003
+  text += "TEL;TYPE=FAX:+44 2\nTEL;TYPE=CAR:+44 3\nEND:VCARD\n";                 // lines 100004-100006
+  text += "BEGIN:VCARD\nN:Lee;Bo\nTEL;TYPE=CAR:1\nTEL;TYPE=CAR:2\nEND:VCARD\n";  // lines 100007-100011
+  const VcardFile f = read_vcards(text);
+  ASSERT_EQ(f.contacts.size(), 2u);
+  EXPECT_EQ(text_of(f.contacts[0], prop::car_tel), u"+44 1");
+  ASSERT_EQ(f.problems.size(), 3u);
+  EXPECT_EQ(f.problems[0].line, 5);  // the first car number with no room
+  EXPECT_EQ(f.problems[0].count, 100'000);
+  EXPECT_EQ(f.problems[0].last_line, 100'005);
+  EXPECT_EQ(f.problems[1].line, 100'004);  // the fax number
+  EXPECT_EQ(f.problems[1].count, 1);
+  EXPECT_EQ(f.problems[2].line, 100'010);  // the next card's problems are its own
+  EXPECT_EQ(f.problems[2].count, 1);
 }
 
 }  // namespace
