@@ -422,6 +422,7 @@ void GameBase::close_game_input_unless_wanted() {
 
 void GameBase::set_windowed(bool taskbar_shown) {
   windowed_ = true;
+  display_refused_ = false;
   taskbar_shown_ = taskbar_shown;
   if (active_edit_) return;
   application_.set_redraw();
@@ -440,10 +441,23 @@ void GameBase::open_display(int orientation) {
   display_parameters_.width = 0;
   display_parameters_.height = 0;
   display_ = open_display_layer();
-  if (display_ && application_.form_stack().empty()) take_screen_picture();
+  if (!display_) {
+    fall_back_to_window();
+    return;
+  }
+  display_refused_ = false;
+  if (application_.form_stack().empty()) take_screen_picture();
   stop_frame_timer();
   close_game_input_unless_wanted();
   apply_layout();
+}
+
+// Without a display layer no frame would follow the last one: the window's
+// timer draws them instead.
+void GameBase::fall_back_to_window() {
+  log() << u"GameBase: no display layer, drawing in the window\n";
+  set_windowed(false);
+  display_refused_ = true;
 }
 
 std::unique_ptr<DisplayLayer> GameBase::open_display_layer() {
@@ -577,8 +591,12 @@ void GameBase::set_active_edit(OverlayEdit* edit, bool create_window) {
     destroy_edit_windows();
     if (!windowed_) {
       display_ = open_display_layer();
-      stop_frame_timer();
-      close_game_input_unless_wanted();
+      if (display_) {
+        stop_frame_timer();
+        close_game_input_unless_wanted();
+      } else {
+        fall_back_to_window();
+      }
     }
     apply_layout();
     store_sip_preference();

@@ -56,7 +56,13 @@ class GameBase {
   void log_next_frame(std::u16string label) { next_frame_label_ = std::move(label); }
   void set_game_input(bool on);
   void set_windowed(bool taskbar_shown);
+  // Display-layer drawing for `orientation`. When the display refuses it (a
+  // screen whose sides are not multiples of 16, turned), the frames are
+  // drawn in the window as windowed mode with the taskbar hidden draws them.
   void open_display(int orientation);
+  // Windowed only because the display layer refused the screen: not the
+  // user's choice, and the next open_display tries the display again.
+  bool display_refused() const { return display_refused_; }
   // The area the forms are drawn in, in screen pixels.
   Rect client_rect() const;
   void apply_layout();
@@ -91,6 +97,7 @@ class GameBase {
   void on_hand_over();
   void on_key_message(uint32_t message, platform::WParam wparam, platform::LParam lparam);
   void close_display();
+  void fall_back_to_window();
   std::unique_ptr<DisplayLayer> open_display_layer();
   void start_frame_timer();
   void stop_frame_timer();
@@ -128,6 +135,7 @@ class GameBase {
   DisplayLayerOpener display_opener_;
   std::unique_ptr<DisplayLayer> display_;
   bool windowed_ = true;
+  bool display_refused_ = false;
   bool taskbar_shown_ = true;
   bool game_input_ = true;
   DisplayParameters display_parameters_;

@@ -44,7 +44,11 @@ class StarterDocumentParts final : public CatalogueParts {
   void let_messages_run() override { application_.pump(); }
 
  protected:
-  bool windowed() const override { return application_.is_windowed(); }
+  // The user's choice: drawing in the window because the display refused
+  // the screen is not kept for the next start.
+  bool windowed() const override {
+    return application_.is_windowed() && !application_.game_base().display_refused();
+  }
 
  private:
   Application& application_;
@@ -150,13 +154,11 @@ void Starter::load_sequence() {
     application_.set_windowed(true);
     application_.set_soft_key_bar_visible(false);
   } else if (application_.is_windowed()) {
+    // A display that refuses the screen leaves the frames to the window
+    // (GameBase::open_display).
     application_.set_windowed(false);
     application_.open_display(application_.game_base().screen().orientation);
   }
-  // Without a display layer no frame would follow the first: the window's
-  // timer draws them instead.
-  if (!application_.game_base().has_display() && !application_.is_windowed())
-    application_.set_windowed(false);
 
   application_.pump();
   auto* stack = dynamic_cast<ElementFormStack*>(&application_.form_stack());
@@ -259,7 +261,9 @@ void Starter::on_activate() {
   if (!document_slot_) return;
   broadcast({DocumentEvent::refresh_list, DocumentEvent::tick, DocumentEvent::refresh_tasks,
              DocumentEvent::refresh_contacts, DocumentEvent::refresh_files});
-  if (application_.is_windowed()) {
+  // The windowed mode the user chose; a display that refused the screen
+  // keeps its own.
+  if (application_.is_windowed() && !application_.game_base().display_refused()) {
     application_.set_windowed(true);
     application_.set_soft_key_bar_visible(false);
   }
@@ -270,7 +274,10 @@ void Starter::on_deactivate() {
 }
 
 void Starter::on_resolution_changed() {
-  if (!application_.is_windowed()) application_.open_display(current_display_config().orientation);
+  // Drawing in the window only because the display refused the last turn:
+  // this turn may suit it again.
+  if (!application_.is_windowed() || application_.game_base().display_refused())
+    application_.open_display(current_display_config().orientation);
   broadcast({DocumentEvent::relayout});
 }
 

@@ -53,13 +53,14 @@ struct DeviceProfile {
   bool messaging_api = true;          // the messaging service (platform/programs/messaging.h)
   // The display hardware (platform/display/).
   DisplayHardware display_hardware = DisplayHardware::gdi_only;
-  int panel_orientation = 0;           // 0-3: how the framebuffer's rows lie on the screen
-  int framebuffer_pitch = 0;           // bytes per framebuffer row; 0: just the pixels
-  bool game_display_dram = false;      // the game display library hands out a memory buffer it copies itself
-  bool dma_library = false;            // "gxdma.dll" copies a memory buffer into video memory
-  uint32_t processor_id = 0x41129200;  // the processor's main identification register
-  bool display_settings = true;        // "coredll.dll" has "ChangeDisplaySettingsEx"
-  bool shell_full_screen = true;       // "aygshell.dll" has "SHFullScreen"
+  int panel_orientation = 0;            // 0-3: how the framebuffer's rows lie on the screen
+  int framebuffer_pitch = 0;            // bytes per framebuffer row; 0: just the pixels
+  bool game_display_dram = false;       // the game display library hands out a memory buffer it copies itself
+  bool game_display_half_size = false;  // it reports half the screen's sides, as an old one on a VGA screen
+  bool dma_library = false;             // "gxdma.dll" copies a memory buffer into video memory
+  uint32_t processor_id = 0x41129200;   // the processor's main identification register
+  bool display_settings = true;         // "coredll.dll" has "ChangeDisplaySettingsEx"
+  bool shell_full_screen = true;        // "aygshell.dll" has "SHFullScreen"
   bool display_settings_shifted = false;  // its orientation codes are one step off (see display_settings.h)
 };
 

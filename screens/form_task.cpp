@@ -76,7 +76,9 @@ void FormTask::open(Point at) {
 
 void FormTask::refresh(bool keep_place) {
   table_.list();
-  columns_ = columns_for(stack().screen_size().width, properties().scale_shift(),
+  // The client as it is now: a turn re-lays the list out before the first
+  // frame of the new size is drawn.
+  columns_ = columns_for(stack().client_size().width, properties().scale_shift(),
                          base_name(properties().path()) == u"light");
   cursor_ = std::min(cursor_, table_.size() - 1);
   if (list_) {

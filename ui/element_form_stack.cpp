@@ -46,6 +46,11 @@ Size ElementFormStack::screen_size() const {
   return host_->client_size();
 }
 
+Size ElementFormStack::client_size() const {
+  const Size client = host_ ? host_->client_size() : Size{};
+  return client.width > 0 && client.height > 0 ? client : screen_size();
+}
+
 void ElementFormStack::lay_out(ScreenRoot& root) {
   const Size size = screen_size();
   layout_root(root, size.width, size.height);

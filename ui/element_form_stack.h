@@ -38,7 +38,12 @@ class ElementFormStack final : public FormStack {
 
   void set_listener(FormStackListener* listener) { listener_ = listener; }
   void set_screen_size(Size size) { screen_ = size; }
+  // The size of the last frame drawn (the host's client area before the
+  // first one).
   Size screen_size() const;
+  // The host's client area as it is now: after a turn it differs from the
+  // last frame's size until the next frame, so a re-layout asks here.
+  Size client_size() const;
 
   // Pushes the root; an overlay is drawn over the dimmed picture of the
   // form beneath. A root already in the stack leaves its old place first.

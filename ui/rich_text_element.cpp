@@ -6,12 +6,20 @@
 
 namespace lv {
 
+namespace {
+
+bool is_separator(char16_t c) {
+  return c < 0x21 || c == 0x200B;
+}
+
+}  // namespace
+
 std::vector<std::u16string> split_words(std::u16string_view text) {
   std::vector<std::u16string> words;
   std::u16string word;
   for (const char16_t c : text) {
     word += c;
-    if (c < 0x21 || c == 0x200B) words.push_back(std::move(word)), word.clear();
+    if (is_separator(c)) words.push_back(std::move(word)), word.clear();
   }
   if (!word.empty()) words.push_back(std::move(word));
   return words;
@@ -111,19 +119,61 @@ FontRef RichTextElement::sized(const FontRef& font) const {
   return get_font(desc);
 }
 
+namespace {
+
+// The widths of a run's text from its cumulative extents; text a font could
+// not measure in full is measured piece by piece.
+class RunWidths {
+ public:
+  RunWidths(const FontRep* font, std::u16string_view text) : font_(font), text_(text) {
+    height_ = measure_text(font, text, -1, &extents_).height;
+  }
+  bool whole() const { return extents_.size() >= text_.size(); }
+  const std::vector<int>& extents() const { return extents_; }
+  int32_t height() const { return height_; }
+  // Code units [from, to).
+  int32_t width(size_t from, size_t to) const {
+    if (to <= from) return 0;
+    if (!whole()) return measure_text(font_, text_.substr(from, to - from)).width;
+    return extents_[to - 1] - (from > 0 ? extents_[from - 1] : 0);
+  }
+  // The separators that end [from, to): they hang past the end of a line.
+  int32_t trail(size_t from, size_t to) const {
+    size_t end = to;
+    while (end > from && is_separator(text_[end - 1])) --end;
+    return width(end, to);
+  }
+
+ private:
+  const FontRep* font_;
+  std::u16string_view text_;
+  std::vector<int> extents_;
+  int32_t height_ = 0;
+};
+
+}  // namespace
+
 void RichTextElement::build_lines(int32_t width) {
   lines_.assign(1, Line{});
-  auto add = [&](Placed item, bool break_after) {
-    Line* line = &lines_.back();
-    if (wrap_ && !line->items.empty() && line->width + item.outer_width > width) {
-      lines_.push_back(Line{});
-      line = &lines_.back();
-    }
-    item.box.x = line->width;
-    line->width += item.outer_width;
-    line->height = std::max(line->height, item.outer_height);
-    line->items.push_back(std::move(item));
-    if (break_after) lines_.push_back(Line{});
+  auto place = [&](Placed item) {
+    Line& line = lines_.back();
+    item.box.x = line.width;
+    line.width += item.outer_width;
+    line.height = std::max(line.height, item.outer_height);
+    line.items.push_back(std::move(item));
+  };
+  auto place_text = [&](const RunWidths& widths, std::u16string_view text, size_t from, size_t to,
+                        const FontRef& font, Color color) {
+    Placed item;
+    item.text = std::u16string(text.substr(from, to - from));
+    item.font = font;
+    item.color = color;
+    item.box.width = widths.width(from, to);
+    item.box.height = widths.height();
+    item.outer_width = item.box.width;
+    item.outer_height = item.box.height;
+    item.trail = widths.trail(from, to);
+    place(std::move(item));
   };
   for (const FlowItem& f : flow_) {
     if (f.element) {
@@ -138,34 +188,52 @@ void RichTextElement::build_lines(int32_t width) {
       item.box.height = h;
       item.outer_width = w + e.border_min().x + e.border_max().x;
       item.outer_height = h + e.border_min().y + e.border_max().y;
-      add(std::move(item), false);
+      if (wrap_ && !lines_.back().items.empty() && lines_.back().width + item.outer_width > width)
+        lines_.push_back(Line{});
+      place(std::move(item));
       continue;
     }
     const Run& run = runs_[static_cast<size_t>(f.run)];
     const FontRef font = sized(run.font);
-    std::vector<std::u16string> pieces;
-    if (wrap_) {
-      pieces = split_words(run.text);
-    } else {
+    if (!wrap_) {
       std::u16string one = run.text;
       std::replace(one.begin(), one.end(), u'\n', u' ');
-      pieces.push_back(std::move(one));
+      const RunWidths widths(font.get(), one);
+      place_text(widths, one, 0, one.size(), font, run.color);
+      continue;
     }
-    for (std::u16string& piece : pieces) {
-      Placed item;
-      const Size size = measure_text(font.get(), piece);
-      item.font = font;
-      item.color = run.color;
-      item.box.width = size.width;
-      item.box.height = size.height;
-      item.outer_width = size.width;
-      item.outer_height = size.height;
-      const bool line_feed = wrap_ && piece.back() == u'\n';
-      item.text = std::move(piece);
-      add(std::move(item), line_feed);
+    // The text layer's wrapping: the run goes on where the line stands, a
+    // word too wide for the element is cut, and the separator a line breaks
+    // at is dropped. Each line's words stay items of their own, for
+    // justifying.
+    const std::u16string_view text = run.text;
+    const RunWidths widths(font.get(), text);
+    const std::vector<TextLine> pieces =
+        widths.whole() ? wrap_text(text, width, widths.extents(), lines_.back().width)
+                       : std::vector<TextLine>{TextLine{0, static_cast<int>(text.size())}};
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (i > 0) {
+        lines_.push_back(Line{});
+        // A line of no words (between two line feeds) is still a line.
+        lines_.back().height = widths.height();
+      }
+      auto at = static_cast<size_t>(pieces[i].start);
+      for (const std::u16string& word : split_words(text.substr(at, static_cast<size_t>(pieces[i].length)))) {
+        place_text(widths, text, at, at + word.size(), font, run.color);
+        at += word.size();
+      }
     }
   }
   if (lines_.size() > 1 && lines_.back().items.empty()) lines_.pop_back();
+  // Separators at the end of a line take no room: right, centred and
+  // justified lines end at their last visible character.
+  for (Line& line : lines_) {
+    for (auto item = line.items.rbegin(); item != line.items.rend(); ++item) {
+      if (item->element) break;
+      line.width -= item->trail;
+      if (item->trail < item->outer_width) break;
+    }
+  }
   place_lines_x();
 }
 

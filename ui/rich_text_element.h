@@ -49,10 +49,11 @@ class RichTextElement : public Element {
     Rect box;  // relative to the element; for inline elements without margins
     int32_t outer_width = 0;
     int32_t outer_height = 0;
+    int32_t trail = 0;  // the separators ending the text, which take no room at a line's end
   };
   struct Line {
     std::vector<Placed> items;
-    int32_t width = 0;
+    int32_t width = 0;  // to the end of its last visible character
     int32_t height = 0;
   };
   // The lines of the last layout.

@@ -52,20 +52,30 @@ bool GAPI::detect(VideoInfo& info, platform::WindowHandle window, long gdi_pixel
   const auto gx = Library::load();
   if (!gx || !gx->open(window, pd::kGxFullScreen)) return false;
   StridedFramebuffer fb = gx->layout(nullptr);
-  NativeFramebuffer n = native_layout(fb);
+  // A library that shows another size than the screen (an old one on a
+  // larger screen) is refused before anything of it reaches the video
+  // information, which the drivers tried after it go on to use.
+  if (static_cast<long>(fb.width) * fb.height != gdi_pixels) {
+    gx->close();
+    return false;
+  }
+  const NativeFramebuffer n = native_layout(fb);
+  void* framebuffer = info.framebuffer;
+  if (!framebuffer) {
+    fb.pixel = static_cast<uint8_t*>(gx->begin());
+    gx->end();
+    if (fb.pixel) framebuffer = fb.pixel + offset_to_native(fb, n.orientation);
+  }
+  const bool dram = gx->is_dram && gx->is_dram();
+  gx->close();
+  if (!framebuffer) return false;
   info.width = n.width;
   info.height = n.height;
   info.pitch = n.pitch;
   info.native_orientation = n.orientation;
-  const bool dram = gx->is_dram && gx->is_dram();
   info.buffer_kind = dram && !forces_game_display_memory(model) ? BufferKind::kept : BufferKind::direct;
-  if (!info.framebuffer) {
-    fb.pixel = static_cast<uint8_t*>(gx->begin());
-    gx->end();
-    if (fb.pixel) info.framebuffer = fb.pixel + offset_to_native(fb, n.orientation);
-  }
-  gx->close();
-  return info.framebuffer && static_cast<long>(fb.width) * fb.height == gdi_pixels;
+  info.framebuffer = framebuffer;
+  return true;
 }
 
 GAPI::GAPI() = default;

@@ -135,8 +135,9 @@ int gx_resume() {
 GxDisplayProperties gx_get_display_properties() {
   Panel& panel = Panel::current();
   GxDisplayProperties p;
-  p.width = static_cast<uint32_t>(panel.screen_width());
-  p.height = static_cast<uint32_t>(panel.screen_height());
+  const int shrink = current_profile().game_display_half_size ? 2 : 1;
+  p.width = static_cast<uint32_t>(panel.screen_width() / shrink);
+  p.height = static_cast<uint32_t>(panel.screen_height() / shrink);
   p.x_pitch = panel.x_stride();
   p.y_pitch = panel.y_stride();
   p.bits_per_pixel = 16;

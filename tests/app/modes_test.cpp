@@ -40,6 +40,13 @@ std::unique_ptr<DisplayLayer> open_fake(platform::WindowHandle, DisplayParameter
   return std::make_unique<FakeDisplay>();
 }
 
+// A display that takes only the upright screen, as on a phone whose sides
+// are not multiples of 16.
+std::unique_ptr<DisplayLayer> open_upright_only(platform::WindowHandle window,
+                                                DisplayParameters& parameters) {
+  return parameters.orientation == 0 ? open_fake(window, parameters) : nullptr;
+}
+
 class CountingStack final : public FormStack {
  public:
   explicit CountingStack(int& ticks, int& renders) : ticks_(ticks), renders_(renders) {}
@@ -198,6 +205,49 @@ TEST_F(ModesTest, AFrameDrawsOnlyWhenAskedAndNotTwiceInOneMillisecond) {
     }
   }
   GTEST_SKIP() << "the clock never stood still for two frames";
+}
+
+// A turn the display refuses leaves the frames to the window's timer
+// instead of stopping them; a turn it takes brings the display back.
+TEST_F(ModesTest, ARefusedTurnDrawsInTheWindowUntilTheDisplayTakesTheScreenAgain) {
+  GameBase& base = app_->game_base();
+  base.set_display_layer_opener(open_upright_only);
+  const auto frames_drawn = [&] {
+    const int before = renders_;
+    app_->set_redraw();
+    platform::send_message(base.main_window(), platform::msg::timer, GameBase::kFrameTimerId, 0);
+    platform::Message message;
+    while (platform::peek_message(message)) {
+      platform::translate_message(message);
+      platform::dispatch_message(message);
+    }
+    return renders_ > before;
+  };
+  app_->open_display(0);
+  ASSERT_TRUE(base.has_display());
+  app_->open_display(1);
+  EXPECT_FALSE(base.has_display());
+  EXPECT_TRUE(base.is_windowed());
+  EXPECT_TRUE(base.display_refused());
+  EXPECT_TRUE(base.frame_timer_running());
+  EXPECT_TRUE(frames_drawn());
+  app_->open_display(0);
+  EXPECT_TRUE(base.has_display());
+  EXPECT_FALSE(base.is_windowed());
+  EXPECT_FALSE(base.display_refused());
+
+  // Turned while an edit is open: the display refuses when the edit closes.
+  Edit edit;
+  app_->set_active_edit(&edit, false);
+  app_->open_display(1);
+  app_->set_active_edit(nullptr, false);
+  EXPECT_FALSE(base.has_display());
+  EXPECT_TRUE(base.display_refused());
+  EXPECT_TRUE(frames_drawn());
+
+  // Windowed mode chosen afterwards is the user's.
+  app_->set_windowed(true);
+  EXPECT_FALSE(base.display_refused());
 }
 
 }  // namespace

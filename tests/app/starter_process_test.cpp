@@ -17,7 +17,9 @@
 #include "base/datetime.h"
 #include "base/registry.h"
 #include "home/pages_file.h"
+#include "platform/png.h"
 #include "platform/queue/message_queue.h"
+#include "tests/base/test_log_reader.h"
 #include "tests/testing/process.h"
 #include "tests/testing/temp_device.h"
 
@@ -53,6 +55,41 @@ class StarterProcessTest : public testing_support::DeviceTest {
     return tree;
   }
 };
+
+// The screen as lumivale-ctl shoots it; empty when it could not.
+platform::RgbaImage screenshot(const std::filesystem::path& root) {
+  const auto file = root / "shot.png";
+  std::filesystem::remove(file);
+  platform::RgbaImage image;
+  if (run_process({bin_path("lumivale-ctl"), "--device", root.string(), "screenshot", file.string()})
+          .exit_code == 0)
+    platform::read_png_rgba(file, image);
+  return image;
+}
+
+// The screen once two shots 300 ms apart are the same (at most 10 s).
+platform::RgbaImage settled_screen(const std::filesystem::path& root) {
+  platform::RgbaImage shot = screenshot(root);
+  for (int i = 0; i < 30; ++i) {
+    std::this_thread::sleep_for(300ms);
+    platform::RgbaImage next = screenshot(root);
+    const bool same = next.rgba == shot.rgba && !next.rgba.empty();
+    shot = std::move(next);
+    if (same) break;
+  }
+  return shot;
+}
+
+// Whether the screen shows something else than `before` within 8 s (the
+// home screen ticks its icons every 5 s).
+bool screen_changes_from(const std::filesystem::path& root, const platform::RgbaImage& before) {
+  for (int i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(200ms);
+    const platform::RgbaImage now = screenshot(root);
+    if (!now.rgba.empty() && now.rgba != before.rgba) return true;
+  }
+  return false;
+}
 
 // The JSON object of the tree node with that id, from its opening brace to
 // the matching closing one; empty when there is none.
@@ -274,6 +311,43 @@ TEST_F(StarterProcessTest, ConsoleChangesToContactsAndCalendarShowWithinOneTick)
   }
   EXPECT_TRUE(shown) << "badge " << before << " -> " << calendar_badge(now) << ", contact "
                      << node_of(now, "ContactIcon");
+}
+
+// A smartphone's 176 x 220 screen turned: the display refuses it (its sides
+// are not multiples of 16), and the window draws the frames instead, so the
+// home screen goes on changing; turning back brings the display again. The
+// window's drawing was no choice of the user's: it is not kept for the next
+// start.
+TEST_F(StarterProcessTest, ATurnTheDisplayRefusesLeavesTheFramesToTheWindow) {
+  {
+    testing_support::BackgroundProcess program(
+        {bin_path("lumivale"), "--device", root(), "--headless", "--profile", "smartphone", "run"});
+    wait_for_tree(R"("id":"SmsIcon")");
+    ASSERT_EQ(ctl({"phone", "rotate", "90"}).exit_code, 0);
+    platform::RgbaImage still = settled_screen(device_.root());
+    ASSERT_EQ(still.width, 220);
+    EXPECT_EQ(ctl({"phone", "sms", "5"}).exit_code, 0);
+    EXPECT_TRUE(screen_changes_from(device_.root(), still)) << "the new count never reached the screen";
+    still = settled_screen(device_.root());
+    EXPECT_EQ(ctl({"key", "Right"}).exit_code, 0);
+    EXPECT_TRUE(screen_changes_from(device_.root(), still)) << "Right turned no page";
+
+    // Upright again, with the log on to see the display taken again.
+    ASSERT_EQ(ctl({"reg", "set", "HKEY_CURRENT_USER\\Software\\NELM", "Log", "dword:1"}).exit_code, 0);
+    ASSERT_EQ(ctl({"phone", "rotate", "0"}).exit_code, 0);
+    const auto log = [&] { return testing_support::log_text(device_.host(u"\\Temp\\Lumivale.exe.txt")); };
+    EXPECT_TRUE(testing_support::wait_until([&] {
+      return log().find("Display::Create driver 1 orientation 0") != std::string::npos;
+    })) << log();
+    EXPECT_EQ(screenshot(device_.root()).width, 176);
+    ASSERT_EQ(ctl({"phone", "rotate", "90"}).exit_code, 0);
+    EXPECT_TRUE(testing_support::wait_until([&] {
+      return log().find("GameBase: no display layer") != std::string::npos;
+    })) << log();
+  }
+  uint32_t windowed = 1;
+  EXPECT_TRUE(lv::reg_read_dword(u"HKEY_CURRENT_USER\\Software\\NELM\\Lumivale", u"WindowedMode", windowed));
+  EXPECT_EQ(windowed, 0u);
 }
 
 }  // namespace

@@ -216,6 +216,48 @@ TEST_F(TaskListTest, RowsHoldAsManyAsTheScreenAndTheLastHidesWhatIsLeft) {
   EXPECT_TRUE(shown(row(1).slot(5)));
 }
 
+// The frame's client area, which a turn changes before any frame of the
+// new size is drawn.
+class TurningHost final : public FormStackHost, public FormStackListener {
+ public:
+  FormStackListener& form_stack_listener() override { return *this; }
+  Size client_size() const override { return client; }
+  Size client{240, 320};
+};
+
+// A turn re-lays the open list out for the new client, not for the size of
+// the last frame drawn before it: six programs get four a row at 320 pixels.
+TEST_F(TaskListTest, ATurnLaysTheRowsOutForTheNewClientBeforeTheNextFrame) {
+  TurningHost host;
+  ElementFormStack turning(&host);
+  auto source = std::make_unique<FakeTaskSource>();
+  for (int i = 1; i <= 6; ++i)
+    source->add(u"Class" + std::u16string(1, u'0' + i), u"P" + std::u16string(1, u'0' + i));
+  FormTask form(properties_, turning, std::move(source), std::make_unique<FakeTaskIcons>());
+  form.open({40, 60});
+  const auto frames = [&](Size size, int n) {
+    for (int i = 0; i < n; ++i) {
+      turning.tick(0.02);
+      RenderSurface surface(size);
+      turning.render(surface);
+    }
+  };
+  frames({240, 320}, 40);
+  ASSERT_EQ(form.columns(), 3);
+  ASSERT_EQ(form.list()->count(), 2);
+
+  host.client = {320, 240};
+  DocumentEvent relayout;
+  relayout.set(DocumentEvent::relayout);
+  document_.broadcast(relayout);
+  EXPECT_EQ(form.columns(), 4);
+  frames({320, 240}, 2);
+  auto& first = dynamic_cast<TaskListElement&>(*form.list()->item_at_index(0));
+  EXPECT_TRUE(shown(first.slot(3)));
+  EXPECT_TRUE(shown(first.task_button(3)));
+  EXPECT_FALSE(shown(first.slot(4)));
+}
+
 TEST_F(TaskListTest, RefreshesKeepTheRowsInViewAndOpeningStartsAtTheTop) {
   programs(15);
   open();

@@ -106,6 +106,73 @@ TEST_F(RichTextTest, JustifiedWordsReachTheRightEdgeExceptOnTheLastLine) {
   }
 }
 
+std::string paragraph_skin(const char* halign, const char* text) {
+  return std::string(R"(<skin><node name="P"><node>
+      <string name="type" value="richtext"/><string name="id" value="rt"/>
+      <int name="wrap" value="1"/><font name="font" value="10 0 0 0 Tahoma"/>
+      <string name="halign" value=")") +
+         halign + R"("/><string name="text" value=")" + text + R"("/></node></node></skin>)";
+}
+
+// Where each word of the laid-out paragraph starts, by its text.
+std::vector<std::pair<std::u16string, int>> word_places(const RichTextElement& rt) {
+  std::vector<std::pair<std::u16string, int>> places;
+  for (const auto& line : rt.lines())
+    for (const auto& item : line.items) places.emplace_back(item.text, item.box.x);
+  return places;
+}
+
+// A line's end is its last visible character: the space a line breaks at,
+// or one that ends the text, takes no room on right and justified lines.
+TEST_F(RichTextTest, SpacesEndingALineTakeNoRoom) {
+  const int width = measure_text(get_font(parse_font_desc(u"10 0 0 0 Tahoma")).get(), u"aa bb").width + 2;
+  // "aa bb" alone, right-aligned, ends at the right edge.
+  RichTextElement& one = load(paragraph_skin("RIGHT", "aa bb"), u"P");
+  layout_root(root_, width, 100);
+  ASSERT_EQ(one.lines().size(), 1u);
+  const int bb = one.lines()[0].items.back().box.x;
+
+  struct Case {
+    const char* halign;
+    const char* text;
+  };
+  for (const Case& c : {Case{"RIGHT", "aa bb cc"}, Case{"JUSTIFY", "aa bb cc"}, Case{"RIGHT", "aa bb "}}) {
+    SCOPED_TRACE(std::string(c.halign) + " '" + c.text + "'");
+    root_.clear_children();
+    RichTextElement& rt = load(paragraph_skin(c.halign, c.text), u"P");
+    layout_root(root_, width, 100);
+    ASSERT_GE(rt.lines().size(), 1u);
+    const auto& first = rt.lines()[0];
+    ASSERT_EQ(first.items.size(), 2u);
+    EXPECT_EQ(first.items[1].box.x, bb);
+    EXPECT_LE(first.width, width);
+  }
+}
+
+// A word wider than the element is cut where it overflows, as the text
+// layer wraps, not clipped; line feeds still end lines, an empty one too.
+TEST_F(RichTextTest, AWordWiderThanTheElementIsCutIntoLines) {
+  const FontRef font = get_font(parse_font_desc(u"10 0 0 0 Tahoma"));
+  const int width = measure_text(font.get(), u"abcdefghij").width;
+  RichTextElement& rt = load(paragraph_skin("LEFT", "abcdefghijklmnopqrstuvwxyz"), u"P");
+  layout_root(root_, width, 200);
+  ASSERT_GE(rt.lines().size(), 2u);
+  std::u16string shown;
+  for (const auto& line : rt.lines()) {
+    EXPECT_LE(line.width, width);
+    for (const auto& item : line.items) shown += item.text;
+  }
+  EXPECT_EQ(shown, u"abcdefghijklmnopqrstuvwxyz") << "nothing is lost at the cuts";
+
+  // Line feeds end lines; an empty line between two keeps the font's height.
+  root_.clear_children();
+  RichTextElement& mixed = load(paragraph_skin("LEFT", "a&#10;&#10;b"), u"P");
+  layout_root(root_, width, 200);
+  ASSERT_EQ(mixed.lines().size(), 3u);
+  EXPECT_EQ(word_places(mixed), (std::vector<std::pair<std::u16string, int>>{{u"a", 0}, {u"b", 0}}));
+  EXPECT_EQ(mixed.lines()[1].height, font->height()) << "the empty line keeps its height";
+}
+
 TEST_F(RichTextTest, LinesStackFromTheVerticalAlignmentAndItemsFollowTheirAnchor) {
   struct Case {
     const char* valign;

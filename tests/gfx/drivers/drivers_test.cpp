@@ -171,6 +171,38 @@ TEST_F(DriversTest, ATurnedOrientationOnADirectFramebufferGetsARotationDriver) {
   change_device_orientation(0);
 }
 
+// A game display library that reports another size than the screen's (an
+// old one on a VGA screen) is refused without leaving its size, pitch,
+// orientation or framebuffer behind: the GDI driver draws the whole screen.
+TEST_F(DriversTest, ARefusedGameDisplayLeavesTheScreensOwnSize) {
+  platform::DeviceProfile old_library = *platform::find_device_profile("gamedisplay");
+  old_library.screen_width = 480;
+  old_library.screen_height = 640;
+  old_library.dpi = 192;
+  old_library.game_display_half_size = true;
+  use(old_library);
+  VideoInfo info;
+  VideoDetect::DetectDrivers(info, window);
+  EXPECT_EQ(info.candidates, std::vector<DriverId>{DriverId::gdi});
+  EXPECT_EQ(info.width, 480);
+  EXPECT_EQ(info.height, 640);
+  EXPECT_EQ(info.pitch, 960);
+  EXPECT_EQ(info.native_orientation, 0);
+  EXPECT_EQ(info.framebuffer, nullptr);
+  EXPECT_EQ(info.buffer_kind, BufferKind::direct);
+  EXPECT_EQ(info.modes.size(), 4u);
+
+  DisplayParameters parameters;
+  auto display = Display::Create(window, parameters);
+  ASSERT_TRUE(display);
+  EXPECT_EQ(parameters.width, 480);
+  EXPECT_EQ(parameters.height, 640);
+  ASSERT_TRUE(display->begin_frame());
+  display->back_buffer()->set(479, 639, 0x1234);
+  display->present();
+  EXPECT_EQ(platform::Screen::instance().pixels()[640 * 480 - 1], 0x1234);
+}
+
 // The rotation's tile routines give the same picture as turning pixel by
 // pixel, for whole and cut tiles.
 TEST(RotationTiles, EveryTurnMatchesThePixelByPixelTurn) {
