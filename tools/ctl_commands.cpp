@@ -119,7 +119,8 @@ const Command kCommands[] = {
                             subject, rule
   calendar add FIELD=VALUE...       start=YYYY-MM-DD[THH:MM] end=... or
                             minutes=N, subject= location= rule=RRULE
-                            (e.g. rule="FREQ=WEEKLY;BYDAY=MO,WE;COUNT=10")
+                            (e.g. rule="FREQ=WEEKLY;BYDAY=MO,WE;COUNT=10");
+                            a rule the calendar cannot keep is refused
   calendar change OID FIELD=VALUE...   (an empty VALUE removes it)
   calendar delete OID...
 )",
