@@ -22,6 +22,8 @@ Commands:
                             hex(TYPE):HEX (TYPE the type code in hex)
   reg delete KEY [NAME]     delete a value, or the key with everything below it
   reg list KEY              list a key's subkeys ([Name]) and values (Name=VALUE)
+  reg import FILE           apply a registry text file (REGEDIT4 or version 5,
+                            UTF-8 or UTF-16); unreadable lines are listed, exit 1
   profiles                  list the device profiles (the current one marked *)
   windows                   list the device's top-level windows:
                             HANDLE PROCESS visible|hidden CLASS TITLE
