@@ -26,6 +26,9 @@ class Walk {
         recursive_(recursive),
         visitor_(visitor) {}
 
+  // A folder above the walked one: a link to it leads back round to the walk.
+  void add_ancestor(FolderKey key) { ancestors_.push_back(key); }
+
   // False when the walk is to end: the visitor asked, the program is asked to
   // stop, or the walk reached its size limit.
   bool folder(const std::u16string& path, FolderKey key) {
@@ -67,8 +70,9 @@ class Walk {
   }
 
   bool on_path(FolderKey key) const {
-    for (const FolderKey& k : on_path_)
-      if (k == key) return true;
+    for (const auto* keys : {&on_path_, &ancestors_})
+      for (const FolderKey& k : *keys)
+        if (k == key) return true;
     return false;
   }
 
@@ -90,6 +94,7 @@ class Walk {
   bool recursive_;
   FolderVisitor& visitor_;
   std::vector<FolderKey> on_path_;
+  std::vector<FolderKey> ancestors_;
   size_t entries_ = 0;
 };
 
@@ -114,8 +119,15 @@ void walk_folder(std::u16string_view folder, std::u16string_view file_pattern,
     log() << u"walk_folder: " << expanded << u" leads outside the device\n";
     return;
   }
-  Walk(file_pattern, folder_pattern, recursive, visitor)
-      .folder(expanded, {identity->volume, identity->file_id});
+  Walk walk(file_pattern, folder_pattern, recursive, visitor);
+  // The folders above, up to the device root, count as on the path.
+  std::u16string above = path_parent(expanded);
+  for (int level = 0; !above.empty() && level < 64; ++level, above = path_parent(above)) {
+    if (const auto id = platform::folder_identity(above)) walk.add_ancestor({id->volume, id->file_id});
+    if (above == u"\\" || above == u"/") break;
+  }
+  if (const auto root = platform::folder_identity(u"")) walk.add_ancestor({root->volume, root->file_id});
+  walk.folder(expanded, {identity->volume, identity->file_id});
 }
 
 std::vector<std::u16string> list_files(std::u16string_view folder, std::u16string_view file_pattern,

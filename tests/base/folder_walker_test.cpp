@@ -113,6 +113,7 @@ TEST_F(FolderWalkerTest, LinksBackUpTheTreeOrOutOfTheDeviceAreNotFollowed) {
   fs::create_directory_symlink(".", host(u"\\T\\Games\\loop"));
   fs::create_directory_symlink("..", host(u"\\T\\Games\\Deep\\up"));
   fs::create_directory_symlink("/", host(u"\\T\\hostroot"));
+  fs::create_directory_symlink("..", host(u"\\T\\toroot"));  // the device root, above the walk
   fs::create_symlink("/etc/hostname", host(u"\\T\\outside.lnk"));
   // A link to a folder elsewhere on the device is an ordinary folder.
   platform::create_directory(u"\\Other");
