@@ -52,7 +52,8 @@ class Statement {
       stmt_ = nullptr;
     }
   }
-  // A cached statement: reset (bindings cleared) when this object goes.
+  // A cached statement: reset (bindings cleared) when this object goes. One
+  // object at a time may hold a given SQL text of the cache.
   Statement(StatementCache& cache, sqlite3* db, const char* sql) : stmt_(cache.get(db, sql)), cached_(true) {}
   ~Statement() {
     if (!cached_) {
