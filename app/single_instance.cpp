@@ -1,6 +1,5 @@
 #include "app/single_instance.h"
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -26,7 +25,6 @@ InstanceIdentity& identity() {
 }
 
 std::mutex stop_lock;
-std::atomic<bool> stop_flag{false};
 platform::WindowHandle stop_window = 0;
 
 // How long one wait on the mutex lasts before a stop request is looked at.
@@ -126,18 +124,14 @@ bool EnumProc(const platform::TopLevelWindow& window) {
 
 void request_stop() {
   const std::lock_guard guard(stop_lock);
-  stop_flag = true;
+  mark_stop_requested();
   if (stop_window) platform::post_message(stop_window, platform::msg::close);
-}
-
-bool stop_requested() {
-  return stop_flag.load();
 }
 
 void set_stop_window(platform::WindowHandle window) {
   const std::lock_guard guard(stop_lock);
   stop_window = window;
-  if (window && stop_flag) platform::post_message(window, platform::msg::close);
+  if (window && stop_requested()) platform::post_message(window, platform::msg::close);
 }
 
 }  // namespace lv

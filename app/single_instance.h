@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/stop_request.h"
 #include "platform/window/window.h"
 
 namespace lv {
@@ -43,9 +44,9 @@ void release_instance_mutex();
 // An orderly stop asked from outside (SIGTERM, SIGINT), callable from any
 // thread: the main window is closed as if the user closed it; asked before
 // the window exists, it is closed as soon as it does, and a start still
-// waiting for the running instance gives up.
+// waiting for the running instance gives up. stop_requested()
+// (base/stop_request.h) reads it.
 void request_stop();
-bool stop_requested();
 // The window request_stop closes.
 void set_stop_window(platform::WindowHandle window);
 

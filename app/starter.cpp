@@ -162,7 +162,9 @@ void Starter::load_sequence() {
 
   application_.pump();
   auto* stack = dynamic_cast<ElementFormStack*>(&application_.form_stack());
-  if (stack && make_main_form_) main_form_ = make_main_form_(main_properties_, *stack, *this);
+  if (stack && make_main_form_)
+    build_with_skin_fallback(main_properties_,
+                             [&] { main_form_ = make_main_form_(main_properties_, *stack, *this); });
   application_.pump();
   if (splash_) splash_->close(true);
   view_step(false);

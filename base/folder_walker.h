@@ -24,6 +24,13 @@ class FolderVisitor {
 // this folder), descending into each when `recursive`. A folder that cannot
 // be listed yields nothing. Paths are the folder without one trailing
 // separator, "\" and the name.
+//
+// The walk stays on the phone and ends: an entry whose link leads outside
+// the device's file system is skipped (a `folder` that does is not walked),
+// as is a folder the walk is already inside or one above `folder` (a link
+// back up the tree); it goes at most 32 folders deep, looks at most at
+// 20,000 entries (then ends, logged) and ends when the program is asked to
+// stop (stop_request.h).
 void walk_folder(std::u16string_view folder, std::u16string_view file_pattern,
                  std::u16string_view folder_pattern, bool recursive, FolderVisitor& visitor);
 

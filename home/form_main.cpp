@@ -49,13 +49,21 @@ FormMain::FormMain(Properties& properties, ElementFormStack& stack, MainFormHost
       tick_timer_(*this),
       reload_timer_(*this) {
   if (Document* document = Document::instance()) document->add_listener(this);
-  if (make_screens) {
-    screens_ = make_screens(properties, stack, [this] {
-      if (!is_open()) show(false, true);
-    });
+  uint32_t started = 0;
+  try {
+    if (make_screens) {
+      screens_ = make_screens(properties, stack, [this] {
+        if (!is_open()) show(false, true);
+      });
+    }
+    started = platform::tick_count();
+    build();
+  } catch (...) {
+    // A skin that lacks a node ends construction here: the document must not
+    // keep calling a form that never finished (the starter tries another skin).
+    if (Document* document = Document::instance()) document->remove_listener(this);
+    throw;
   }
-  const uint32_t started = platform::tick_count();
-  build();
   uint32_t value = 0;
   if (reg_read_dword(kProductKey, u"First", value)) first_drag_hint_ = value != 0;
   if (reg_read_dword(kProductKey, u"Lock", value)) lock_screen_enabled_ = value != 0;
@@ -97,6 +105,8 @@ void FormMain::bind_parts() {
   was_dragging_ = false;
   root().add_child(std::make_unique<FrameHook>(*this));
 
+  // The grid first: the layout is read into pages of the size they show.
+  relayout();
   load_pages();
   if (!has_plus_) add_icon(create_icon(u"plus", properties(), item_of_kind(u"plus")), 0);
   if (!has_task_) add_icon(create_icon(u"task", properties(), item_of_kind(u"task")), 0);
@@ -104,7 +114,6 @@ void FormMain::bind_parts() {
   if (Document* document = Document::instance())
     document->set_sort_by_last_name(properties().language().text_or(u"SORTING_NAME", u"FIRST") == u"LAST");
   save_pages();
-  relayout();
   // A new skin or language keeps the page on screen.
   if (shown_page_ > 0 && shown_page_ < pages_->page_count()) pages_->go_to_page(shown_page_);
 }
@@ -125,11 +134,13 @@ void FormMain::open_help() {
   execute_file(expand_path(u"%app_path%/help/" + properties().text(u"Help_link")), u"");
 }
 
-void FormMain::add_icon(std::unique_ptr<PageIcon> icon, int page) {
-  if (!icon) return;
+bool FormMain::add_icon(std::unique_ptr<PageIcon> icon, int page) {
+  if (!icon) return false;
   if (page < 0) page = pages_->target_page();
   // Refused only when every page is full: the icon is dropped.
-  if (!pages_->insert(page, pages_->icon_count(page), icon)) log() << u"pages full, icon dropped\n";
+  if (pages_->insert(page, pages_->icon_count(page), icon)) return true;
+  log() << u"pages full, icon dropped\n";
+  return false;
 }
 
 void FormMain::relayout() {

@@ -51,7 +51,9 @@ class FormMain final : public Form,
 
   // ---- the page layout ----------------------------------------------------------
   // Reads "%app_path%/pages.db" into the pages; the default pages when the
-  // file is missing or empty.
+  // file is missing or empty. No page gets more icons than the grid's slots
+  // (records beyond are dropped) and room is kept for the plus and task
+  // icons, which bind_parts adds when the file has none.
   void load_pages();
   // Writes every icon, page by page; false when the file could not be written
   // (the previous layout stays).
@@ -85,8 +87,9 @@ class FormMain final : public Form,
  private:
   void bind_parts() override;
   void build_default_pages();
-  // Puts the icon after the last icon of `page` (-1: the current page).
-  void add_icon(std::unique_ptr<PageIcon> icon, int page = -1);
+  // Puts the icon after the last icon of `page` (-1: the current page);
+  // false when it was dropped (no icon, or every page full).
+  bool add_icon(std::unique_ptr<PageIcon> icon, int page = -1);
   void add_icons_from(const DocumentEvent& event);
   void show_drag_panel(bool on);
   void open_menu(const std::u16string& name, Point at);

@@ -1,5 +1,6 @@
 // The home screen's page layout: reading "%app_path%/pages.db" into icons,
 // the first start's default pages, and writing the icons back.
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -19,6 +20,15 @@ namespace {
 constexpr std::array<std::u16string_view, 11> kDefaultIcons = {
     u"plus",    u"phone", u"sms",    u"task",     u"email",          u"battery",
     u"profile", u"clock", u"memory", u"operator", u"bluetoothstatus"};
+
+// `page` while it has a free slot, else the first page that has one (or a
+// new page), as a full page's spilled icon goes.
+int page_with_room(const IconPage& pages, int page) {
+  if (pages.icon_count(page) < pages.capacity()) return page;
+  for (int p = 0; p < pages.page_count(); ++p)
+    if (pages.icon_count(p) < pages.capacity()) return p;
+  return std::min(pages.page_count(), IconPage::kMaxPages - 1);
+}
 
 bool is_applet_type(std::u16string_view type) {
   if (type == u"setting") return true;
@@ -69,26 +79,42 @@ void FormMain::load_pages() {
     return;
   }
   if (content.damaged) log() << u"Load pages : damaged, " << content.records.size() << u" icons kept\n";
+  // The plus icon (the only way to the menu) and the task icon always find
+  // a slot: other icons leave room for them until they are placed.
+  int free_slots = IconPage::kMaxPages * pages_->capacity();
+  size_t dropped = 0;
   for (const PageRecord& record : content.records) {
+    // A page the ring cannot hold drops the icon, as an unknown type does.
+    if (record.page < 0 || record.page >= IconPage::kMaxPages) {
+      ++dropped;
+      continue;
+    }
+    const bool is_plus = record.type == u"plus", is_task = record.type == u"task";
+    const int reserved = (is_plus || has_plus_ ? 0 : 1) + (is_task || has_task_ ? 0 : 1);
+    if (free_slots <= reserved) {
+      ++dropped;
+      continue;
+    }
     ItemRecord item = item_of_kind(record.type);
-    if (record.type == u"plus") {
-      has_plus_ = true;
-    } else if (record.type == u"task") {
-      has_task_ = true;
-    } else if (record.type == u"contact") {
+    if (record.type == u"contact") {
       item.contact = parse_contact_id(record.param);
       log() << u"Load pages : " << record.type << u" " << record.param << u"\n";
     } else if (is_applet_type(record.type) || record.type == u"wifi") {
       // The Wi-Fi icon names itself from its applet (older files left it empty).
       item.applet = record.param;
-    } else {
+    } else if (!is_plus && !is_task) {
       item.shortcut = record.param;
       log() << u"Load pages : " << record.type << u" " << record.param << u"\n";
     }
-    // A page the ring cannot hold drops the icon, as an unknown type does.
-    if (record.page < 0 || record.page >= IconPage::kMaxPages) continue;
-    add_icon(create_icon(record.type, properties(), item), record.page);
+    if (!add_icon(create_icon(record.type, properties(), item), page_with_room(*pages_, record.page))) {
+      ++dropped;
+      continue;
+    }
+    --free_slots;
+    has_plus_ = has_plus_ || is_plus;
+    has_task_ = has_task_ || is_task;
   }
+  if (dropped) log() << u"Load pages : " << dropped << u" records dropped\n";
 }
 
 void FormMain::build_default_pages() {

@@ -86,7 +86,8 @@ PagesContent decode_pages(std::span<const uint8_t> data) {
     content.damaged = content.found;
     return content;
   }
-  for (int32_t i = 0; i < *count; ++i) {
+  if (*count > kMaxPageRecords) content.damaged = true;
+  for (int32_t i = 0; i < std::min(*count, kMaxPageRecords); ++i) {
     PageRecord record;
     const auto page = reader.read_int32();
     auto type = page ? reader.read_string() : std::nullopt;

@@ -54,15 +54,19 @@ class BinaryWriter {
   std::vector<uint8_t> bytes_;
 };
 
+// More records than ten pages of any screen's grid hold: a file announcing
+// more is damaged, and only the first ones are read.
+constexpr int32_t kMaxPageRecords = 1000;
+
 struct PagesContent {
-  bool found = false;               // the file exists and is not empty (else: default pages)
-  bool damaged = false;             // it ended inside a record, or its count ran past the data
+  bool found = false;    // the file exists and is not empty (else: default pages)
+  bool damaged = false;  // it ended inside a record, its count ran past the data or past kMaxPageRecords
   std::vector<PageRecord> records;  // what was read before any damage
 };
 
 // The file's bytes: the record count, then each record.
 std::vector<uint8_t> encode_pages(std::span<const PageRecord> records);
-// Keeps the records read before a short or bad read.
+// Keeps the records read before a short or bad read, at most kMaxPageRecords.
 PagesContent decode_pages(std::span<const uint8_t> data);
 
 // Where the launcher keeps its pages: "%app_path%/pages.db", expanded.

@@ -35,7 +35,29 @@ FindData find_data_of(const std::u16string& name, const struct stat& st) {
   d.creation_time = to_file_time(st.st_ctim);
   d.last_write_time = to_file_time(st.st_mtim);
   if (d.creation_time > d.last_write_time) d.creation_time = d.last_write_time;
+  d.volume = static_cast<uint64_t>(st.st_dev);
+  d.file_id = static_cast<uint64_t>(st.st_ino);
   return d;
+}
+
+// The device's file system as the host resolves it; empty without a device.
+fs::path device_fs_root() {
+  Device* device = Device::current();
+  std::error_code ec;
+  fs::path root = device ? fs::canonical(device->fs_root(), ec) : fs::path();
+  return ec ? fs::path() : root;
+}
+
+// Whether `host`, every link followed, lies inside `root` (device_fs_root).
+bool inside_device(const fs::path& host, const fs::path& root) {
+  if (root.empty()) return false;
+  std::error_code ec;
+  const fs::path target = fs::canonical(host, ec);
+  if (ec) return false;
+  auto t = target.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++t)
+    if (t == target.end() || *t != *r) return false;
+  return true;
 }
 
 }  // namespace
@@ -142,12 +164,21 @@ std::vector<FindData> find_files(std::u16string_view pattern) {
   const auto host_dir = resolve(dir);
   if (!host_dir || mask.empty()) return out;
   std::error_code ec;
+  fs::path root;  // resolved at the first link
   for (fs::directory_iterator it(*host_dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::u16string name = from_utf8(it->path().filename().string());
     if (!wildcard_match(mask, name)) continue;
     struct stat st {};
     if (::stat(it->path().c_str(), &st) != 0) continue;
-    out.push_back(find_data_of(name, st));
+    FindData data = find_data_of(name, st);
+    // Only a link can lead elsewhere than its folder; plain entries cost no
+    // path resolution.
+    struct stat link {};
+    if (::lstat(it->path().c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      if (root.empty()) root = device_fs_root();
+      data.leaves_device = !inside_device(it->path(), root);
+    }
+    out.push_back(std::move(data));
   }
   std::sort(out.begin(), out.end(),
             [](const FindData& a, const FindData& b) { return to_lower(a.name) < to_lower(b.name); });
@@ -161,6 +192,15 @@ std::optional<FindData> file_information(std::u16string_view path) {
   if (::stat(host->c_str(), &st) != 0) return std::nullopt;
   // The root itself has no name of its own.
   return find_data_of(host->has_filename() ? from_utf8(host->filename().string()) : u"", st);
+}
+
+std::optional<FolderIdentity> folder_identity(std::u16string_view path) {
+  const auto host = resolve(path);
+  if (!host) return std::nullopt;
+  struct stat st {};
+  if (::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return FolderIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                        inside_device(*host, device_fs_root())};
 }
 
 bool file_exists(std::u16string_view path) {

@@ -57,6 +57,12 @@ struct FindData {
   uint64_t size = 0;
   FileTime creation_time = 0;
   FileTime last_write_time = 0;
+  // The host's identity of what the entry leads to (device and inode), so a
+  // walk can tell a folder it is already inside, whatever the name.
+  uint64_t volume = 0;
+  uint64_t file_id = 0;
+  // A link whose target lies outside the device's file system.
+  bool leaves_device = false;
 };
 
 // Entries of a folder whose names match the last part of `pattern` ("*" and
@@ -65,6 +71,16 @@ struct FindData {
 std::vector<FindData> find_files(std::u16string_view pattern);
 // The entry a path names, or nullopt when there is none.
 std::optional<FindData> file_information(std::u16string_view path);
+
+// The identity (volume, file_id) of an existing folder and whether it lies
+// inside the device's file system once every link on its path is followed;
+// nullopt when it is not a folder.
+struct FolderIdentity {
+  uint64_t volume = 0;
+  uint64_t file_id = 0;
+  bool inside_device = false;
+};
+std::optional<FolderIdentity> folder_identity(std::u16string_view path);
 
 bool file_exists(std::u16string_view path);
 bool directory_exists(std::u16string_view path);

@@ -1,4 +1,5 @@
-// Reading the REGEDIT4-style text of a device image's default registry.
+// Reading the REGEDIT4-style text of a device image's default registry
+// (UTF-8, or UTF-16 with a byte order mark).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -91,6 +92,29 @@ std::optional<std::vector<uint8_t>> parse_hex_bytes(std::string_view text) {
   return bytes;
 }
 
+// The text as UTF-8. Registry files are also saved as UTF-16 (little-endian
+// with its byte order mark is the usual form of version 5 files); those are
+// converted, an odd last byte dropped.
+std::string as_utf8(std::string_view text) {
+  bool big_endian = false;
+  if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
+    text.remove_prefix(2);
+  } else if (text.size() >= 2 && text[0] == '\xFE' && text[1] == '\xFF') {
+    text.remove_prefix(2);
+    big_endian = true;
+  } else if (!(text.size() >= 2 && text[0] != '\0' && text[1] == '\0')) {
+    // Neither a mark nor the zero high byte of UTF-16 text ("R\0E\0G\0"): UTF-8.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    return std::string(text);
+  }
+  std::u16string units(text.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    const auto a = static_cast<uint8_t>(text[2 * i]), b = static_cast<uint8_t>(text[2 * i + 1]);
+    units[i] = static_cast<char16_t>(big_endian ? (a << 8 | b) : (b << 8 | a));
+  }
+  return to_utf8(units);
+}
+
 std::string trim(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
@@ -100,8 +124,12 @@ std::string trim(std::string_view s) {
 
 }  // namespace
 
-int import_reg_text(Registry& registry, std::string_view text, std::vector<std::string>* errors) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+int import_reg_text(Registry& registry, std::string_view raw, std::vector<std::string>* errors) {
+  const std::string utf8 = as_utf8(raw);
+  const std::string_view text = utf8;
+  // One transaction for the whole text: a device image's registry has
+  // thousands of keys, and a commit each would take minutes.
+  const bool batch = registry.begin_batch();
   auto error = [&](int line, const std::string& what) {
     if (errors) errors->push_back("line " + std::to_string(line) + ": " + what);
   };
@@ -215,6 +243,10 @@ int import_reg_text(Registry& registry, std::string_view text, std::vector<std::
       continue;
     }
     if (registry.set(key->root, key->subkey, value_name, *value)) ++applied;
+  }
+  if (batch && !registry.commit_batch()) {
+    if (errors) errors->push_back("the changes could not be written");
+    return 0;
   }
   return applied;
 }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/diag.h"
+#include "platform/sql_statement.h"
 #include "platform/unicode.h"
 
 namespace platform {
@@ -73,50 +74,6 @@ std::string lower_path(const std::vector<std::u16string>& parts, size_t count) {
   }
   return to_utf8(path);
 }
-
-// One prepared statement, reset on scope exit.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool ok() const { return stmt_ != nullptr; }
-  Statement& bind(int i, int64_t v) {
-    if (stmt_) sqlite3_bind_int64(stmt_, i, v);
-    return *this;
-  }
-  Statement& bind(int i, const std::string& text) {
-    if (stmt_) sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Statement& bind_blob(int i, const std::vector<uint8_t>& data) {
-    if (stmt_)
-      sqlite3_bind_blob(stmt_, i, data.empty() ? "" : static_cast<const void*>(data.data()),
-                        static_cast<int>(data.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error code.
-  int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
-  int64_t int_at(int col) const { return sqlite3_column_int64(stmt_, col); }
-  std::string text_at(int col) const {
-    const auto* p = sqlite3_column_text(stmt_, col);
-    return p ? std::string(reinterpret_cast<const char*>(p),
-                           static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
-             : std::string();
-  }
-  std::vector<uint8_t> blob_at(int col) const {
-    const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, col));
-    const auto n = static_cast<size_t>(sqlite3_column_bytes(stmt_, col));
-    return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
 
 bool sort_less(const std::u16string& a, const std::u16string& b) {
   return to_lower(a) < to_lower(b);
@@ -196,10 +153,60 @@ std::unique_ptr<Registry> Registry::open(const std::filesystem::path& file) {
   return std::unique_ptr<Registry>(new Registry(db, file));
 }
 
-Registry::Registry(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+Registry::Registry(sqlite3* db, std::filesystem::path file)
+    : db_(db), statements_(std::make_unique<StatementCache>()), file_(std::move(file)) {}
 
 Registry::~Registry() {
+  if (in_batch_) rollback_batch();
+  statements_->finalize();
   sqlite3_close(db_);
+}
+
+bool Registry::begin_batch() {
+  if (!db_) return fail("begin_batch: the store is not usable"), false;
+  const std::lock_guard guard(lock_);
+  if (in_batch_ || !exec("BEGIN IMMEDIATE")) return fail("begin_batch: cannot start a write"), false;
+  in_batch_ = true;
+  return true;
+}
+
+bool Registry::commit_batch() {
+  const std::lock_guard guard(lock_);
+  if (!in_batch_) return false;
+  if (!exec("COMMIT")) {
+    fail("cannot commit a batch of changes");
+    rollback_batch();
+    return false;
+  }
+  in_batch_ = false;
+  return true;
+}
+
+void Registry::rollback_batch() {
+  const std::lock_guard guard(lock_);
+  if (!in_batch_) return;
+  exec("ROLLBACK");
+  in_batch_ = false;
+}
+
+bool Registry::begin_write() {
+  return run(in_batch_ ? "SAVEPOINT write_op" : "BEGIN IMMEDIATE");
+}
+
+bool Registry::end_write(bool ok) {
+  if (ok && run(in_batch_ ? "RELEASE write_op" : "COMMIT")) return true;
+  if (in_batch_) {
+    run("ROLLBACK TO write_op");
+    run("RELEASE write_op");
+  } else {
+    run("ROLLBACK");
+  }
+  return false;
+}
+
+bool Registry::run(const char* sql) {
+  Statement st(*statements_, db_, sql);
+  return st.step() == SQLITE_DONE;
 }
 
 void Registry::set_busy_timeout_ms(int ms) {
@@ -226,7 +233,7 @@ bool Registry::exec(const char* sql) {
 
 std::optional<int64_t> Registry::find_key(RegRoot root, std::u16string_view subkey) {
   const auto parts = split_key(subkey);
-  Statement st(db_, "SELECT id FROM keys WHERE root=?1 AND lpath=?2");
+  Statement st(*statements_, db_, "SELECT id FROM keys WHERE root=?1 AND lpath=?2");
   st.bind(1, static_cast<int64_t>(root)).bind(2, lower_path(parts, parts.size()));
   const int rc = st.step();
   if (rc == SQLITE_ROW) return st.int_at(0);
@@ -241,13 +248,16 @@ std::optional<int64_t> Registry::ensure_key(RegRoot root, std::u16string_view su
     return std::nullopt;
   }
   const auto parts = split_key(subkey);
+  // Mostly the key is there already (a value set into a key just made).
+  if (const auto existing = find_key(root, subkey)) return existing;
   int64_t parent = static_cast<int64_t>(root);  // the root rows have ids 1-4
   for (size_t i = 1; i <= parts.size(); ++i) {
     const std::string lpath = lower_path(parts, i);
-    Statement ins(db_, "INSERT OR IGNORE INTO keys(root, parent, lpath, name) VALUES(?1, ?2, ?3, ?4)");
+    Statement ins(*statements_, db_,
+                  "INSERT OR IGNORE INTO keys(root, parent, lpath, name) VALUES(?1, ?2, ?3, ?4)");
     ins.bind(1, static_cast<int64_t>(root)).bind(2, parent).bind(3, lpath).bind(4, to_utf8(parts[i - 1]));
     if (ins.step() != SQLITE_DONE) return std::nullopt;
-    Statement sel(db_, "SELECT id FROM keys WHERE root=?1 AND lpath=?2");
+    Statement sel(*statements_, db_, "SELECT id FROM keys WHERE root=?1 AND lpath=?2");
     sel.bind(1, static_cast<int64_t>(root)).bind(2, lpath);
     if (sel.step() != SQLITE_ROW) return std::nullopt;
     parent = sel.int_at(0);
@@ -264,12 +274,8 @@ bool Registry::key_exists(RegRoot root, std::u16string_view subkey) {
 bool Registry::create_key(RegRoot root, std::u16string_view subkey) {
   if (!db_) return fail("create_key: the store is not usable"), false;
   const std::lock_guard guard(lock_);
-  if (!exec("BEGIN IMMEDIATE")) return fail("create_key: cannot start a write"), false;
-  if (!ensure_key(root, subkey) || !exec("COMMIT")) {
-    fail("create_key failed");
-    exec("ROLLBACK");
-    return false;
-  }
+  if (!begin_write()) return fail("create_key: cannot start a write"), false;
+  if (!end_write(ensure_key(root, subkey).has_value())) return fail("create_key failed"), false;
   return true;
 }
 
@@ -278,7 +284,7 @@ RegStatus Registry::delete_key(RegRoot root, std::u16string_view subkey) {
   const auto parts = split_key(subkey);
   if (parts.empty()) return RegStatus::failed;  // a root cannot be deleted
   const std::lock_guard guard(lock_);
-  if (!exec("BEGIN IMMEDIATE")) return fail("delete_key: cannot start a write"), RegStatus::failed;
+  if (!begin_write()) return fail("delete_key: cannot start a write"), RegStatus::failed;
   const std::string lpath = lower_path(parts, parts.size());
   // Every key of the subtree: the key itself and the paths "lpath\..." which
   // sort between "lpath\" and "lpath]" (']' follows '\').
@@ -291,9 +297,8 @@ RegStatus Registry::delete_key(RegRoot root, std::u16string_view subkey) {
   dv.bind(1, static_cast<int64_t>(root)).bind(2, lpath);
   Statement dk(db_, (std::string("DELETE FROM keys WHERE ") + where).c_str());
   dk.bind(1, static_cast<int64_t>(root)).bind(2, lpath);
-  if (dv.step() != SQLITE_DONE || dk.step() != SQLITE_DONE || !exec("COMMIT")) {
+  if (!end_write(dv.step() == SQLITE_DONE && dk.step() == SQLITE_DONE)) {
     fail("delete_key failed");
-    exec("ROLLBACK");
     return RegStatus::failed;
   }
   return found ? RegStatus::ok : RegStatus::not_found;
@@ -303,7 +308,7 @@ RegStatus Registry::query(RegRoot root, std::u16string_view subkey, std::u16stri
   if (!db_) return fail("query: the store is not usable"), RegStatus::failed;
   const auto parts = split_key(subkey);
   const std::lock_guard guard(lock_);
-  Statement st(db_,
+  Statement st(*statements_, db_,
                "SELECT v.type, v.data FROM keys k JOIN vals v ON v.key=k.id "
                "WHERE k.root=?1 AND k.lpath=?2 AND v.lname=?3");
   st.bind(1, static_cast<int64_t>(root))
@@ -328,22 +333,18 @@ bool Registry::set(RegRoot root, std::u16string_view subkey, std::u16string_view
                    const RegValue& value) {
   if (!db_) return fail("set: the store is not usable"), false;
   const std::lock_guard guard(lock_);
-  if (!exec("BEGIN IMMEDIATE")) return fail("set: cannot start a write"), false;
+  if (!begin_write()) return fail("set: cannot start a write"), false;
   const auto key = ensure_key(root, subkey);
   bool ok = key.has_value();
   if (ok) {
-    Statement st(db_,
+    Statement st(*statements_, db_,
                  "INSERT INTO vals(key, lname, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
                  "ON CONFLICT(key, lname) DO UPDATE SET name=?3, type=?4, data=?5");
     st.bind(1, *key).bind(2, to_utf8(to_lower(name))).bind(3, to_utf8(name));
     st.bind(4, static_cast<int64_t>(value.type)).bind_blob(5, value.data);
     ok = st.step() == SQLITE_DONE;
   }
-  if (!ok || !exec("COMMIT")) {
-    fail("set failed");
-    exec("ROLLBACK");
-    return false;
-  }
+  if (!end_write(ok)) return fail("set failed"), false;
   return true;
 }
 

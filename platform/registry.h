@@ -1,7 +1,7 @@
 // The device registry: one persistent store per device, shared by all of its
 // processes. Keys and value names compare without regard to case; each
-// operation is a transaction of its own, so concurrent writers in several
-// processes lose nothing.
+// operation is a transaction of its own (unless batched), so concurrent
+// writers in several processes lose nothing.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@
 struct sqlite3;
 
 namespace platform {
+
+class StatementCache;
 
 enum class RegRoot : int { classes_root = 1, local_machine = 2, users = 3, current_user = 4 };
 
@@ -88,14 +90,31 @@ class Registry {
   std::optional<std::vector<std::u16string>> subkeys(RegRoot root, std::u16string_view subkey);
   std::optional<std::vector<RegNamedValue>> values(RegRoot root, std::u16string_view subkey);
 
+  // Many changes as one transaction (laying out a device's registry): the
+  // writes between begin_batch and commit_batch land together or, rolled
+  // back, not at all; a write that fails inside the batch undoes only
+  // itself. Other processes' writes wait until the batch ends.
+  bool begin_batch();
+  bool commit_batch();
+  void rollback_batch();
+
  private:
   explicit Registry(sqlite3* db, std::filesystem::path file);
   std::optional<int64_t> find_key(RegRoot root, std::u16string_view subkey);
   std::optional<int64_t> ensure_key(RegRoot root, std::u16string_view subkey);
   bool exec(const char* sql);
+  // One statement without results, prepared once (the write brackets).
+  bool run(const char* sql);
   void fail(std::string_view what);
+  // One write operation: a transaction of its own, or inside a batch a
+  // savepoint. end_write commits it when `ok`, else undoes it; false when
+  // the write did not land.
+  bool begin_write();
+  bool end_write(bool ok);
 
   sqlite3* db_;
+  std::unique_ptr<StatementCache> statements_;  // reused by the writes
+  bool in_batch_ = false;
   std::filesystem::path file_;
   std::recursive_mutex lock_;  // the log may query from any thread
 };
@@ -103,7 +122,9 @@ class Registry {
 // Root names in their textual form: "HKEY_LOCAL_MACHINE" and so on.
 std::u16string_view root_name(RegRoot root);
 
-// Applies a REGEDIT4-style text (UTF-8, with or without a byte order mark):
+// Applies a REGEDIT4-style text (UTF-8 with or without a byte order mark,
+// or UTF-16 as version 5 files are saved: little- or big-endian after its
+// byte order mark, or little-endian without), all in one transaction:
 //   [HKEY_CURRENT_USER\Software\NELM]    a key;  [-KEY] removes it
 //   "Log"=dword:00000001                 "Name"="text"   @="default value"
 //   "Data"=hex:01,02,ff   hex(7):...     "Gone"=-        ; a comment

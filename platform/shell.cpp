@@ -73,8 +73,12 @@ void set_module_file_name(std::u16string path) {
   module_name() = std::move(path);
 }
 
-bool Shell::execute(std::u16string_view verb, std::u16string_view file, std::u16string_view parameters) {
-  if (file.empty() || (!is_url(file) && !file_exists(file))) return false;
+bool Shell::execute(std::u16string_view verb, std::u16string_view file, std::u16string_view parameters,
+                    std::string* why) {
+  if (file.empty() || (!is_url(file) && !file_exists(file))) {
+    if (why) *why = to_utf8(file) + ": no such file";
+    return false;
+  }
   const std::string line = field(verb) + "\t" + field(file) + "\t" + field(parameters) + "\n";
   // Appends from several processes stay whole lines: one write under a lock.
   const int fd = ::open(log_file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
@@ -83,9 +87,12 @@ bool Shell::execute(std::u16string_view verb, std::u16string_view file, std::u16
   const bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   ::flock(fd, LOCK_UN);
   ::close(fd);
-  if (!ok) return false;
+  if (!ok) {
+    if (why) *why = "the shell's log cannot be written";
+    return false;
+  }
   // The record stays what the shell was asked; an "open" then really runs.
-  return verb != u"open" || shell_open(file, parameters) != OpenOutcome::failed;
+  return verb != u"open" || shell_open(file, parameters, why) != OpenOutcome::failed;
 }
 
 std::vector<ShellStart> Shell::starts() const {

@@ -45,8 +45,9 @@ class Shell {
   // Accepts a start when the file exists on the device (an "http:" or other
   // URL is accepted as such) and records it; verb "open" then starts the
   // program (platform/programs/program_start.h). False when the record or
-  // the program's start failed.
-  bool execute(std::u16string_view verb, std::u16string_view file, std::u16string_view parameters);
+  // the program's start failed, with the reason in `why` when given.
+  bool execute(std::u16string_view verb, std::u16string_view file, std::u16string_view parameters,
+               std::string* why = nullptr);
   // Every start recorded on this device, oldest first.
   std::vector<ShellStart> starts() const;
 

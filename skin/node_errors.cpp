@@ -19,6 +19,9 @@ NodeNotRegistered::NodeNotRegistered(std::u16string type_name)
     : std::runtime_error("no element kind \"" + to_utf8(type_name) + "\" is registered"),
       type_name_(std::move(type_name)) {}
 
+IncompleteSkin::IncompleteSkin(const std::u16string& file, const std::string& what)
+    : std::runtime_error("the skin " + to_utf8(file) + " lacks a node a screen needs: " + what) {}
+
 NodeAlreadyRegistered::NodeAlreadyRegistered(std::u16string type_name)
     : std::runtime_error("the element kind \"" + to_utf8(type_name) + "\" is registered already"),
       type_name_(std::move(type_name)) {}

@@ -38,6 +38,13 @@ class NodeNotRegistered : public std::runtime_error {
   std::u16string type_name_;
 };
 
+// A skin file that lacks what the program's screens need: "the skin FILE
+// lacks a node a screen needs: WHAT".
+class IncompleteSkin : public std::runtime_error {
+ public:
+  IncompleteSkin(const std::u16string& file, const std::string& what);
+};
+
 // A kind registered twice.
 class NodeAlreadyRegistered : public std::runtime_error {
  public:

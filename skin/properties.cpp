@@ -10,14 +10,14 @@
 #include "platform/files.h"
 #include "platform/text/text.h"
 #include "platform/unicode.h"
+#include "skin/node_errors.h"
+#include "skin/skin_format.h"
 
 namespace lv {
 
 namespace {
 
-// Larger files are refused before anything is allocated for them; the
-// bundled skins are a few kilobytes.
-constexpr uint64_t kMaxSkinFileSize = 64ull * 1024 * 1024;
+constexpr uint64_t kMaxSkinFileSize = skin_format::kMaxFileSize;
 
 void log_record_sizes() {
   LogSink& out = log();
@@ -273,6 +273,39 @@ bool load_user_skin(Properties& properties, int scale_shift, std::u16string_view
   }
   log() << u"load_user_skin: no skin can be used\n";
   return false;
+}
+
+namespace {
+
+// Runs `build`; the text of a missing node or kind it ran into, else empty.
+std::string missing_part(const std::function<void()>& build) {
+  try {
+    build();
+  } catch (const quarde::NodeNotFoundInSkin& e) {
+    return e.what();
+  } catch (const quarde::NodeNotFound& e) {
+    return e.what();
+  } catch (const quarde::NodeNotRegistered& e) {
+    return e.what();
+  }
+  return {};
+}
+
+}  // namespace
+
+void build_with_skin_fallback(Properties& properties, const std::function<void()>& build,
+                              std::u16string_view base) {
+  const std::string missing = missing_part(build);
+  if (missing.empty()) return;
+  const std::u16string failed = expand_path(properties.path());
+  log() << u"the skin " << failed << u" is incomplete: " << platform::from_utf8(missing) << u"\n";
+  const std::u16string fallback = std::u16string(base) + u"/skins/bin/default.skin";
+  if (platform::to_lower(base_name(failed)) == u"default" ||
+      !properties.load_skin(fallback, properties.scale_shift()))
+    throw quarde::IncompleteSkin(failed, missing);
+  log() << u"the skin " << failed << u" is replaced by the default skin\n";
+  const std::string still = missing_part(build);
+  if (!still.empty()) throw quarde::IncompleteSkin(expand_path(properties.path()), still);
 }
 
 }  // namespace lv

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -143,5 +144,14 @@ class Properties {
 // the program's screens. Each skin passed over is logged with the reason.
 // `base` is "%app_path%" unless the caller has another one.
 bool load_user_skin(Properties& properties, int scale_shift, std::u16string_view base = u"%app_path%");
+
+// Runs `build`, which makes forms from the loaded skin. A skin that loads
+// but lacks a node or kind they need is logged with its file, the default
+// skin (base + "/skins/bin/default.skin") is loaded instead and `build` runs
+// again, so a chosen skin that is incomplete does not stop every start.
+// When the default is the incomplete one or cannot be loaded,
+// quarde::IncompleteSkin names the file and what it lacks.
+void build_with_skin_fallback(Properties& properties, const std::function<void()>& build,
+                              std::u16string_view base = u"%app_path%");
 
 }  // namespace lv

@@ -48,6 +48,9 @@ inline constexpr size_t kMaxPictures = 256;
 inline constexpr size_t kMaxStrings = 65536;
 // Deepest nesting of child records the loader accepts (named node = depth 1).
 inline constexpr int kMaxDepth = 64;
+// The largest skin file the program loads: larger files are refused before
+// anything is allocated for them (the bundled skins are a few kilobytes).
+inline constexpr uint64_t kMaxFileSize = 64ull * 1024 * 1024;
 
 inline constexpr uint16_t read_u16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));

@@ -1,6 +1,14 @@
 #include "tools/cli.h"
 
+#include <cstdlib>
+
 namespace cli {
+
+const char* device_choice_error(const std::optional<std::string>& device) {
+  if (device) return device->empty() ? kEmptyDeviceError : nullptr;
+  const char* env = std::getenv("LUMIVALE_DEVICE");
+  return env && !*env ? kEmptyDeviceEnvError : nullptr;
+}
 
 bool parse_common(int argc, char** argv, CommonOptions& options, std::string& error) {
   bool options_done = false;
@@ -34,12 +42,17 @@ bool parse_common(int argc, char** argv, CommonOptions& options, std::string& er
       options.rest.push_back(arg);
     }
   }
+  if (options.help || options.version) return true;
+  if (const char* problem = device_choice_error(options.device)) {
+    error = problem;
+    return false;
+  }
   return true;
 }
 
 std::unique_ptr<platform::Device> open_device(const CommonOptions& options, std::string& error) {
-  if (options.device && options.device->empty()) {
-    error = kEmptyDeviceError;
+  if (const char* problem = device_choice_error(options.device)) {
+    error = problem;
     return nullptr;
   }
   auto device = platform::Device::open(platform::resolve_device_root(options.device),

@@ -19,14 +19,22 @@ struct CommonOptions {
 };
 
 // An empty --device names no folder; it does not mean the default device.
+// Neither does an empty LUMIVALE_DEVICE.
 inline constexpr const char* kEmptyDeviceError = "--device needs a folder, not an empty name";
+inline constexpr const char* kEmptyDeviceEnvError =
+    "LUMIVALE_DEVICE is set but empty; it must name a folder (unset it for the default device)";
+
+// The mistake in how the device is chosen (an empty --device, or no --device
+// and an empty LUMIVALE_DEVICE); null when there is none.
+const char* device_choice_error(const std::optional<std::string>& device);
 
 // Takes --device DIR (or --device=DIR), --help (-h) and --version out of the
-// arguments. Returns false with `error` set on a malformed option.
+// arguments. Returns false with `error` set on a malformed option, or (unless
+// --help or --version is given) a device_choice_error.
 bool parse_common(int argc, char** argv, CommonOptions& options, std::string& error);
 
 // Opens the device the options name (creating it on first use) and makes it
-// the current device of this process. An empty --device is an error.
+// the current device of this process. A device_choice_error is an error.
 std::unique_ptr<platform::Device> open_device(const CommonOptions& options, std::string& error);
 
 // "NAME VERSION" for --version.

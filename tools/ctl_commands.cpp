@@ -30,6 +30,8 @@ const Command kCommands[] = {
                             hex(TYPE):HEX (TYPE the type code in hex)
   reg delete KEY [NAME]     delete a value, or the key with everything below it
   reg list KEY              list a key's subkeys ([Name]) and values (Name=VALUE)
+  reg import FILE           apply a registry text file (REGEDIT4 or version 5,
+                            UTF-8 or UTF-16); unreadable lines are listed, exit 1
   KEY is a textual key path such as "HKEY_CURRENT_USER\Software\NELM"; the roots
   are HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_USERS and HKEY_CURRENT_USER.
 )",

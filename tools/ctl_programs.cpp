@@ -43,8 +43,9 @@ int run_start(std::vector<std::string> args) {
   std::string parameters;
   for (size_t i = 1; i < args.size(); ++i) parameters += (i > 1 ? " " : "") + args[i];
   platform::Device* device = platform::Device::current();
-  if (!device->shell().execute(u"open", file, from_utf8(parameters)))
-    return failed("start", to_utf8(file) + ": no such file, or it could not be started");
+  std::string why;
+  if (!device->shell().execute(u"open", file, from_utf8(parameters), &why))
+    return failed("start", why.empty() ? to_utf8(file) + ": it could not be started" : why);
   return 0;
 }
 

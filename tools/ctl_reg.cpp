@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "platform/unicode.h"
 #include "tools/ctl.h"
+#include "tools/host_file.h"
 
 namespace ctl {
 namespace {
@@ -88,9 +89,35 @@ std::optional<RegValue> parse_value(const std::string& text) {
 
 }  // namespace
 
+// Applies a registry text file (REGEDIT4 or version 5, UTF-8 or UTF-16); the
+// lines it cannot read are listed and make the exit status 1.
+int import_file(platform::Registry& registry, const std::string& path) {
+  constexpr size_t kLimit = 64u << 20;
+  std::string text, error;
+  if (!read_host_file(path, text, kLimit, error)) {
+    std::fprintf(stderr, "lumivale-ctl reg: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<std::string> problems;
+  const int applied = platform::import_reg_text(registry, text, &problems);
+  for (const auto& problem : problems)
+    std::fprintf(stderr, "lumivale-ctl reg: %s %s\n", path.c_str(), problem.c_str());
+  std::printf("%d keys and values applied\n", applied);
+  return problems.empty() ? 0 : 1;
+}
+
 int run_reg(const std::vector<std::string>& args) {
-  if (args.size() < 2) return usage("expected get, set, delete or list and a KEY");
+  if (args.size() < 2) return usage("expected get, set, delete, list or import and a KEY or FILE");
   const std::string& verb = args[0];
+  if (verb == "import") {
+    if (args.size() != 2) return usage("import takes FILE");
+    platform::Registry& registry = platform::Device::current()->registry();
+    if (!registry.usable()) {
+      std::fputs("lumivale-ctl reg: the device's registry store cannot be opened\n", stderr);
+      return 1;
+    }
+    return import_file(registry, args[1]);
+  }
   const auto key = lv::parse_key_path(platform::from_utf8(args[1]));
   if (!key) {
     std::fprintf(

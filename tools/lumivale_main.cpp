@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumivale: %s\n", error.c_str());
     return 2;
   }
-  if (options.device && options.device->empty()) {
-    std::fprintf(stderr, "lumivale: %s\n", cli::kEmptyDeviceError);
+  if (const char* problem = cli::device_choice_error(options.device)) {
+    std::fprintf(stderr, "lumivale: %s\n", problem);
     return 2;
   }
   const auto device = cli::open_device(options, error);

@@ -217,8 +217,11 @@ class Compiler {
       pos = layout_record(src_.nodes[i], pos);
     }
     size_ = pos;
-    if (size_ > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-      error(0, code::kRecordTooLong, "the skin would be larger than 2 GiB");
+    // The program refuses larger files: a skin it could not load is no skin.
+    if (size_ > sf::kMaxFileSize)
+      error(0, code::kRecordTooLong,
+            "the skin would be " + std::to_string(size_) + " bytes, larger than the " +
+                std::to_string(sf::kMaxFileSize >> 20) + " MiB the program loads");
   }
 
   size_t layout_record(const SourceNode& node, size_t pos) {

@@ -295,6 +295,19 @@ class SourceReader {
   bool too_deep_reported_ = false;
 };
 
+// The name of a text encoding other than UTF-8 that the text's first bytes
+// show (a byte order mark, or the zero bytes around "<" of a 16- or 32-bit
+// encoding); empty for UTF-8 and plain ASCII.
+std::string foreign_encoding(std::string_view text) {
+  const auto starts = [&](std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; };
+  using namespace std::string_view_literals;
+  if (starts("\xFF\xFE\0\0"sv) || starts("<\0\0\0"sv)) return "UTF-32 (little-endian)";
+  if (starts("\0\0\xFE\xFF"sv) || starts("\0\0\0<"sv)) return "UTF-32 (big-endian)";
+  if (starts("\xFF\xFE"sv) || starts("<\0"sv)) return "UTF-16 (little-endian)";
+  if (starts("\xFE\xFF"sv) || starts("\0<"sv)) return "UTF-16 (big-endian)";
+  return {};
+}
+
 }  // namespace
 
 bool parse_source(const std::filesystem::path& path, SkinSource& out, Diagnostics& diag) {
@@ -307,6 +320,11 @@ bool parse_source(const std::filesystem::path& path, SkinSource& out, Diagnostic
     return false;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (const std::string encoding = foreign_encoding(text); !encoding.empty()) {
+    diag.error(out.file, 1, code::kXml,
+               "the source is " + encoding + "; sources are read as UTF-8, save it as UTF-8");
+    return false;
+  }
   SourceReader reader(out.file, text, diag);
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed =

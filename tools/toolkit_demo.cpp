@@ -152,7 +152,8 @@ class ToolkitDemo final : public Session {
     load_user_language(properties_.language(), kProduct, 0x0409);
     auto* stack = dynamic_cast<ElementFormStack*>(&application.form_stack());
     if (!stack) return;
-    form_ = std::make_unique<DemoForm>(application, properties_, *stack);
+    build_with_skin_fallback(properties_,
+                             [&] { form_ = std::make_unique<DemoForm>(application, properties_, *stack); });
     form_->show(false, false);
     log() << u"ToolkitDemo shown\n";
   }

@@ -7,6 +7,7 @@
 
 #include "platform/device.h"
 #include "platform/diag.h"
+#include "platform/sql_statement.h"
 #include "platform/unicode.h"
 
 namespace platform::pim {
@@ -30,49 +31,6 @@ CREATE TABLE IF NOT EXISTS subs(
   flags INTEGER NOT NULL,
   PRIMARY KEY(window, folder)) WITHOUT ROWID;
 )";
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool ok() const { return stmt_ != nullptr; }
-  Statement& bind(int i, int64_t v) {
-    if (stmt_) sqlite3_bind_int64(stmt_, i, v);
-    return *this;
-  }
-  Statement& bind_text(int i, const std::string& text) {
-    if (stmt_) sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Statement& bind_blob(int i, std::span<const uint8_t> data) {
-    if (stmt_)
-      sqlite3_bind_blob(stmt_, i, data.empty() ? "" : static_cast<const void*>(data.data()),
-                        static_cast<int>(data.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
-  int64_t int_at(int col) const { return sqlite3_column_int64(stmt_, col); }
-  int type_at(int col) const { return sqlite3_column_type(stmt_, col); }
-  std::string text_at(int col) const {
-    const auto* p = sqlite3_column_text(stmt_, col);
-    return p ? std::string(reinterpret_cast<const char*>(p),
-                           static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
-             : std::string();
-  }
-  std::vector<uint8_t> blob_at(int col) const {
-    const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, col));
-    const auto n = static_cast<size_t>(sqlite3_column_bytes(stmt_, col));
-    return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
 
 // Reads one stored value as the type its id says; a value of the wrong
 // storage type (a damaged row) reads as not found.

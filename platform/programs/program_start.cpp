@@ -81,34 +81,46 @@ std::u16string join(std::u16string a, std::u16string_view b) {
   return a;
 }
 
-OpenOutcome start(std::u16string_view program, std::u16string_view command_line) {
-  return start_program_process(program, command_line) ? OpenOutcome::started : OpenOutcome::failed;
+OpenOutcome start(std::u16string_view program, std::u16string_view command_line, std::string* why) {
+  return start_program_process(program, command_line, why) ? OpenOutcome::started : OpenOutcome::failed;
 }
 
-OpenOutcome open_at_depth(std::u16string_view file, std::u16string_view parameters, int depth) {
+OpenOutcome fail(std::string* why, std::string text) {
+  if (why) *why = std::move(text);
+  return OpenOutcome::failed;
+}
+
+OpenOutcome open_at_depth(std::u16string_view file, std::u16string_view parameters, int depth,
+                          std::string* why) {
   if (auto scheme = url_scheme(file); scheme && !file_exists(file)) {
     const auto line = open_command(*scheme, file);
     if (!line) return OpenOutcome::recorded_only;
-    return start(line->program, join(line->arguments, parameters));
+    return start(line->program, join(line->arguments, parameters), why);
   }
   const std::u16string ext = extension_of(file);
   if (ext == u"exe") {
-    if (is_runnable_program(file)) return start(file, parameters);
-    return file_exists(file) ? OpenOutcome::recorded_only : OpenOutcome::failed;
+    if (is_runnable_program(file)) return start(file, parameters, why);
+    return file_exists(file) ? OpenOutcome::recorded_only : fail(why, to_utf8(file) + ": no such program");
   }
   if (ext == u"lnk") {
-    if (depth >= kMaxShortcutDepth) return OpenOutcome::failed;
+    if (depth >= kMaxShortcutDepth)
+      return fail(why, to_utf8(file) + ": the shortcut leads through more than " +
+                           std::to_string(kMaxShortcutDepth) + " shortcuts");
     const auto text = read_shortcut_file(file);
-    const auto line = text ? resolve_shortcut_text(*text) : std::nullopt;
-    if (!line || !file_exists(line->program)) return OpenOutcome::failed;
-    return open_at_depth(line->program, join(line->arguments, parameters), depth + 1);
+    if (!text) return fail(why, to_utf8(file) + ": the shortcut cannot be read");
+    const auto line = resolve_shortcut_text(*text);
+    if (!line) return fail(why, to_utf8(file) + ": the shortcut is broken (it names no program)");
+    if (!file_exists(line->program))
+      return fail(why,
+                  to_utf8(file) + ": the shortcut is broken (" + to_utf8(line->program) + " does not exist)");
+    return open_at_depth(line->program, join(line->arguments, parameters), depth + 1, why);
   }
-  if (!file_exists(file)) return OpenOutcome::failed;
+  if (!file_exists(file)) return fail(why, to_utf8(file) + ": no such file");
   // A document: the program registered for its extension opens it.
   const auto class_name = ext.empty() ? std::nullopt : classes_string(u"." + ext);
   const auto line = class_name ? open_command(*class_name, file) : std::nullopt;
-  if (!line) return OpenOutcome::failed;
-  return start(line->program, join(line->arguments, parameters));
+  if (!line) return fail(why, to_utf8(file) + ": no program is registered to open it");
+  return start(line->program, join(line->arguments, parameters), why);
 }
 
 }  // namespace
@@ -210,8 +222,8 @@ std::optional<uint32_t> start_program_process(std::u16string_view program, std::
   return pid;
 }
 
-OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters) {
-  return open_at_depth(file, parameters, 0);
+OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters, std::string* why) {
+  return open_at_depth(file, parameters, 0, why);
 }
 
 }  // namespace platform

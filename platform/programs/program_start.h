@@ -39,7 +39,8 @@ enum class OpenOutcome {
 // arguments, then the parameters); a document starts the program its
 // extension is registered with (HKEY_CLASSES_ROOT\.ext -> class ->
 // class\Shell\Open\Command, "%1" replaced by the document); a URL the
-// program registered for its scheme the same way.
-OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters);
+// program registered for its scheme the same way. A failure says why in
+// `why` (a shortcut that is broken, a missing file, a refused start).
+OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters, std::string* why = nullptr);
 
 }  // namespace platform

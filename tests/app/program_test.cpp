@@ -193,8 +193,9 @@ TEST_F(ProgramTest, AnEmptyDeviceNameIsAnError) {
 }
 
 // The splash skin chosen in the registry is passed over for the default one;
-// a skin that lacks a node a screen needs ends the program through the fatal
-// report with what is missing, never with an unexplained abort.
+// a chosen skin that lacks a node a screen needs is replaced by the default
+// skin (logged), and only when the default lacks it too does the program end,
+// through the fatal report naming the skin file and what is missing.
 TEST_F(ProgramTest, ASkinLackingTheProgramsNodesIsNotUsedOrEndsWithAFatalReport) {
   const std::u16string bin = u"\\Program Files\\Lumivale\\skins\\bin";
   ASSERT_TRUE(lv::reg_write_string(lv::kProductKey, u"Skin", u"splash"));
@@ -217,10 +218,24 @@ TEST_F(ProgramTest, ASkinLackingTheProgramsNodesIsNotUsedOrEndsWithAFatalReport)
     std::vector<std::string> argv = {bin_path("lumivale"), "--device", device_.root().string(), "--headless"};
     if (demo) argv.push_back("--demo");
     argv.push_back("run");
+    std::filesystem::remove(device_.host(u"\\Temp\\Lumivale.exe.txt"));  // this run's log only
+    BackgroundProcess program(argv, device_.root() / "program.out");
+    ASSERT_TRUE(wait_for_log(demo ? "ToolkitDemo shown\n" : " frame home")) << log();
+    EXPECT_NE(log().find("bare.skin is incomplete: "), std::string::npos) << log();
+    EXPECT_NE(log().find("bare.skin is replaced by the default skin\n"), std::string::npos) << log();
+    EXPECT_EQ(program.stop(SIGTERM), 0);
+  }
+  // The default skin itself incomplete: nothing is left to fall back on.
+  std::filesystem::copy_file(device_.host(bin + u"\\bare.skin"), device_.host(bin + u"\\default.skin"),
+                             std::filesystem::copy_options::overwrite_existing);
+  for (const bool demo : {true, false}) {
+    std::vector<std::string> argv = {bin_path("lumivale"), "--device", device_.root().string(), "--headless"};
+    if (demo) argv.push_back("--demo");
+    argv.push_back("run");
     const auto result = run_process(argv);
     EXPECT_EQ(result.exit_code, lv::kFatalExitCode) << result.err;
-    EXPECT_NE(result.err.find("Gluck: the skin lacks a node a screen needs: "), std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("Gluck: the skin "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("default.skin lacks a node a screen needs: "), std::string::npos) << result.err;
   }
 }
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/stop_request.h"
 #include "base/whole_file.h"
+#include "platform/device.h"
 #include "platform/files.h"
 #include "tests/testing/temp_device.h"
 
@@ -94,6 +98,81 @@ TEST_F(FolderWalkerTest, MacrosAreExpandedAndAMissingFolderYieldsNothing) {
   const auto found = list_files(u"%windows%/", u"walker.cpl", u"x", false);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0], u"\\Windows\\walker.cpl");
+}
+
+std::filesystem::path host(std::u16string_view device_path) {
+  return *platform::Device::current()->host_path(device_path);
+}
+
+std::u16string level(int i) {
+  return u"\\L" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+}
+
+TEST_F(FolderWalkerTest, LinksBackUpTheTreeOrOutOfTheDeviceAreNotFollowed) {
+  namespace fs = std::filesystem;
+  fs::create_directory_symlink(".", host(u"\\T\\Games\\loop"));
+  fs::create_directory_symlink("..", host(u"\\T\\Games\\Deep\\up"));
+  fs::create_directory_symlink("/", host(u"\\T\\hostroot"));
+  fs::create_directory_symlink("..", host(u"\\T\\toroot"));  // the device root, above the walk
+  fs::create_symlink("/etc/hostname", host(u"\\T\\outside.lnk"));
+  // A link to a folder elsewhere on the device is an ordinary folder.
+  platform::create_directory(u"\\Other");
+  touch(u"\\Other\\o.lnk");
+  fs::create_directory_symlink(host(u"\\Other"), host(u"\\T\\Office\\other"));
+
+  Recorder recorder;
+  walk_folder(u"\\T", u"*.lnk", u"*", true, recorder);
+  const std::vector<std::u16string> expected = {
+      u"file \\T\\a.lnk",           u"file \\T\\b.lnk",
+      u"folder \\T\\Games",         u"file \\T\\Games\\x.lnk",
+      u"folder \\T\\Games\\Deep",   u"file \\T\\Games\\Deep\\y.lnk",
+      u"folder \\T\\Office",        u"file \\T\\Office\\z.lnk",
+      u"folder \\T\\Office\\other", u"file \\T\\Office\\other\\o.lnk",
+  };
+  EXPECT_EQ(recorder.seen, expected);
+
+  // A walked folder that is itself a link out of the device yields nothing.
+  fs::create_directory_symlink("/", host(u"\\Escape"));
+  EXPECT_TRUE(list_files(u"\\Escape", u"*", u"*", true).empty());
+}
+
+TEST_F(FolderWalkerTest, LinksThatMultiplyATreeEndAtTheEntryLimit) {
+  // Each level links eight times to the next: 8^6 paths through 7 folders.
+  namespace fs = std::filesystem;
+  constexpr int kLevels = 6, kLinks = 8;
+  for (int i = 0; i <= kLevels; ++i) {
+    platform::create_directory(level(i));
+    touch(level(i) + u"\\f.lnk");
+  }
+  for (int i = 0; i < kLevels; ++i)
+    for (int link = 0; link < kLinks; ++link)
+      fs::create_directory_symlink(host(level(i + 1)), host(level(i)) / ("to" + std::to_string(link)));
+  const auto files = list_files(level(0), u"*.lnk", u"*", true);
+  EXPECT_GT(files.size(), 1000u);
+  EXPECT_LT(files.size(), 20000u);
+}
+
+TEST_F(FolderWalkerTest, AStopRequestEndsTheWalk) {
+  // The request is never cleared, so it is made in a child process.
+  EXPECT_EXIT(
+      {
+        class StopAtFirst final : public FolderVisitor {
+         public:
+          bool file_found(const std::u16string&) override {
+            ++found;
+            mark_stop_requested();
+            return true;
+          }
+          bool folder_found(const std::u16string&) override {
+            ++found;
+            return true;
+          }
+          int found = 0;
+        } visitor;
+        walk_folder(u"\\T", u"*.lnk", u"*", true, visitor);
+        std::exit(visitor.found);
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(DeviceTest, AWholeFileWriteThatFailsLeavesTheOldFile) {

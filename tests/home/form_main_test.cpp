@@ -188,6 +188,49 @@ TEST_F(FormMainTest, DamagedFilesKeepTheIconsReadBeforeTheDamage) {
   EXPECT_EQ(board(), " plus task");
 }
 
+TEST_F(FormMainTest, AnyPagesFileLeavesThePlusIconAndNoPageOverItsSlots) {
+  struct Case {
+    const char* what;
+    std::vector<PageRecord> records;
+  };
+  std::vector<PageRecord> flood(100000, PageRecord{0, u"sms", u""});
+  std::vector<PageRecord> just_over(151, PageRecord{0, u"sms", u""});  // one more than ten pages of 15
+  just_over.push_back({0, u"plus", u""});
+  const Case cases[] = {
+      {"plus on a page the ring cannot hold", {{10, u"plus", u""}, {0, u"sms", u""}, {-1, u"task", u""}}},
+      {"100,000 records", flood},
+      {"more icons than the ring holds, plus last", just_over},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form_.reset();
+    write_pages(c.records);
+    start();
+    const auto& pages = form_->pages();
+    EXPECT_EQ(pages.capacity(), 15);
+    EXPECT_LE(pages.page_count(), IconPage::kMaxPages);
+    int plus = 0, task = 0;
+    for (const auto& page : pages.pages()) {
+      EXPECT_LE(static_cast<int>(page.size()), pages.capacity());
+      for (const auto& slot : page) {
+        plus += slot && slot->type() == u"plus";
+        task += slot && slot->type() == u"task";
+      }
+    }
+    EXPECT_EQ(plus, 1);
+    EXPECT_EQ(task, 1);
+    const auto records = saved();
+    EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                            [](const std::string& r) { return r.ends_with(":plus:"); }),
+              1);
+  }
+  // The plus record that names no page is not counted as the plus icon.
+  form_.reset();
+  write_pages({{10, u"plus", u""}, {0, u"sms", u""}});
+  start();
+  EXPECT_EQ(board(), " sms plus task");
+}
+
 TEST_F(FormMainTest, GridFollowsTheScreenTheScaleAndTheDrawingMode) {
   struct Case {
     const char* skin;

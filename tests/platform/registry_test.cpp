@@ -285,4 +285,66 @@ TEST_F(RegText, ReportsNumbersOutOfRangeAndOddHexDigits) {
   EXPECT_EQ(v.as_dword(), 0xFFFFFFFFu);
 }
 
+// Version 5 files are usually saved as UTF-16: with either byte order mark,
+// or little-endian without one, they read as their UTF-8 text does.
+TEST_F(RegText, Utf16TextsReadLikeUtf8) {
+  const std::u16string text =
+      u"Windows Registry Editor Version 5.00\r\n\r\n"
+      u"[HKEY_CURRENT_USER\\Software\\NELM\\Ночь]\r\n"
+      u"\"Skin\"=\"тёмный\"\r\n"
+      u"\"Log\"=dword:00000003\r\n";
+  const auto encode = [&](std::string mark, bool big_endian) {
+    for (char16_t c : text) {
+      const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+      mark += big_endian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return mark;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"little-endian with its mark", encode("\xFF\xFE", false)},
+      {"big-endian with its mark", encode("\xFE\xFF", true)},
+      {"little-endian without a mark", encode("", false)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reg_->delete_key(RegRoot::current_user, u"Software");
+    std::vector<std::string> errors;
+    EXPECT_EQ(import_reg_text(*reg_, c.bytes, &errors), 3);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    RegValue v;
+    ASSERT_EQ(reg_->query(RegRoot::current_user, u"Software\\NELM\\ночь", u"Skin", v), RegStatus::ok);
+    EXPECT_EQ(v.as_string(), u"тёмный");
+    ASSERT_EQ(reg_->query(RegRoot::current_user, u"Software\\NELM\\Ночь", u"Log", v), RegStatus::ok);
+    EXPECT_EQ(v.as_dword(), 3u);
+  }
+}
+
+// An import is one transaction: a second connection sees all of it once it
+// returned, and a batch rolled back leaves nothing.
+TEST_F(RegText, ABatchLandsWholeOrNotAtAll) {
+  std::string text = "REGEDIT4\n";
+  for (int i = 0; i < 500; ++i)
+    text += "[HKEY_LOCAL_MACHINE\\Many\\K" + std::to_string(i) + "]\n\"v\"=dword:" + std::to_string(i) + "\n";
+  std::vector<std::string> errors;
+  EXPECT_EQ(import_reg_text(*reg_, text, &errors), 1000);
+  const auto other = Registry::open(dir_ / "registry.db");
+  const auto keys = other->subkeys(RegRoot::local_machine, u"Many");
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(keys->size(), 500u);
+
+  ASSERT_TRUE(reg_->begin_batch());
+  EXPECT_FALSE(reg_->begin_batch());
+  EXPECT_TRUE(reg_->set(RegRoot::local_machine, u"Batch", u"v", RegValue::dword(1)));
+  // A write refused inside the batch undoes only itself.
+  EXPECT_FALSE(
+      reg_->set(RegRoot::local_machine, u"Batch\\" + std::u16string(300, u'k'), u"v", RegValue::dword(1)));
+  EXPECT_TRUE(reg_->key_exists(RegRoot::local_machine, u"Batch"));
+  reg_->rollback_batch();
+  EXPECT_FALSE(reg_->key_exists(RegRoot::local_machine, u"Batch"));
+  EXPECT_FALSE(other->key_exists(RegRoot::local_machine, u"Batch"));
+}
+
 }  // namespace

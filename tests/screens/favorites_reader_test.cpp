@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "base/paths.h"
+#include "platform/device.h"
+#include "platform/files.h"
+#include "tests/testing/temp_device.h"
 
 namespace {
 
@@ -62,6 +69,24 @@ TEST(Hotlist, TakesNameAndAddressAfterTheDoubleEqualsMarks) {
     lv::read_hotlist(c.bytes, out);
     EXPECT_EQ(out, c.favorites) << c.what;
   }
+}
+
+// Links in the favorites folder that lead round in a circle or off the
+// device add nothing: the one bookmark is listed, once, at once.
+class FavoritesFolder : public testing_support::DeviceTest {};
+
+TEST_F(FavoritesFolder, LinksInItAreNotFollowedRoundOrOut) {
+  const std::u16string folder = lv::expand_path(u"%favorites%");
+  ASSERT_TRUE(platform::directory_exists(folder) || platform::create_directory(folder));
+  const std::string bookmark = "[InternetShortcut]\nURL=http://a.example/\n";
+  ASSERT_TRUE(platform::write_whole_file(folder + u"\\a.url", bookmark.data(), bookmark.size()));
+  const auto before = lv::load_favorites();
+  ASSERT_EQ(std::count(before.begin(), before.end(), Favorite{u"a", u"http://a.example/"}), 1);
+  const auto host = *platform::Device::current()->host_path(folder);
+  std::filesystem::create_directory_symlink(".", host / "loop");
+  std::filesystem::create_directory_symlink("..", host / "up");
+  std::filesystem::create_directory_symlink("/", host / "root");
+  EXPECT_EQ(lv::load_favorites(), before);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // lumivale-ctl as a user runs it: a real process on a temporary device.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "tests/base/test_log_reader.h"
 #include "tests/testing/process.h"
 #include "tests/testing/temp_device.h"
@@ -115,6 +118,72 @@ TEST_F(Ctl, TheLogSwitchTakesEffectOnTheNextRun) {
   ASSERT_GE(bytes.size(), 2u);
   EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
   EXPECT_NE(testing_support::log_text(log).find("lumivale-ctl reg get"), std::string::npos);
+}
+
+// A registry file as the desktop's editor saves it (version 5, UTF-16LE
+// after its mark) is read; a line it cannot read is named and fails the run.
+TEST_F(Ctl, RegImportReadsUtf16FilesAndNamesBadLines) {
+  const std::u16string text =
+      u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Imported]\r\n\"Skin\"=\"Ночь\"\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  const auto file = root_ / "wide.reg";
+  std::ofstream(file, std::ios::binary) << bytes;
+  const auto imported = ctl({"reg", "import", file.string()});
+  EXPECT_EQ(imported.exit_code, 0) << imported.err;
+  EXPECT_EQ(ctl({"reg", "get", "HKEY_CURRENT_USER\\Imported", "Skin"}).out, "string:Ночь\n");
+
+  const auto bad = root_ / "bad.reg";
+  std::ofstream(bad) << "REGEDIT4\n[HKEY_CURRENT_USER\\Imported]\n\"n\"=dword:xyz\n\"m\"=dword:2\n";
+  const auto partly = ctl({"reg", "import", bad.string()});
+  EXPECT_EQ(partly.exit_code, 1);
+  EXPECT_NE(partly.err.find(bad.string() + " line 3: "), std::string::npos) << partly.err;
+  EXPECT_EQ(ctl({"reg", "get", "HKEY_CURRENT_USER\\Imported", "m"}).out, "dword:2\n");
+  EXPECT_EQ(ctl({"reg", "import", (root_ / "missing.reg").string()}).exit_code, 1);
+}
+
+// A shortcut that leads nowhere is reported as broken, not started.
+TEST_F(Ctl, StartingABrokenShortcutSaysItIsBroken) {
+  ASSERT_EQ(ctl({"reg", "list", "HKEY_CURRENT_USER"}).exit_code, 0);  // lays the device out
+  const struct {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"", "the shortcut is broken (it names no program)"},
+      {"garbage without a hash", "the shortcut is broken (it names no program)"},
+      {"19#\\Windows\\nothere.exe", "the shortcut is broken (\\Windows\\nothere.exe does not exist)"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(root_ / "fs" / "Windows" / "broken.lnk") << c.text;
+    const auto r = ctl({"start", "\\Windows\\broken.lnk"});
+    EXPECT_EQ(r.exit_code, 1) << c.text;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+// An empty LUMIVALE_DEVICE is a mistake, as an empty --device is: it does not
+// mean the default device.
+TEST_F(Ctl, AnEmptyDeviceVariableIsAnError) {
+  const auto home = testing_support::make_temp_dir("lumivale-home");
+  const char* old_home = std::getenv("XDG_DATA_HOME");
+  const std::string saved_home = old_home ? old_home : "";
+  ASSERT_EQ(setenv("XDG_DATA_HOME", home.c_str(), 1), 0);
+  ASSERT_EQ(setenv("LUMIVALE_DEVICE", "", 1), 0);
+  for (const std::string program : {"lumivale-ctl", "lumivale"}) {
+    const auto r = program == "lumivale"
+                       ? run_process({bin_path(program), "--headless", "run"})
+                       : run_process({bin_path(program), "reg", "list", "HKEY_CURRENT_USER"});
+    EXPECT_EQ(r.exit_code, 2) << program << r.err;
+    EXPECT_NE(r.err.find("LUMIVALE_DEVICE is set but empty"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(run_process({bin_path("lumivale-ctl"), "--help"}).exit_code, 0);
+  unsetenv("LUMIVALE_DEVICE");
+  if (old_home)
+    setenv("XDG_DATA_HOME", saved_home.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  EXPECT_FALSE(std::filesystem::exists(home / "lumivale"));
+  std::filesystem::remove_all(home);
 }
 
 }  // namespace

@@ -63,6 +63,9 @@ TEST(SkincRefusals, EachProblemHasItsCodeAndLine) {
       {"nested too deeply",
        "<skin><node name=\"n\">" + many("<node>\n", 64) + many("</node>", 64) + "</node></skin>", "E013", 64},
       {"bad picture name", node_with("<picture name=\"p\" file=\"../button\"/>"), "E015", 3},
+      // The program refuses skin files over 64 MiB: one long string makes one.
+      {"larger than the program loads",
+       node_with("<string name=\"s\" value=\"" + std::string(34'000'000, 'x') + "\"/>"), "E008", 0},
   };
   SkinSourceDir src;
   // The pictures of the "too many pictures" case, all one PNG.
@@ -81,6 +84,44 @@ TEST(SkincRefusals, EachProblemHasItsCodeAndLine) {
               0u)
         << d.text();
   }
+}
+
+// A source saved in a 16- or 32-bit encoding is refused with its encoding named.
+TEST(SkincRefusals, ASourceThatIsNotUtf8IsNamedByItsEncoding) {
+  const std::string xml = "<skin><node name=\"n\"/></skin>";
+  const auto widen = [&](std::string_view mark, bool big_endian, size_t width) {
+    std::string out(mark);
+    for (char c : xml) {
+      std::string unit(width, '\0');
+      unit[big_endian ? width - 1 : 0] = c;
+      out += unit;
+    }
+    return out;
+  };
+  const struct {
+    std::string source;
+    const char* encoding;
+  } cases[] = {
+      {widen("\xFF\xFE", false, 2), "UTF-16 (little-endian)"},
+      {widen("", false, 2), "UTF-16 (little-endian)"},
+      {widen("\xFE\xFF", true, 2), "UTF-16 (big-endian)"},
+      {widen(std::string_view("\xFF\xFE\0\0", 4), false, 4), "UTF-32 (little-endian)"},
+  };
+  SkinSourceDir src;
+  for (const auto& c : cases) {
+    skinc::CompiledSkin skin;
+    skinc::Diagnostics diag;
+    EXPECT_FALSE(skinc::compile_source(src.write("wide", c.source), skin, diag)) << c.encoding;
+    ASSERT_EQ(diag.list().size(), 1u) << c.encoding;
+    EXPECT_EQ(diag.list().front().code, std::string("E001"));
+    EXPECT_NE(diag.list().front().message.find(std::string("the source is ") + c.encoding), std::string::npos)
+        << diag.list().front().text();
+  }
+  // UTF-8 with its byte order mark is read.
+  skinc::CompiledSkin skin;
+  skinc::Diagnostics diag;
+  EXPECT_TRUE(skinc::compile_source(src.write("marked", "\xEF\xBB\xBF" + xml), skin, diag))
+      << diag.list().size();
 }
 
 // A source nested far too deep is refused with one error, without reading
