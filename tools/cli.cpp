@@ -1,6 +1,7 @@
 #include "tools/cli.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace cli {
 
@@ -22,6 +23,8 @@ bool parse_common(int argc, char** argv, CommonOptions& options, std::string& er
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
+    } else if (arg == "--create") {
+      options.create = true;
     } else if (arg == "--device") {
       if (i + 1 >= argc) {
         error = "--device needs a folder";
@@ -55,8 +58,18 @@ std::unique_ptr<platform::Device> open_device(const CommonOptions& options, std:
     error = problem;
     return nullptr;
   }
-  auto device = platform::Device::open(platform::resolve_device_root(options.device),
-                                       platform::default_device_image(), &error);
+  const std::filesystem::path root = platform::resolve_device_root(options.device);
+  const char* env = std::getenv("LUMIVALE_DEVICE");
+  if ((options.device || (env && *env)) && !options.create) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(root, ec).parent_path();
+    if (!std::filesystem::exists(root, ec) && !std::filesystem::is_directory(folder, ec)) {
+      error = "no device at " + root.string() + ", and the folder " + folder.string() +
+              " does not exist either (a mistyped path?); --create lays out a new device there";
+      return nullptr;
+    }
+  }
+  auto device = platform::Device::open(root, platform::default_device_image(), &error);
   if (device) platform::Device::set_current(device.get());
   return device;
 }

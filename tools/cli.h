@@ -15,6 +15,7 @@ struct CommonOptions {
   std::optional<std::string> device;
   bool help = false;
   bool version = false;
+  bool create = false;            // --create: a new device may be laid out in a folder still to be made
   std::vector<std::string> rest;  // everything else, in order
 };
 
@@ -28,13 +29,15 @@ inline constexpr const char* kEmptyDeviceEnvError =
 // and an empty LUMIVALE_DEVICE); null when there is none.
 const char* device_choice_error(const std::optional<std::string>& device);
 
-// Takes --device DIR (or --device=DIR), --help (-h) and --version out of the
+// Takes --device DIR (or --device=DIR), --create, --help (-h) and --version out of the
 // arguments. Returns false with `error` set on a malformed option, or (unless
 // --help or --version is given) a device_choice_error.
 bool parse_common(int argc, char** argv, CommonOptions& options, std::string& error);
 
 // Opens the device the options name (creating it on first use) and makes it
-// the current device of this process. A device_choice_error is an error.
+// the current device of this process. A device_choice_error is an error, and
+// so is a named device (--device or LUMIVALE_DEVICE) that does not exist in a
+// folder that does not exist either (a mistyped path), unless --create.
 std::unique_ptr<platform::Device> open_device(const CommonOptions& options, std::string& error);
 
 // "NAME VERSION" for --version.

@@ -12,8 +12,7 @@ using Args = std::vector<std::string>;
 constexpr std::string_view kRegistry = "The registry";
 constexpr std::string_view kScreen = "The screen and the keys of a running program";
 constexpr std::string_view kPhone = "The phone";
-constexpr std::string_view kPim =
-    "Contacts and calendar (every change reaches running programs as a notice)";
+constexpr std::string_view kPim = "Contacts and calendar (every change reaches running programs as a notice)";
 constexpr std::string_view kPrograms = "Programs and tasks";
 constexpr std::string_view kServices = "Services, settings libraries and icons";
 constexpr std::string_view kHome = "The home screen seen from outside";
@@ -80,9 +79,10 @@ const Command kCommands[] = {
 )",
      "  lumivale-ctl type \"Ann\"\n", run_text_command},
     {"phone", kPhone,
-     R"(  phone                     every state reader's answer, one "reader_name value" a line
+     R"(  phone [--json]            every state reader's answer, one "reader_name value" a line
                             (unread_sms_count 12, signal_strength 0.75, bluetooth_on true,
-                            battery_status 0.40 8, get_profile 1, ...), then the hardware
+                            battery_status 0.40 8, get_profile 1, ...), then the hardware;
+                            --json: one JSON object of the same
   phone sms|email|im|missed|tasks N    the unread or active count
   phone operator NAME | operator --none
   phone signal PERCENT
@@ -103,7 +103,8 @@ const Command kCommands[] = {
      R"(  contacts import FILE.vcf  add the contacts of a vCard file (2.1, 3.0, 4.0;
                             UTF-8 or UTF-16)
   contacts export [FILE]    write all as vCard 3.0
-  contacts list             one contact a line, its oid first
+  contacts list [--json]    one contact a line, its oid first (--json: a JSON array
+                            of objects with oid, the fields given, photo)
   contacts add FIELD=VALUE...       fields: first last middle suffix nickname
                             company department title assistant mobile business
                             business2 home home2 car radio main assistant-tel
@@ -117,8 +118,8 @@ const Command kCommands[] = {
      R"(  calendar import FILE.ics  add the events of an iCalendar file; rules the
                             calendar cannot keep are reported by line, skipped
   calendar export [FILE]    write all as iCalendar
-  calendar list             one appointment a line: oid, start, end, all-day,
-                            subject, rule
+  calendar list [--json]    one appointment a line: oid, start, end, all-day,
+                            subject, rule (--json: a JSON array of objects)
   calendar add FIELD=VALUE...       start=YYYY-MM-DD[THH:MM] end=... or
                             minutes=N, subject= location= rule=RRULE
                             (e.g. rule="FREQ=WEEKLY;BYDAY=MO,WE;COUNT=10");
@@ -134,7 +135,7 @@ const Command kCommands[] = {
 )",
      "  lumivale-ctl start \"\\Windows\\calc.exe\"\n", run_programs_command},
     {"ps", kPrograms,
-     R"(  ps                        list the running programs:
+     R"(  ps [--json]               list the running programs:
                             PID PROGRAM CLASS TITLE foreground|background
 )",
      "", run_programs_command},
@@ -157,7 +158,7 @@ const Command kCommands[] = {
 )",
      "", run_programs_command},
     {"tasks", kPrograms,
-     R"(  tasks                     list the windows a task manager shows (visible, with a
+     R"(  tasks [--json]            list the windows a task manager shows (visible, with a
                             title): HANDLE PID CLASS TITLE PROGRAM foreground|background
 )",
      "", run_tasks_command},
@@ -219,7 +220,8 @@ const Command kCommands[] = {
                             screen, top form last: NAME KIND X,Y WxH shown|hidden
                             "TEXT" state=N, indented; --json: one JSON array of
                             objects with id, kind, x, y, width, height, visible,
-                            text, state, children
+                            text, state, children. Positions are the screen's, as
+                            tap takes them, also when the program runs in a window
 )",
      "  lumivale-ctl tree --json\n", run_home_command},
     {"record", kRecording,
@@ -270,6 +272,8 @@ constexpr std::string_view kOptions = R"(
 Options:
   --device DIR   the device root (default: $LUMIVALE_DEVICE, else
                  ~/.local/share/lumivale/devices/default); made on first use
+                 when its folder exists
+  --create       lay out a new device even where its folder is still missing
   --help         show this help, or with a command that command's help
   --version      show the version
 

@@ -116,8 +116,11 @@ int take_point(const std::vector<std::string>& args, size_t& at, ScreenPoint& ou
     const std::string& text = args[at + i];
     const auto v = whole_number(text, 0, limits[i]);
     if (!v) {
-      error = std::string(names[i]) + " '" + text + "' is not a whole number from 0 to " + std::to_string(limits[i]);
-      if (known) error += " (the screen is " + std::to_string(screen.width) + "x" + std::to_string(screen.height) + ")";
+      error = std::string(names[i]) + " '" + text + "' is not a whole number from 0 to " +
+              std::to_string(limits[i]);
+      if (known)
+        error +=
+            " (the screen is " + std::to_string(screen.width) + "x" + std::to_string(screen.height) + ")";
       return 2;
     }
     values[i] = *v;

@@ -17,6 +17,7 @@
 #include "platform/phone/phone_notice.h"
 #include "platform/unicode.h"
 #include "tools/ctl.h"
+#include "tools/ctl_json.h"
 
 namespace ctl {
 namespace {
@@ -64,30 +65,58 @@ const char* yes(bool v) {
   return v ? "true" : "false";
 }
 
+// Every reader's answer: "name value" lines, or with --json one object.
 int list_state(const Args& args) {
-  if (!args.empty()) return wrong("", "the state listing takes no arguments");
+  const bool json = args.size() == 1 && args[0] == "--json";
+  if (!args.empty() && !json) return wrong("", "the state listing takes no arguments but --json");
   const auto [level, flags] = lv::battery_status();
   const auto [physical, virtual_memory] = lv::memory_usage();
-  std::printf("unread_email_count %d\n", lv::unread_email_count());
-  std::printf("unread_sms_count %d\n", lv::unread_sms_count());
-  std::printf("unread_im_count %d\n", lv::unread_im_count());
-  std::printf("active_task_count %d\n", lv::active_task_count());
-  std::printf("missed_call_count %d\n", lv::missed_call_count());
-  std::printf("operator_name %s\n", platform::to_utf8(lv::operator_name(u"(none)")).c_str());
-  std::printf("signal_strength %s\n", two_places(lv::signal_strength()).c_str());
-  std::printf("wifi_on %s\n", yes(lv::wifi_on()));
-  std::printf("bluetooth_on %s\n", yes(lv::bluetooth_on()));
-  std::printf("cradled %s\n", yes(lv::cradled()));
-  std::printf("alarm_set %s\n", yes(lv::alarm_set()));
-  std::printf("battery_status %s %d\n", two_places(level).c_str(), flags);
-  std::printf("memory_usage %s %s\n", two_places(physical).c_str(), two_places(virtual_memory).c_str());
-  std::printf("get_profile %d\n", lv::get_profile());
-  std::printf("display_orientation %d\n", lv::display_orientation());
-  // The hardware behind the readers.
-  std::printf("phone_model %s\n", platform::phone::model().name.c_str());
-  std::printf("bluetooth_mode %d\n", platform::phone::bluetooth_mode());
-  std::printf("bttray %s\n", platform::phone::tray_running() ? "running" : "stopped");
-  std::printf("asleep %s\n", yes(platform::phone::asleep()));
+  const std::string operator_name = platform::to_utf8(lv::operator_name(u"(none)"));
+  const std::vector<std::pair<std::string, nlohmann::json>> facts = {
+      {"unread_email_count", lv::unread_email_count()},
+      {"unread_sms_count", lv::unread_sms_count()},
+      {"unread_im_count", lv::unread_im_count()},
+      {"active_task_count", lv::active_task_count()},
+      {"missed_call_count", lv::missed_call_count()},
+      {"operator_name", operator_name},
+      {"signal_strength", lv::signal_strength()},
+      {"wifi_on", lv::wifi_on()},
+      {"bluetooth_on", lv::bluetooth_on()},
+      {"cradled", lv::cradled()},
+      {"alarm_set", lv::alarm_set()},
+      {"battery_status", {{"level", level}, {"flags", flags}}},
+      {"memory_usage", {{"physical", physical}, {"virtual", virtual_memory}}},
+      {"get_profile", lv::get_profile()},
+      {"display_orientation", lv::display_orientation()},
+      // The hardware behind the readers.
+      {"phone_model", platform::phone::model().name},
+      {"bluetooth_mode", platform::phone::bluetooth_mode()},
+      {"bttray", platform::phone::tray_running() ? "running" : "stopped"},
+      {"asleep", platform::phone::asleep()},
+  };
+  if (json) {
+    nlohmann::json object = nlohmann::json::object();
+    for (const auto& [name, value] : facts) object[name] = value;
+    print_json(object);
+    return 0;
+  }
+  for (const auto& [name, value] : facts) {
+    std::string text;
+    if (name == "battery_status") {
+      text = two_places(level) + " " + std::to_string(flags);
+    } else if (name == "memory_usage") {
+      text = two_places(physical) + " " + two_places(virtual_memory);
+    } else if (value.is_boolean()) {
+      text = yes(value.get<bool>());
+    } else if (value.is_number_float()) {
+      text = two_places(value.get<double>());
+    } else if (value.is_string()) {
+      text = value.get<std::string>();
+    } else {
+      text = value.dump();
+    }
+    std::printf("%s %s\n", name.c_str(), text.c_str());
+  }
   return 0;
 }
 
@@ -242,7 +271,7 @@ int play_phone(const std::vector<std::string>& args) {
 }  // namespace
 
 int run_phone(const std::vector<std::string>& args, bool quiet) {
-  if (args.empty()) return list_state(args);
+  if (args.empty() || args[0] == "--json") return list_state(args);
   quiet_answers = quiet;
   const int result = play_phone(args);
   if (result == 0) {

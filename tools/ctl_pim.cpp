@@ -14,6 +14,7 @@
 #include "platform/pim/pim_transfer.h"
 #include "platform/unicode.h"
 #include "tools/ctl.h"
+#include "tools/ctl_json.h"
 #include "tools/host_file.h"
 
 namespace ctl {
@@ -167,13 +168,13 @@ bool parse_contact_args(const std::vector<std::string>& args, size_t from, pim::
   return true;
 }
 
-int contacts_list(pim::Store& store) {
+int contacts_list(pim::Store& store, bool json) {
   const auto oids = store.oids(pim::kFolderContacts);
   if (!oids) return failed("contacts list", "cannot read the store");
+  nlohmann::json rows = nlohmann::json::array();
   for (uint32_t oid : *oids) {
     const auto props = store.read_all(oid);
     if (!props) continue;
-    std::string line = std::to_string(oid);
     const auto get = [&](uint32_t id) {
       const auto* v = pim::find_prop(*props, id);
       return v ? platform::to_utf8(v->text) : std::string();
@@ -181,15 +182,27 @@ int contacts_list(pim::Store& store) {
     std::string name = get(pim::prop::first_name);
     if (!name.empty() && !get(pim::prop::last_name).empty()) name += ' ';
     name += get(pim::prop::last_name);
-    line += "\t" + name + "\t" + get(pim::prop::company);
+    const bool photo = store.open_stream(oid, pim::prop::picture) != nullptr;
+    if (json) {
+      nlohmann::json row = {{"oid", oid}};
+      for (const auto& [field, id] : contact_fields()) {
+        const std::string value = get(id);
+        if (!value.empty()) row[field] = value;
+      }
+      row["photo"] = photo;
+      rows.push_back(std::move(row));
+      continue;
+    }
+    std::string line = std::to_string(oid) + "\t" + name + "\t" + get(pim::prop::company);
     for (const auto& [field, id] : contact_fields()) {
       if (id == pim::prop::first_name || id == pim::prop::last_name || id == pim::prop::company) continue;
       const std::string value = get(id);
       if (!value.empty()) line += "\t" + field + "=" + value;
     }
-    if (store.open_stream(oid, pim::prop::picture)) line += "\tphoto";
+    if (photo) line += "\tphoto";
     std::puts(line.c_str());
   }
+  if (json) print_json(rows);
   return 0;
 }
 
@@ -198,8 +211,9 @@ int run_contacts(pim::Store& store, const std::vector<std::string>& args) {
   const std::string command = "contacts " + verb;
   std::string error;
   if (verb == "list") {
-    if (args.size() != 1) return usage(command, "takes no arguments");
-    return contacts_list(store);
+    const bool json = args.size() == 2 && args[1] == "--json";
+    if (args.size() != 1 && !json) return usage(command, "takes no arguments but --json");
+    return contacts_list(store, json);
   }
   if (verb == "import") {
     if (args.size() != 2) return usage(command, "needs FILE.vcf");
@@ -335,9 +349,10 @@ bool event_text(const std::vector<std::string>& args, size_t from, std::string& 
   return true;
 }
 
-int calendar_list(pim::Store& store) {
+int calendar_list(pim::Store& store, bool json) {
   const auto oids = store.oids(pim::kFolderCalendar);
   if (!oids) return failed("calendar list", "cannot read the store");
+  nlohmann::json rows = nlohmann::json::array();
   for (uint32_t oid : *oids) {
     auto props = store.read(oid, pim::appointment_prop_ids());
     if (!props) continue;
@@ -349,13 +364,23 @@ int calendar_list(pim::Store& store) {
       const auto* v = pim::find_prop(*props, id);
       return v && v->found ? platform::to_utf8(v->text) : std::string();
     };
+    const std::string rule = pim::recurrence_rule_text(*props);
+    if (json) {
+      rows.push_back({{"oid", oid},
+                      {"start", time_text(number(pim::prop::start))},
+                      {"end", time_text(number(pim::prop::end))},
+                      {"all_day", number(pim::prop::all_day) != 0},
+                      {"subject", text(pim::prop::subject)},
+                      {"rule", rule}});
+      continue;
+    }
     std::string line = std::to_string(oid) + "\t" + time_text(number(pim::prop::start)) + "\t" +
                        time_text(number(pim::prop::end)) + "\t" +
                        (number(pim::prop::all_day) ? "all-day" : "-") + "\t" + text(pim::prop::subject);
-    const std::string rule = pim::recurrence_rule_text(*props);
     if (!rule.empty()) line += "\t" + rule;
     std::puts(line.c_str());
   }
+  if (json) print_json(rows);
   return 0;
 }
 
@@ -364,8 +389,9 @@ int run_calendar(pim::Store& store, const std::vector<std::string>& args) {
   const std::string command = "calendar " + verb;
   std::string error;
   if (verb == "list") {
-    if (args.size() != 1) return usage(command, "takes no arguments");
-    return calendar_list(store);
+    const bool json = args.size() == 2 && args[1] == "--json";
+    if (args.size() != 1 && !json) return usage(command, "takes no arguments but --json");
+    return calendar_list(store, json);
   }
   if (verb == "import") {
     if (args.size() != 2) return usage(command, "needs FILE.ics");

@@ -14,6 +14,7 @@
 #include "platform/shell.h"
 #include "platform/unicode.h"
 #include "tools/ctl.h"
+#include "tools/ctl_json.h"
 
 namespace ctl {
 namespace {
@@ -49,8 +50,20 @@ int run_start(std::vector<std::string> args) {
   return 0;
 }
 
-int run_ps(const std::vector<std::string>& args) {
-  if (!args.empty()) return usage("ps", "takes no arguments");
+int run_ps(std::vector<std::string> args) {
+  const bool json = take_json_flag(args);
+  if (!args.empty()) return usage("ps", "takes no arguments but --json");
+  if (json) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& p : platform::running_programs())
+      rows.push_back({{"pid", p.pid},
+                      {"program", to_utf8(p.program)},
+                      {"class", to_utf8(p.class_name)},
+                      {"title", to_utf8(p.title)},
+                      {"foreground", p.foreground}});
+    print_json(rows);
+    return 0;
+  }
   for (const auto& p : platform::running_programs()) {
     std::printf("%u\t%s\t%s\t%s\t%s\n", p.pid, to_utf8(p.program).c_str(), to_utf8(p.class_name).c_str(),
                 to_utf8(p.title).c_str(), p.foreground ? "foreground" : "background");

@@ -73,6 +73,17 @@ int run_record(const Args& args) {
     }
   }
   if (file.empty()) return usage("record", "needs FILE");
+  // A file that cannot be written is said at once, not after the recording.
+  {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+    if (ec || !std::filesystem::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0) {
+      std::fprintf(stderr,
+                   "lumivale-ctl record: cannot write %s: the folder %s does not exist or is not writable\n",
+                   file.c_str(), folder.c_str());
+      return 1;
+    }
+  }
   // The stop signals are taken here, so the file is written whole on Ctrl-C.
   sigset_t stop;
   sigemptyset(&stop);

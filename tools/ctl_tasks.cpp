@@ -12,6 +12,7 @@
 #include "platform/unicode.h"
 #include "platform/window/window.h"
 #include "tools/ctl.h"
+#include "tools/ctl_json.h"
 
 namespace ctl {
 namespace {
@@ -48,8 +49,21 @@ platform::WindowHandle window_named(const std::string& text) {
   return 0;
 }
 
-int run_tasks(const std::vector<std::string>& args) {
-  if (!args.empty()) return usage("tasks", "takes no arguments");
+int run_tasks(std::vector<std::string> args) {
+  const bool json = take_json_flag(args);
+  if (!args.empty()) return usage("tasks", "takes no arguments but --json");
+  if (json) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& t : platform::task_windows())
+      rows.push_back({{"window", static_cast<unsigned long long>(t.window)},
+                      {"pid", t.process_id},
+                      {"class", to_utf8(t.class_name)},
+                      {"title", to_utf8(t.title)},
+                      {"program", to_utf8(t.program)},
+                      {"foreground", t.foreground}});
+    print_json(rows);
+    return 0;
+  }
   for (const auto& t : platform::task_windows()) {
     std::printf("%llu\t%u\t%s\t%s\t%s\t%s\n", static_cast<unsigned long long>(t.window), t.process_id,
                 to_utf8(t.class_name).c_str(), to_utf8(t.title).c_str(), to_utf8(t.program).c_str(),

@@ -39,6 +39,8 @@ and SIGINT close the program as closing its window does.
 Options (before COMMAND_LINE; "--" ends them):
   --device DIR      the device root (default: $LUMIVALE_DEVICE, else
                     ~/.local/share/lumivale/devices/default); made on first use
+                    when its folder exists
+  --create          lay out a new device even where its folder is still missing
   --demo            show a demonstration of the toolkit (a list and a menu)
                     instead of the program's screens
   --help            show this help
@@ -63,8 +65,8 @@ void handle_stop_signals() {
 
 bool is_host_option(const std::string& arg) {
   return arg == "--help" || arg == "-h" || arg == "--demo" || arg == "--version" || arg == "--device" ||
-         arg == "--profile" || arg == "--zoom" || arg == "--headless" || arg.rfind("--device=", 0) == 0 ||
-         arg.rfind("--profile=", 0) == 0 || arg.rfind("--zoom=", 0) == 0;
+         arg == "--create" || arg == "--profile" || arg == "--zoom" || arg == "--headless" ||
+         arg.rfind("--device=", 0) == 0 || arg.rfind("--profile=", 0) == 0 || arg.rfind("--zoom=", 0) == 0;
 }
 
 }  // namespace
@@ -108,6 +110,8 @@ int main(int argc, char** argv) {
       demo = true;
     } else if (arg == "--version") {
       options.version = true;
+    } else if (arg == "--create") {
+      options.create = true;
     } else if (arg == "--device") {
       options.device = argv[++i];
     } else if (arg.rfind("--device=", 0) == 0) {

@@ -256,8 +256,9 @@ LResult edit_control_procedure(WindowHandle window, uint32_t message, WParam wpa
   }
 }
 
-void route_characters(std::u16string_view text) {
+bool route_characters(std::u16string_view text, bool focus_only) {
   WindowHandle target = 0;
+  bool focused = false;
   {
     State& s = state();
     std::lock_guard lock(s.mutex);
@@ -269,13 +270,16 @@ void route_characters(std::u16string_view text) {
            r = r->parent ? find_local(r->parent) : nullptr) {
         if (r->handle == s.active) {
           target = focus;
+          focused = focus != s.active;  // a field, not the window itself
           break;
         }
       }
     }
   }
-  if (!target) return;
+  if (!target) return false;
+  if (focus_only && !focused) return false;
   for (const char16_t c : text) post_local(Message{target, msg::character, c, 1, 0, {}});
+  return true;
 }
 
 }  // namespace detail
@@ -301,8 +305,13 @@ bool type_on_input_panel(std::u16string_view text, std::string* error) {
     r.data[2 * i + 1] = static_cast<uint8_t>(text[i] >> 8);
   }
   const auto reply = call(process_of(front), r, 2000);
-  if (!reply || !reply->ok) {
+  if (!reply) {
     if (error) *error = "process " + std::to_string(process_of(front)) + " does not take the input";
+    return false;
+  }
+  if (!reply->ok) {
+    if (error)
+      *error = "no field has the focus in the program in front (tap a field first); nothing was typed";
     return false;
   }
   journal_input("type " + journal_word(to_utf8(text)));

@@ -28,13 +28,15 @@ int edit_caret(WindowHandle edit);
 
 // Types `text` on the input panel: each character goes to the focus window of
 // the program in front, as msg::character. False with `error` when no program
-// is in front to take it.
+// is in front, or no field of it has the focus (nothing is typed then).
 bool type_on_input_panel(std::u16string_view text, std::string* error = nullptr);
 
 namespace detail {
 LResult edit_control_procedure(WindowHandle window, uint32_t message, WParam wparam, LParam lparam);
-// The characters of the input panel on this process's main thread.
-void route_characters(std::u16string_view text);
+// The characters of the input panel on this process's main thread: to the
+// focused window inside the active one, else (unless `focus_only`) to the
+// active window itself. False when nothing took them.
+bool route_characters(std::u16string_view text, bool focus_only = false);
 }  // namespace detail
 
 }  // namespace platform

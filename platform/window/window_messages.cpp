@@ -90,9 +90,23 @@ void on_request(Request&& request, std::shared_ptr<Connection> connection) {
       q->wake();
       return;
     }
+    case RequestKind::characters: {
+      // Answered once routed: the typist learns whether a field took the text.
+      const auto q = [&] {
+        std::lock_guard lock(s.mutex);
+        return s.main_queue;
+      }();
+      if (!q) {
+        ack(false);
+        return;
+      }
+      std::lock_guard lock(q->mutex);
+      q->incoming.push_back({std::move(request), std::move(connection), nullptr});
+      q->wake();
+      return;
+    }
     case RequestKind::pointer:
     case RequestKind::key:
-    case RequestKind::characters:
     case RequestKind::foreground_changed:
     case RequestKind::phone_changed:
     case RequestKind::screenshot: {
@@ -369,9 +383,13 @@ void serve_incoming(ThreadQueue& q) {
       case RequestKind::phone_changed:
         phone_changed();
         break;
-      case RequestKind::characters:
-        route_characters(std::u16string(reinterpret_cast<const char16_t*>(r.data.data()), r.data.size() / 2));
+      case RequestKind::characters: {
+        Reply reply;
+        reply.ok = route_characters(
+            std::u16string(reinterpret_cast<const char16_t*>(r.data.data()), r.data.size() / 2), true);
+        if (item.connection) item.connection->reply(reply);
         break;
+      }
       default:
         break;
     }

@@ -19,8 +19,8 @@ class CtlProgram : public testing_support::DeviceTest {
  protected:
   // Starts the program and waits for the home screen's first page.
   void start() {
-    program_ = std::make_unique<testing_support::BackgroundProcess>(
-        std::vector<std::string>{bin_path("lumivale"), "--device", device_.root().string(), "--headless", "run"});
+    program_ = std::make_unique<testing_support::BackgroundProcess>(std::vector<std::string>{
+        bin_path("lumivale"), "--device", device_.root().string(), "--headless", "run"});
     ASSERT_TRUE(wait_until([&] { return ctl({"tree"}).out.find("PlusIcon") != std::string::npos; }, 20s));
   }
   bool tree_has(const std::string& text) { return ctl({"tree"}).out.find(text) != std::string::npos; }
@@ -66,8 +66,9 @@ TEST_F(CtlProgram, PointsByElementIdOrTextReachWhatTheTreeShows) {
 // In a window the forms start below the taskbar; the tree still gives screen
 // positions, so a tap at an element's centre reaches it.
 TEST_F(CtlProgram, TheTreeGivesScreenPositionsInAWindowToo) {
-  ASSERT_EQ(ctl({"reg", "set", R"(HKEY_CURRENT_USER\Software\NELM\Lumivale)", "WindowedMode", "dword:1"}).exit_code,
-            0);
+  ASSERT_EQ(
+      ctl({"reg", "set", R"(HKEY_CURRENT_USER\Software\NELM\Lumivale)", "WindowedMode", "dword:1"}).exit_code,
+      0);
   start();
   const std::string tree = ctl({"tree"}).out;
   EXPECT_EQ(tree.rfind("FormMain node 0,26 ", 0), 0u) << tree.substr(0, 80);

@@ -186,4 +186,51 @@ TEST_F(Ctl, AnEmptyDeviceVariableIsAnError) {
   std::filesystem::remove_all(home);
 }
 
+// A mistyped device path is refused instead of laying out a device under new
+// folders; --create lays one out anywhere, and an existing folder is used.
+TEST_F(Ctl, ADeviceInAFolderThatDoesNotExistNeedsCreate) {
+  const auto missing = root_ / "no-such-folder" / "dev";
+  const auto refused = run_process({bin_path("lumivale-ctl"), "--device", missing.string(), "phone"});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("--create"), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(root_ / "no-such-folder"));
+  EXPECT_EQ(
+      run_process({bin_path("lumivale-ctl"), "--device", missing.string(), "--create", "phone"}).exit_code,
+      0);
+  EXPECT_TRUE(std::filesystem::exists(missing / "system"));
+  // A new device in a folder that exists needs nothing more.
+  EXPECT_EQ(
+      run_process({bin_path("lumivale-ctl"), "--device", (root_ / "second").string(), "phone"}).exit_code, 0);
+}
+
+// The listings a program reads come as JSON with --json, the same facts as the lines.
+TEST_F(Ctl, ListingsComeAsJsonToo) {
+  ASSERT_EQ(ctl({"contacts", "add", "first=Ann", "last=Lee", "mobile=+441234"}).exit_code, 0);
+  ASSERT_EQ(ctl({"phone", "sms", "12"}).exit_code, 0);
+  const auto contacts = ctl({"contacts", "list", "--json"});
+  ASSERT_EQ(contacts.exit_code, 0) << contacts.err;
+  EXPECT_EQ(contacts.out.front(), '[');
+  EXPECT_NE(contacts.out.find(R"("first":"Ann","last":"Lee","mobile":"+441234")"), std::string::npos)
+      << contacts.out;
+  const auto calendar = ctl({"calendar", "list", "--json"});
+  ASSERT_EQ(calendar.exit_code, 0);
+  EXPECT_NE(calendar.out.find(R"("all_day":)"), std::string::npos) << calendar.out;
+  const auto phone = ctl({"phone", "--json"});
+  ASSERT_EQ(phone.exit_code, 0);
+  EXPECT_NE(phone.out.find(R"("unread_sms_count":12)"), std::string::npos) << phone.out;
+  for (const char* listing : {"ps", "tasks"}) {
+    const auto r = ctl({listing, "--json"});
+    EXPECT_EQ(r.exit_code, 0) << listing;
+    EXPECT_EQ(r.out, "[]\n") << listing;  // nothing runs on this device
+  }
+  EXPECT_EQ(ctl({"phone", "--jsn"}).exit_code, 2);
+}
+
+// A recording that could not be written is refused before it starts.
+TEST_F(Ctl, ARecordingIntoAMissingFolderIsRefusedAtOnce) {
+  const auto r = ctl({"record", (root_ / "no-such-folder" / "x.rec").string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("does not exist or is not writable"), std::string::npos) << r.err;
+}
+
 }  // namespace

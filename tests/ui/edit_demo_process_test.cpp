@@ -65,6 +65,10 @@ TEST_F(EditDemoProcessTest, TypingFromTheConsoleChangesTheFieldAndItsHint) {
   ASSERT_TRUE(wait_for_log("ToolkitDemo shown\n")) << log();
   ASSERT_EQ(ctl({"key", "SOFT_RIGHT"}).exit_code, 0);
   ASSERT_TRUE(wait_for_log("ToolkitDemo fields shown\n")) << log();
+  // Before a field has the focus nothing takes the text, and the typist hears so.
+  const auto unfocused = ctl({"type", "Zed"});
+  EXPECT_EQ(unfocused.exit_code, 1);
+  EXPECT_NE(unfocused.err.find("no field has the focus"), std::string::npos) << unfocused.err;
   // The name field lies below the title, across the screen.
   ASSERT_EQ(ctl({"tap", "120", "45"}).exit_code, 0);
   const auto typed = ctl({"type", "Ann"});
