@@ -73,7 +73,8 @@ void set_module_file_name(std::u16string path) {
   module_name() = std::move(path);
 }
 
-bool Shell::execute(std::u16string_view verb, std::u16string_view file, std::u16string_view parameters) {
+bool Shell::execute(std::u16string_view verb, std::u16string_view file, std::u16string_view parameters,
+                    uint32_t* process_id) {
   if (file.empty() || (!is_url(file) && !file_exists(file))) return false;
   const std::string line = field(verb) + "\t" + field(file) + "\t" + field(parameters) + "\n";
   // Appends from several processes stay whole lines: one write under a lock.
@@ -85,7 +86,7 @@ bool Shell::execute(std::u16string_view verb, std::u16string_view file, std::u16
   ::close(fd);
   if (!ok) return false;
   // The record stays what the shell was asked; an "open" then really runs.
-  return verb != u"open" || shell_open(file, parameters) != OpenOutcome::failed;
+  return verb != u"open" || shell_open(file, parameters, process_id) != OpenOutcome::failed;
 }
 
 std::vector<ShellStart> Shell::starts() const {

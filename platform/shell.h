@@ -4,6 +4,7 @@
 // tests and tools read.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,8 +46,10 @@ class Shell {
   // Accepts a start when the file exists on the device (an "http:" or other
   // URL is accepted as such) and records it; verb "open" then starts the
   // program (platform/programs/program_start.h). False when the record or
-  // the program's start failed.
-  bool execute(std::u16string_view verb, std::u16string_view file, std::u16string_view parameters);
+  // the program's start failed. `process_id`, when given, receives the id of
+  // the program started (left as it was when none runs for the file).
+  bool execute(std::u16string_view verb, std::u16string_view file, std::u16string_view parameters,
+               uint32_t* process_id = nullptr);
   // Every start recorded on this device, oldest first.
   std::vector<ShellStart> starts() const;
 

@@ -69,7 +69,8 @@ Contacts and calendar (every change reaches running programs as a notice):
   contacts|calendar delete OID...
   start [--profile NAME] PATH [ARGS]
                             start a program or open a file (a shortcut, a
-                            document, a URL) on the device as the shell does
+                            document, a URL) on the device as the shell does;
+                            prints the id of the process started
   ps                        list the running programs:
                             PID PROGRAM CLASS TITLE foreground|background
   starts                    print the shell's start record: VERB FILE PARAMETERS
@@ -86,6 +87,14 @@ Contacts and calendar (every change reaches running programs as a notice):
   close WINDOW              ask a window's program to close (it is never killed)
   process PID [--wait MS]   open a program's process: PROGRAM running|ended,
                             waiting up to MS ms (0) for it to end
+  stop [--timeout MS]       end Lumivale in order (its close message, else SIGTERM),
+                            killed when it did not end within MS ms (10000); then
+                            the phone's helper programs (the desktop, the Bluetooth
+                            tray) the same way. Exit code 1 when one was killed
+  wait [--home] [--timeout MS]
+                            return once Lumivale answers; --home: once its home
+                            screen is in front and the screen stopped changing.
+                            Exit code 1 with the reason after MS ms (30000)
   weather                   the weather the weather program's service reports, and
                             what the program last published for the home screen
   weather set PLACE TEMPERATURE CODE [--icon|--text] [--publish]

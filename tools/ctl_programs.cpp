@@ -43,8 +43,12 @@ int run_start(std::vector<std::string> args) {
   std::string parameters;
   for (size_t i = 1; i < args.size(); ++i) parameters += (i > 1 ? " " : "") + args[i];
   platform::Device* device = platform::Device::current();
-  if (!device->shell().execute(u"open", file, from_utf8(parameters)))
+  uint32_t pid = 0;
+  if (!device->shell().execute(u"open", file, from_utf8(parameters), &pid))
     return failed("start", to_utf8(file) + ": no such file, or it could not be started");
+  // The process started, for stop, process and kill; nothing when no program
+  // runs for the file (a URL nobody takes).
+  if (pid) std::printf("%u\n", pid);
   return 0;
 }
 

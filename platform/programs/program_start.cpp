@@ -81,19 +81,22 @@ std::u16string join(std::u16string a, std::u16string_view b) {
   return a;
 }
 
-OpenOutcome start(std::u16string_view program, std::u16string_view command_line) {
-  return start_program_process(program, command_line) ? OpenOutcome::started : OpenOutcome::failed;
+OpenOutcome start(std::u16string_view program, std::u16string_view command_line, uint32_t* process_id) {
+  const auto pid = start_program_process(program, command_line);
+  if (pid && process_id) *process_id = *pid;
+  return pid ? OpenOutcome::started : OpenOutcome::failed;
 }
 
-OpenOutcome open_at_depth(std::u16string_view file, std::u16string_view parameters, int depth) {
+OpenOutcome open_at_depth(std::u16string_view file, std::u16string_view parameters, int depth,
+                          uint32_t* process_id) {
   if (auto scheme = url_scheme(file); scheme && !file_exists(file)) {
     const auto line = open_command(*scheme, file);
     if (!line) return OpenOutcome::recorded_only;
-    return start(line->program, join(line->arguments, parameters));
+    return start(line->program, join(line->arguments, parameters), process_id);
   }
   const std::u16string ext = extension_of(file);
   if (ext == u"exe") {
-    if (is_runnable_program(file)) return start(file, parameters);
+    if (is_runnable_program(file)) return start(file, parameters, process_id);
     return file_exists(file) ? OpenOutcome::recorded_only : OpenOutcome::failed;
   }
   if (ext == u"lnk") {
@@ -101,14 +104,14 @@ OpenOutcome open_at_depth(std::u16string_view file, std::u16string_view paramete
     const auto text = read_shortcut_file(file);
     const auto line = text ? resolve_shortcut_text(*text) : std::nullopt;
     if (!line || !file_exists(line->program)) return OpenOutcome::failed;
-    return open_at_depth(line->program, join(line->arguments, parameters), depth + 1);
+    return open_at_depth(line->program, join(line->arguments, parameters), depth + 1, process_id);
   }
   if (!file_exists(file)) return OpenOutcome::failed;
   // A document: the program registered for its extension opens it.
   const auto class_name = ext.empty() ? std::nullopt : classes_string(u"." + ext);
   const auto line = class_name ? open_command(*class_name, file) : std::nullopt;
   if (!line) return OpenOutcome::failed;
-  return start(line->program, join(line->arguments, parameters));
+  return start(line->program, join(line->arguments, parameters), process_id);
 }
 
 }  // namespace
@@ -210,8 +213,8 @@ std::optional<uint32_t> start_program_process(std::u16string_view program, std::
   return pid;
 }
 
-OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters) {
-  return open_at_depth(file, parameters, 0);
+OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters, uint32_t* process_id) {
+  return open_at_depth(file, parameters, 0, process_id);
 }
 
 }  // namespace platform

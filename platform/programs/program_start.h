@@ -40,6 +40,8 @@ enum class OpenOutcome {
 // extension is registered with (HKEY_CLASSES_ROOT\.ext -> class ->
 // class\Shell\Open\Command, "%1" replaced by the document); a URL the
 // program registered for its scheme the same way.
-OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters);
+// `process_id`, when given, receives the id of the program started.
+OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters,
+                       uint32_t* process_id = nullptr);
 
 }  // namespace platform
