@@ -147,8 +147,9 @@ void Starter::load_sequence() {
   document_slot_ = std::make_unique<Document>(std::move(parts));
 
   if (read_dword(u"WindowedMode", 0) != 0) {
-    application_.set_windowed(true);
+    // The bar's state first: set_windowed lays the window out with it.
     application_.set_soft_key_bar_visible(false);
+    application_.set_windowed(true);
   } else if (application_.is_windowed()) {
     application_.set_windowed(false);
     application_.open_display(application_.game_base().screen().orientation);
@@ -260,8 +261,8 @@ void Starter::on_activate() {
   broadcast({DocumentEvent::refresh_list, DocumentEvent::tick, DocumentEvent::refresh_tasks,
              DocumentEvent::refresh_contacts, DocumentEvent::refresh_files});
   if (application_.is_windowed()) {
-    application_.set_windowed(true);
     application_.set_soft_key_bar_visible(false);
+    application_.set_windowed(true);
   }
 }
 

@@ -89,6 +89,7 @@ std::optional<uint32_t> virtual_key_for_name(std::u16string_view name) {
   for (const auto& k : kKeys) {
     if (k.name == name) return k.virtual_key;
   }
+  if (name == kHomeKeyName) return vk::phone_home;
   return std::nullopt;
 }
 
@@ -96,6 +97,7 @@ std::u16string_view name_for_virtual_key(uint32_t virtual_key) {
   for (const auto& k : kKeys) {
     if (k.virtual_key == virtual_key) return k.name;
   }
+  if (virtual_key == vk::phone_home) return kHomeKeyName;
   return {};
 }
 
