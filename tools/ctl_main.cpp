@@ -30,7 +30,8 @@ Commands:
   key NAME [--down|--up]    press and release a phone key (or only one half);
                             NAME is a key name: SOFT_LEFT SOFT_RIGHT CALL_MAKE
                             CALL_END Backspace Enter Left Right Up Down 0-9 * #
-                            VOLUME_UP VOLUME_DOWN A-Z Space ...
+                            VOLUME_UP VOLUME_DOWN A-Z Space ...; PHONE_HOME is
+                            the phone's home key (back to Lumivale)
   screenshot FILE.png       save the device screen of the running program
   type TEXT                 type TEXT on the input panel into the field that has the
                             focus (an edit field the program opened)
