@@ -244,7 +244,6 @@ int run_desktop() {
   row.height = -scaled(12);
   state.title_font = Font::create(title);
   state.row_font = Font::create(row);
-  desktop = &state;
   CreateParams params;
   params.class_name = kDesktopClass;
   params.title = kDesktopTitle;
@@ -256,6 +255,7 @@ int run_desktop() {
   if (!window) return 1;
   state.window = window;
   state.tasks = listed_tasks();
+  desktop = &state;
   show_window(window, Show::show_no_activate);
   set_timer(window, kWatchTimer, kWatchIntervalMs);
   Message m;

@@ -299,7 +299,9 @@ TEST_F(ProgramTest, IdleConnectionsDoNotLockTheProgramOut) {
 TEST_F(ProgramTest, AFirstStartWithoutAStartWordIsRefused) {
   std::vector<std::vector<std::string>> commands;
   for (const char* command_line : {"lockup", "Run", " run", ""}) commands.push_back(lumivale(command_line));
-  commands.push_back({bin_path("lumivale"), "--device", device_.root().string(), "--headless"});
+  // No command line at all, and no display: the refusal does not look for one.
+  commands.push_back({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+                      bin_path("lumivale"), "--device", device_.root().string()});
   for (const auto& argv : commands) {
     const std::string& command_line = argv.back();
     const auto result = run_process(argv);
