@@ -16,6 +16,7 @@
 #include "gfx/drivers/screen_display_layer.h"
 #include "gfx/platform_rect.h"
 #include "platform/clock.h"
+#include "platform/keys.h"
 #include "platform/profile.h"
 #include "platform/screen/screen.h"
 #include "platform/window/shell_ui.h"
@@ -89,7 +90,11 @@ GameBase::GameBase(Application& application, std::u16string name)
   params.rect = {0, 0, screen_.screen_width, screen_.screen_height};
   main_window_ = platform::create_window(params);
   log() << platform::tick_count() << u" GameBase 5\n";
-  if (main_window_) platform::set_focus(main_window_);
+  if (main_window_) {
+    platform::set_focus(main_window_);
+    if (!platform::register_hot_key(main_window_, kHomeHotKeyId, 0, platform::vk::phone_home))
+      log() << u"GameBase home key taken\n";
+  }
 
   release_instance_mutex();
   if (main_window_) {
@@ -283,6 +288,9 @@ void GameBase::on_key_message(uint32_t message, platform::WParam wparam, platfor
           << u" lParam=" << key_data << u" ticks=" << platform::tick_count() << u"\n";
     if (application_.listener().on_key(event)) return;
     application_.key_event(event);
+  } else if (message == msg::hot_key && wparam == static_cast<platform::WParam>(kHomeHotKeyId)) {
+    log() << u"WM_HOTKEY home lParam=" << key_data << u"\n";
+    if ((key_data & platform::mod_key_up) == 0) bring_to_front();
   } else if (message == msg::hot_key) {
     KeyEvent event;
     event.code = key_code_from_virtual_key((key_data >> 16) & 0xFFFF);
@@ -601,7 +609,11 @@ void GameBase::set_active_edit(OverlayEdit* edit, bool create_window) {
     apply_layout();
     store_sip_preference();
     platform::show_input_panel(false);
-    if (main_window_) platform::set_focus(main_window_);
+    if (main_window_) {
+      platform::set_focus(main_window_);
+      if (!platform::register_hot_key(main_window_, kHomeHotKeyId, 0, platform::vk::phone_home))
+        log() << u"GameBase home key taken\n";
+    }
   }
   if (active_edit_) sync_edit_window(previous != active_edit_);
 }

@@ -28,6 +28,9 @@ class GameBase {
  public:
   static constexpr uint64_t kFrameTimerId = 2;
   static constexpr uint32_t kFrameTimerMs = 40;
+  // The phone's home key, a hot key of the main window: it brings the
+  // program back to the front from wherever the phone is (after Minimize).
+  static constexpr int kHomeHotKeyId = 0x484D;
 
   // A second GameBase ends the process through the fatal report.
   GameBase(Application& application, std::u16string name);

@@ -151,8 +151,9 @@ void Starter::load_sequence() {
   document_slot_ = std::make_unique<Document>(std::move(parts));
 
   if (read_dword(u"WindowedMode", 0) != 0) {
-    application_.set_windowed(true);
+    // The bar's state first: set_windowed lays the window out with it.
     application_.set_soft_key_bar_visible(false);
+    application_.set_windowed(true);
   } else if (application_.is_windowed()) {
     // A display that refuses the screen leaves the frames to the window
     // (GameBase::open_display).
@@ -266,8 +267,8 @@ void Starter::on_activate() {
   // The windowed mode the user chose; a display that refused the screen
   // keeps its own.
   if (application_.is_windowed() && !application_.game_base().display_refused()) {
-    application_.set_windowed(true);
     application_.set_soft_key_bar_visible(false);
+    application_.set_windowed(true);
   }
 }
 

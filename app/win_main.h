@@ -1,6 +1,7 @@
 // The program's entry point on the device.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -19,10 +20,20 @@ using SessionMaker = std::unique_ptr<Session> (*)(Application& application);
 // The start words a first start accepts; compared exactly, in full.
 bool is_start_word(std::u16string_view command_line);
 
+// Opens the device's screen for a start that runs. Called only once this
+// start is the one instance and its command line a start word: a hand-over
+// or a refusal never opens or touches the display. False ends the start.
+using ScreenOpener = std::function<bool()>;
+
+// The exit code of a first start whose command line is not a start word.
+inline constexpr int kRefusedExitCode = 2;
+
 // Runs the program for one command line: hands it to a running instance, or
-// refuses it, or starts and runs the main loop with `session` (none: an
-// empty screen). Returns the exit code: 0, or 1 when a running instance
-// could not be given the command line (hand_over_failure says why).
-int win_main(std::u16string_view command_line, SessionMaker session = nullptr);
+// refuses it, or opens the screen and runs the main loop with `session`
+// (none: an empty screen). Returns the exit code: 0; 1 when a running
+// instance could not be given the command line (hand_over_failure says why)
+// or the screen did not open; kRefusedExitCode for a refused command line.
+int win_main(std::u16string_view command_line, SessionMaker session = nullptr,
+             const ScreenOpener& open_screen = {});
 
 }  // namespace lv

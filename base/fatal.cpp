@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/log.h"
+#include "platform/programs/process.h"
 #include "platform/unicode.h"
 
 namespace lv {
@@ -16,6 +17,8 @@ void fatal_report(std::u16string_view place, std::u16string_view text) {
   const std::string line = "Gluck: " + platform::to_utf8(text) + " @ " + platform::to_utf8(place) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
+  // Whoever watches the process sees how it ended.
+  platform::record_exit_code(kFatalExitCode);
   _exit(kFatalExitCode);
 }
 

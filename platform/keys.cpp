@@ -88,12 +88,15 @@ std::span<const KeyName> key_names() {
 
 std::optional<uint32_t> virtual_key_for_name(std::u16string_view name) {
   const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+  const auto same = [&](std::u16string_view known) {
+    return known.size() == name.size() && std::equal(name.begin(), name.end(), known.begin(), [&](char16_t a, char16_t b) {
+             return lower(a) == lower(b);
+           });
+  };
   for (const auto& k : kKeys) {
-    if (k.name.size() == name.size() &&
-        std::equal(name.begin(), name.end(), k.name.begin(),
-                   [&](char16_t a, char16_t b) { return lower(a) == lower(b); }))
-      return k.virtual_key;
+    if (same(k.name)) return k.virtual_key;
   }
+  if (same(kHomeKeyName)) return vk::phone_home;
   return std::nullopt;
 }
 
@@ -101,6 +104,7 @@ std::u16string_view name_for_virtual_key(uint32_t virtual_key) {
   for (const auto& k : kKeys) {
     if (k.virtual_key == virtual_key) return k.name;
   }
+  if (virtual_key == vk::phone_home) return kHomeKeyName;
   return {};
 }
 

@@ -48,6 +48,9 @@ constexpr uint32_t volume_up = 0x75;    // F6
 constexpr uint32_t volume_down = 0x76;  // F7
 constexpr uint32_t star = 0x77;         // F8
 constexpr uint32_t pound = 0x78;        // F9
+// The phone's home key. No program key code stands for it: the launcher
+// takes it as a hot key, wherever the phone is, to come back to the front.
+constexpr uint32_t phone_home = 0x5B;
 }  // namespace vk
 
 // One row of the program's key table: its key code, the name skins and
@@ -62,7 +65,12 @@ struct KeyName {
 // Codes 0..68 in order, so that key_names()[code].code == code.
 std::span<const KeyName> key_names();
 
-// The virtual key for a key name in any case ("call_end" is "CALL_END"), or nullopt.
+// The name of the phone's home key, which only the device knows (lumivale-ctl
+// key, recordings).
+inline constexpr std::u16string_view kHomeKeyName = u"PHONE_HOME";
+
+// The virtual key for a key name in any case ("call_end" is "CALL_END"), or
+// nullopt; the program's names and the home key's.
 std::optional<uint32_t> virtual_key_for_name(std::u16string_view name);
 // The first name whose key the virtual key produces (empty when none does).
 std::u16string_view name_for_virtual_key(uint32_t virtual_key);

@@ -74,7 +74,7 @@ void set_module_file_name(std::u16string path) {
 }
 
 bool Shell::execute(std::u16string_view verb, std::u16string_view file, std::u16string_view parameters,
-                    std::string* why) {
+                    std::string* why, uint32_t* process_id) {
   if (file.empty() || (!is_url(file) && !file_exists(file))) {
     if (why) *why = to_utf8(file) + ": no such file";
     return false;
@@ -92,7 +92,7 @@ bool Shell::execute(std::u16string_view verb, std::u16string_view file, std::u16
     return false;
   }
   // The record stays what the shell was asked; an "open" then really runs.
-  return verb != u"open" || shell_open(file, parameters, why) != OpenOutcome::failed;
+  return verb != u"open" || shell_open(file, parameters, why, process_id) != OpenOutcome::failed;
 }
 
 std::vector<ShellStart> Shell::starts() const {

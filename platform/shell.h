@@ -4,6 +4,7 @@
 // tests and tools read.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,8 +47,10 @@ class Shell {
   // URL is accepted as such) and records it; verb "open" then starts the
   // program (platform/programs/program_start.h). False when the record or
   // the program's start failed, with the reason in `why` when given.
+  // `process_id`, when given, receives the id of the program started (left as
+  // it was when none runs for the file).
   bool execute(std::u16string_view verb, std::u16string_view file, std::u16string_view parameters,
-               std::string* why = nullptr);
+               std::string* why = nullptr, uint32_t* process_id = nullptr);
   // Every start recorded on this device, oldest first.
   std::vector<ShellStart> starts() const;
 

@@ -67,7 +67,8 @@ const Command kCommands[] = {
      R"(  key NAME [--down|--up]    press and release a phone key (or only one half);
                             NAME is a key name in any case: SOFT_LEFT SOFT_RIGHT
                             CALL_MAKE CALL_END Backspace Enter Left Right Up Down
-                            0-9 * # VOLUME_UP VOLUME_DOWN A-Z Space ...
+                            0-9 * # VOLUME_UP VOLUME_DOWN A-Z Space ...; PHONE_HOME
+                            is the phone's home key (back to Lumivale)
 )",
      "  lumivale-ctl key Right\n  lumivale-ctl key soft_left\n", run_device_command},
     {"screenshot", kScreen,
@@ -131,9 +132,24 @@ const Command kCommands[] = {
     {"start", kPrograms,
      R"(  start [--profile NAME] PATH [ARGS]
                             start a program or open a file (a shortcut, a
-                            document, a URL) on the device as the shell does
+                            document, a URL) on the device as the shell does;
+                            prints the id of the process started
 )",
      "  lumivale-ctl start \"\\Windows\\calc.exe\"\n", run_programs_command},
+    {"stop", kPrograms,
+     R"(  stop [--timeout MS]       end Lumivale in order (its close message, else SIGTERM),
+                            killed when it did not end within MS ms (10000); then
+                            the phone's helper programs (the desktop, the Bluetooth
+                            tray) the same way. Exit code 1 when one was killed
+)",
+     "  lumivale-ctl stop\n", run_tasks_command},
+    {"wait", kPrograms,
+     R"(  wait [--home] [--timeout MS]
+                            return once Lumivale answers; --home: once its home
+                            screen is in front and the screen stopped changing.
+                            Exit code 1 with the reason after MS ms (30000)
+)",
+     "  lumivale --headless run &\n  lumivale-ctl wait --home && lumivale-ctl key Right\n", run_tasks_command},
     {"ps", kPrograms,
      R"(  ps [--json]               list the running programs:
                             PID PROGRAM CLASS TITLE foreground|background

@@ -19,6 +19,8 @@
 
 #include "home/pages_file.h"
 #include "platform/device.h"
+#include "platform/programs/desktop.h"
+#include "platform/programs/process.h"
 #include "platform/programs/task_windows.h"
 #include "platform/window/window.h"
 #include "tools/ctl.h"
@@ -154,15 +156,20 @@ class Program {
 
   bool attach(std::string& error) {
     window_ = platform::find_window(kMainWindowClass);
-    if (!window_) {
+    if (window_)
+      process_ = platform::open_process(
+          static_cast<uint32_t>(window_ >> 32),
+          platform::process_access::synchronize | platform::process_access::query_information);
+    if (!process_) {
       error = "Lumivale is not running on this device (start it, or use --start)";
       return false;
     }
     return true;
   }
 
-  // Whether the process still runs; when it ended, `status` says how (for
-  // a program started here).
+  // Whether the process still runs; when it ended, `status` says how: the
+  // wait status of a program started here, the exit code a running one
+  // left (none when it was killed or crashed).
   bool alive(std::optional<int>& status) {
     if (child_ > 0) {
       int s = 0;
@@ -173,8 +180,10 @@ class Program {
       }
       return true;
     }
-    const uint32_t pid = static_cast<uint32_t>(window_ >> 32);
-    return pid != 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+    if (!process_) return false;
+    if (process_->wait(0) != platform::WaitResult::ended) return true;
+    if (const auto code = process_->exit_code()) status = W_EXITCODE(*code & 0xFF, 0);
+    return false;
   }
 
   // The main window answers a message within `ms`: its thread is not stuck.
@@ -251,6 +260,7 @@ class Program {
 
   std::string output_;
   pid_t child_ = -1;
+  std::optional<platform::ProcessHandle> process_;  // a program that was running
   platform::WindowHandle window_ = 0;
   size_t read_ = 0;
   std::string seen_;
@@ -264,7 +274,7 @@ int close_background_programs(platform::WindowHandle lumivale) {
   int closed = 0;
   for (const auto& task : platform::task_windows()) {
     if (task.foreground || task.window == lumivale || (task.window >> 32) == (lumivale >> 32) ||
-        task.class_name == u"DesktopExplorerWindow")
+        task.class_name == platform::kDesktopClass)
       continue;
     if (platform::ask_to_close(task.window)) ++closed;
   }
@@ -338,11 +348,12 @@ int run_monkey(const Args& args) {
       return "HANG at event " + std::to_string(n) + ": the program did not answer for " +
              std::to_string(2 * o.hang_ms / 1000) + " s";
     if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return "exit";
-    return "CRASH at event " + std::to_string(n) + ": the program's process is gone" +
-           (status ? " (" + describe_status(*status) + ")" : "");
+    return "CRASH at event " + std::to_string(n) + ": the program's process is gone (" +
+           (status ? describe_status(*status) : "killed, or ended without its orderly end") + ")";
   };
 
-  for (event = 1; event <= o.events && finding.empty(); ++event) {
+  bool ended_in_order = false;
+  for (event = 1; event <= o.events && finding.empty() && !ended_in_order; ++event) {
     if (event % 1000 == 0) {
       // Long runs take minutes (long presses and drags take their time).
       std::printf("monkey: event %ld of %ld, %.0f s\n", event, o.events,
@@ -352,6 +363,11 @@ int run_monkey(const Args& args) {
     const rec::MonkeyAction action = stream.next();
     recording += "# event " + std::to_string(event) + "\n" + action.line + "\n";
     if (action.line.find(" long ") != std::string::npos) ++long_presses;
+    // After the menu's Minimize the phone's desktop is in front: as a user
+    // would, bring Lumivale back before going on.
+    if (platform::window_class_name(platform::get_foreground_window()) == platform::kDesktopClass &&
+        platform::switch_to_window(program.window()))
+      recording += "# Lumivale was brought to the front here\n";
     for (const auto& e : action.events) {
       std::this_thread::sleep_for(std::chrono::milliseconds(e.delay_ms));
       if (player.play(e, error)) continue;
@@ -376,11 +392,15 @@ int run_monkey(const Args& args) {
       ++restarts;
       recording += "# the program ended in order here (its menu's Exit)\n";
       std::printf("monkey: the program ended in order at event %ld (its menu's Exit)%s\n", event,
-                  o.start ? "; starting it again" : "");
+                  o.start ? "; starting it again" : "; the run ends here");
       std::fflush(stdout);
-      if (o.start && program.start(error)) continue;
+      if (!o.start) {
+        ended_in_order = true;  // not a finding: there is nothing left to drive
+        continue;
+      }
+      if (program.start(error)) continue;
       result = "the program ended in order at event " + std::to_string(event) +
-               (o.start ? " and did not start again: " + error : "");
+               " and did not start again: " + error;
     }
     finding = result;
   }
@@ -433,9 +453,11 @@ int run_monkey(const Args& args) {
                 *o.seed, event, record_file.c_str());
     return 1;
   }
+  const std::string exits = ended_in_order ? ", then the program ended in order"
+                            : restarts     ? ", " + std::to_string(restarts) + " orderly exits restarted"
+                                           : "";
   std::printf("monkey: %ld events in %.1f s, no crash, hang or sanitizer report%s; seed %u\n", event, seconds,
-              restarts ? (", " + std::to_string(restarts) + " orderly exits restarted").c_str() : "",
-              *o.seed);
+              exits.c_str(), *o.seed);
   return 0;
 }
 

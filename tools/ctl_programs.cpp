@@ -45,8 +45,12 @@ int run_start(std::vector<std::string> args) {
   for (size_t i = 1; i < args.size(); ++i) parameters += (i > 1 ? " " : "") + args[i];
   platform::Device* device = platform::Device::current();
   std::string why;
-  if (!device->shell().execute(u"open", file, from_utf8(parameters), &why))
+  uint32_t pid = 0;
+  if (!device->shell().execute(u"open", file, from_utf8(parameters), &why, &pid))
     return failed("start", why.empty() ? to_utf8(file) + ": it could not be started" : why);
+  // The process started, for stop, process and kill; nothing when no program
+  // runs for the file (a URL nobody takes).
+  if (pid) std::printf("%u\n", pid);
   return 0;
 }
 

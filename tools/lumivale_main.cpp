@@ -15,6 +15,7 @@
 #include "app/win_main.h"
 #include "base/fatal.h"
 #include "platform/keys.h"
+#include "platform/programs/process.h"
 #include "platform/screen/device_input.h"
 #include "platform/screen/screen.h"
 #include "platform/unicode.h"
@@ -33,8 +34,10 @@ was not shown yet. No argument is the empty command line. A start while
 Lumivale runs on the device hands its command line to the running program and
 ends; when the running program does not take it within 10 s (30 s while it is
 still starting) or a signal ends the wait, the start says so and exits with 1.
-A first start with anything else shows "Please run links" and ends. SIGTERM
-and SIGINT close the program as closing its window does.
+A first start with anything else (no command line too) shows "Please run
+links", says on stderr which command lines start the program and exits with
+2. A hand-over never opens the screen. SIGTERM and SIGINT close the program
+as closing its window does.
 
 Options (before COMMAND_LINE; "--" ends them):
   --device DIR      the device root (default: $LUMIVALE_DEVICE, else
@@ -46,6 +49,11 @@ Options (before COMMAND_LINE; "--" ends them):
   --help            show this help
   --version         show the version
 )";
+
+constexpr const char* kStartWords =
+    "  run         start normally\n"
+    "  lock        start and lock the phone\n"
+    "  runsplash   start with the gesture guide when it was not shown yet\n";
 
 // Blocks the stop signals in every thread (threads started later inherit the
 // mask) and turns them into an orderly stop on a thread of their own.
@@ -159,14 +167,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumivale: %s\n", error.c_str());
     return 1;
   }
-  if (!platform::configure_display(display, &error)) {
-    std::fprintf(stderr, "lumivale: %s\n", error.c_str());
-    return 1;
-  }
+  // The screen opens only for a start that runs: a hand-over to the running
+  // program, or a refused command line, never opens or touches the display.
+  std::string screen_error;
+  const auto open_screen = [&] { return platform::configure_display(display, &screen_error); };
   const std::u16string command_line = rest.empty() ? std::u16string() : platform::from_utf8(rest.front());
   int exit_code = 0;
   try {
-    exit_code = lv::win_main(command_line, demo ? lv::make_toolkit_demo : nullptr);
+    exit_code = lv::win_main(command_line, demo ? lv::make_toolkit_demo : nullptr, open_screen);
   } catch (const quarde::NodeNotFound& e) {
     lv::fatal_report(u"win_main", u"the skin lacks a node a screen needs: " + platform::from_utf8(e.what()));
   } catch (const quarde::NodeNotFoundInSkin& e) {
@@ -176,9 +184,20 @@ int main(int argc, char** argv) {
     // ends the program through the fatal report with what went wrong.
     lv::fatal_report(u"win_main", platform::from_utf8(e.what()));
   }
+  if (!screen_error.empty()) std::fprintf(stderr, "lumivale: %s\n", screen_error.c_str());
+  if (exit_code == lv::kRefusedExitCode) {
+    if (rest.empty() || rest.front().empty())
+      std::fputs("lumivale: no command line. Lumivale starts with one of:\n", stderr);
+    else
+      std::fprintf(stderr, "lumivale: \"%s\" is not a command line Lumivale starts with; those are:\n",
+                   rest.front().c_str());
+    std::fputs(kStartWords, stderr);
+    std::fputs("(A start while Lumivale runs hands any command line over; see --help.)\n", stderr);
+  }
   if (!lv::hand_over_failure().empty())
     std::fprintf(stderr,
                  "lumivale: Lumivale runs on this device, but the command line was not handed over: %s\n",
                  platform::to_utf8(lv::hand_over_failure()).c_str());
+  platform::record_exit_code(exit_code);
   return exit_code;
 }

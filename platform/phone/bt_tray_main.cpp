@@ -3,7 +3,8 @@
 // the registered messages of the Bluetooth stack: the stack status (4 plus
 // the radio mode) and switching the radio on or off. The phone starts it
 // when its model has a tray (lumivale-ctl phone bttray on|off switches it);
-// it ends when its window is closed or its device folder is gone.
+// it ends when its window is closed, when no program of the device is left,
+// or when its device folder is gone.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/device.h"
 #include "platform/phone/bluetooth.h"
 #include "platform/phone/phone.h"
+#include "platform/programs/shell_helpers.h"
 #include "platform/shell.h"
 #include "platform/window/window.h"
 #include "platform/window/window_ipc.h"
@@ -25,7 +27,8 @@ The Bluetooth tray of a simulated Lumivale device: a hidden window of class
 "WCE_BTTRAY" that answers "WIDCOMM_WM_GETSTACKSTATUS" (4 plus the radio
 mode: 0 off, 1 connectable, 2 discoverable), "WIDCOMM_WM_BTRADIO_ON" and
 "WIDCOMM_WM_BTRADIO_OFF". The phone starts and stops it; see
-lumivale-ctl phone bttray on|off.
+lumivale-ctl phone bttray on|off. It ends by itself a moment after the last
+program of its device ended, however it ended.
 
 Options:
   --device DIR   the device root (default: $LUMIVALE_DEVICE, else the default device)
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
   }
   platform::Device::set_current(device.get());
   platform::set_module_file_name(u"\\Windows\\BtTray.exe");
+  platform::mark_helper_process();
 
   const uint32_t get_status = platform::register_window_message(platform::kTrayGetStackStatus);
   const uint32_t radio_on = platform::register_window_message(platform::kTrayRadioOn);
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
   // Written last when the device was laid out, and never again: the window
   // system's own folders below system/ would come back if the tray looked at those.
   const std::filesystem::path created = device->system_dir() / "device.created";
+  platform::HelperWatch watch(created);
   platform::WindowClass tray_class;
   tray_class.name = platform::kBluetoothTrayClass;
   tray_class.procedure = [&](platform::WindowHandle window, uint32_t message, platform::WParam wparam,
@@ -86,8 +91,7 @@ int main(int argc, char** argv) {
     }
     if (message == radio_off) return platform::phone::set_bluetooth_mode(0) ? 1 : 0;
     if (message == msg::timer && wparam == kWatchTimer) {
-      std::error_code ec;
-      if (!std::filesystem::exists(created, ec)) platform::destroy_window(window);  // the device is gone
+      if (watch.should_end()) platform::destroy_window(window);  // no program left, or no device
       return 0;
     }
     if (message == msg::destroy) platform::post_quit_message(0);

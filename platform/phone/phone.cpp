@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/window/window.h"
 #include "platform/window/window_ipc.h"
+#include "platform/window/window_state.h"
 
 namespace platform::phone {
 namespace {
@@ -37,9 +38,11 @@ bool wait_until(const std::function<bool()>& done, int ms) {
   return true;
 }
 
+// Another program with a screen; the phone's own helpers (its desktop)
+// are no programs.
 bool other_screen_running() {
   for (const auto& p : detail::live_processes())
-    if (p.screen && p.pid != detail::this_process()) return true;
+    if (p.screen && !p.helper && p.pid != detail::this_process()) return true;
   return false;
 }
 
@@ -56,6 +59,9 @@ void power_on(const DeviceProfile& model_given) {
   if (!Device::current()) return;
   const DeviceProfile profile = model_given;  // the caller's may be this process's, which changes below
   const bool fresh = !other_screen_running();
+  // This process is one of the phone's programs before the helpers started
+  // here look for one (opening a desktop window can take seconds).
+  detail::register_process();
   int orientation = profile.orientation;
   update_phone_state([&](PhoneState& s) {
     if (fresh) {

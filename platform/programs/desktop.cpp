@@ -5,16 +5,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/diag.h"
 #include "platform/mutex.h"
+#include "platform/phone/phone.h"
+#include "platform/phone/phone_notice.h"
+#include "platform/phone/phone_state.h"
 #include "platform/profile.h"
+#include "platform/programs/shell_helpers.h"
+#include "platform/programs/task_windows.h"
+#include "platform/screen/screen.h"
 #include "platform/shell.h"
+#include "platform/text/text.h"
 #include "platform/window/window.h"
 #include "platform/window/window_ipc.h"
 
@@ -63,17 +72,127 @@ bool start_detached(const std::string& program, const std::string& root) {
   return true;
 }
 
+// The desktop's window and what it shows.
+struct Desktop {
+  struct Row {
+    Rect rect;
+    WindowHandle window = 0;
+  };
+  WindowHandle window = 0;
+  std::unique_ptr<HelperWatch> watch;
+  std::unique_ptr<Font> title_font;
+  std::unique_ptr<Font> row_font;
+  std::vector<TaskWindow> tasks;  // as last drawn
+  std::vector<Row> rows;
+};
+
+Desktop* desktop = nullptr;
+
+int scaled(int pixels) {
+  return pixels * std::max(current_profile().dpi, 96) / 96;
+}
+
+// The programs' windows the task list shows: every task but the desktop.
+std::vector<TaskWindow> listed_tasks() {
+  std::vector<TaskWindow> out;
+  for (auto& t : task_windows())
+    if (t.class_name != kDesktopClass) out.push_back(std::move(t));
+  return out;
+}
+
+bool same_tasks(const std::vector<TaskWindow>& a, const std::vector<TaskWindow>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TaskWindow& x, const TaskWindow& y) {
+    return x.window == y.window && x.title == y.title;
+  });
+}
+
+void fill(std::vector<uint16_t>& pixels, int width, const Rect& r, uint16_t colour) {
+  const int height = static_cast<int>(pixels.size()) / std::max(width, 1);
+  for (int y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y)
+    std::fill(pixels.begin() + static_cast<ptrdiff_t>(y) * width + std::max(r.left, 0),
+              pixels.begin() + static_cast<ptrdiff_t>(y) * width + std::min(r.right, width), colour);
+}
+
+void paint(Desktop& d) {
+  const Rect area = client_rect(d.window);
+  if (area.empty()) return;
+  const int width = area.width(), height = area.height();
+  std::vector<uint16_t> pixels(static_cast<size_t>(width) * height, kDesktopBackground);
+  const PixelBuffer buffer{pixels.data(), static_cast<size_t>(width) * 2, width, height};
+  const PixelRect all{0, 0, width, height};
+  const TextColor white{255, 255, 255};
+  const int margin = scaled(6);
+  // The taskbar along the top, as over a program drawn in a window.
+  const int bar = scaled(kDesktopBarHeight);
+  fill(pixels, width, {0, 0, width, bar - 1}, kShellBarColour);
+  fill(pixels, width, {0, bar - 1, width, bar}, kShellBarEdge);
+  draw_text(buffer, all, d.title_font.get(), u"Start", {margin, 0, width - margin, bar - 1},
+            {TextHAlign::left, TextVAlign::center, true, false}, white);
+  // The task list: one row per program window, a tap brings it back.
+  int y = bar + margin;
+  const int line = scaled(20);
+  draw_text(
+      buffer, all, d.title_font.get(), d.tasks.empty() ? u"No programs are running" : u"Running programs",
+      {margin, y, width - margin, y + line}, {TextHAlign::left, TextVAlign::center, true, false}, white);
+  y += line + margin;
+  d.rows.clear();
+  const int row_height = scaled(kDesktopRowHeight);
+  for (const TaskWindow& t : d.tasks) {
+    if (y + row_height > height) break;
+    const Rect row{margin, y, width - margin, y + row_height - scaled(2)};
+    fill(pixels, width, row, kDesktopRow);
+    draw_text(buffer, all, d.row_font.get(), t.title,
+              {row.left + margin, row.top, row.right - margin, row.bottom},
+              {TextHAlign::left, TextVAlign::center, true, false}, white);
+    d.rows.push_back({row, t.window});
+    y += row_height;
+  }
+  blit_to_window(d.window, 0, 0, pixels.data(), static_cast<size_t>(width) * 2, width, height);
+}
+
 LResult desktop_procedure(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) {
+  Desktop* d = desktop;
   switch (message) {
     case msg::close:
       return 0;  // the shell's desktop stays
     case msg::timer:
-      if (wparam == kWatchTimer) {
-        const Device* device = Device::current();
-        std::error_code ec;
-        // Written last when the device was laid out: gone means the device was removed.
-        if (!device || !std::filesystem::exists(device->system_dir() / "device.created", ec))
+      if (wparam == kWatchTimer && d) {
+        if (d->watch->should_end()) {
           destroy_window(window);
+          return 0;
+        }
+        // The list follows the programs that come and go.
+        auto tasks = listed_tasks();
+        if (!same_tasks(tasks, d->tasks)) {
+          d->tasks = std::move(tasks);
+          invalidate_window(window);
+        }
+      }
+      return 0;
+    case msg::activate:
+      if (d && wparam != activate_inactive) {
+        d->tasks = listed_tasks();
+        invalidate_window(window);
+      }
+      return 0;
+    case msg::setting_change: {
+      // The phone turned its screen: the desktop covers it again.
+      const Screen& screen = Screen::instance();
+      move_window(window, 0, 0, screen.width(), screen.height());
+      return 0;
+    }
+    case msg::paint:
+      if (d) paint(*d);
+      validate_window(window);
+      return 0;
+    case msg::pointer_up:
+      if (d) {
+        const Point at{pointer_x(lparam), pointer_y(lparam)};
+        for (const auto& row : d->rows)
+          if (row.rect.contains(at)) {
+            switch_to_window(row.window);
+            break;
+          }
       }
       return 0;
     case msg::destroy:
@@ -108,20 +227,40 @@ int run_desktop() {
   // One desktop per device: the mutex is held for the life of the process.
   auto mutex = NamedMutex::open(kDesktopMutex);
   if (!mutex || !mutex->wait(0)) return 0;
+  mark_helper_process();
   if (!register_class({kDesktopClass, desktop_procedure, 0})) return 1;
-  const DeviceProfile& profile = current_profile();
+  // The phone's model as it is now, turned as its screen is.
+  const PhoneState phone = read_phone_state();
+  set_current_profile(phone::model());
+  if (phone.orientation != current_profile().orientation)
+    set_current_profile(phone::turned_profile(current_profile(), phone.orientation));
+  const Screen& screen = Screen::instance();
+  Desktop state;
+  state.watch = std::make_unique<HelperWatch>(device->system_dir() / "device.created");
+  LogFont title;
+  title.height = -scaled(13);
+  title.weight = kWeightBold;
+  LogFont row;
+  row.height = -scaled(12);
+  state.title_font = Font::create(title);
+  state.row_font = Font::create(row);
   CreateParams params;
   params.class_name = kDesktopClass;
   params.title = kDesktopTitle;
-  params.rect = {0, 0, profile.screen_width, profile.screen_height};
+  params.rect = {0, 0, screen.width(), screen.height()};
   // Made hidden and shown without activation: the desktop lies behind the
-  // programs and never takes the front from one.
+  // programs and never takes the front from one (a program minimised gives
+  // it the front, window.h).
   const WindowHandle window = create_window(params);
   if (!window) return 1;
+  state.window = window;
+  state.tasks = listed_tasks();
+  desktop = &state;
   show_window(window, Show::show_no_activate);
   set_timer(window, kWatchTimer, kWatchIntervalMs);
   Message m;
   while (get_message(m)) dispatch_message(m);
+  desktop = nullptr;
   mutex->release();
   std::error_code ec;
   if (!std::filesystem::exists(device->system_dir() / "device.created", ec)) {

@@ -15,9 +15,12 @@ constexpr const char* kHelp = R"(Usage: lumivale-desktop [--device DIR]
 
 The shell of a simulated Lumivale device: its desktop, a full-screen window
 of class "DesktopExplorerWindow" titled "Desktop" that lies behind every
-program. The phone starts it when a program opens the screen and it is not
-running; it ignores close requests and ends when its device is removed. A
-second one on the same device ends at once.
+program. A program minimised with no other in front leaves it in front: it
+shows the taskbar and the running programs, and a tap on one brings it back.
+The phone starts it when a program opens the screen and it is not running;
+it ignores close requests and ends a moment after the last program of its
+device ended, on SIGTERM, or when its device is removed. A second one on the
+same device ends at once.
 
 Options:
   --device DIR   the device root (default: $LUMIVALE_DEVICE, else the default device)

@@ -45,12 +45,25 @@ class ProcessHandle {
   std::optional<std::u16string> program_path() const;
   // Waits up to `timeout_ms` (0: only looks) for the process to end.
   WaitResult wait(uint32_t timeout_ms) const;
+  // The exit code of a process that ended through its own orderly end
+  // (record_exit_code); nullopt while it runs, for one that was killed or
+  // crashed, and without query_information access.
+  std::optional<int> exit_code() const;
+  // Ends the process at once (SIGKILL); needs terminate access.
+  bool terminate() const;
+  // Asks the process to stop in order (SIGTERM); needs terminate access.
+  bool ask_to_stop() const;
 
  private:
   friend std::optional<ProcessHandle> open_process(uint32_t pid, uint32_t access);
+
+  // Leaves this process's exit code for those holding a handle to it; a
+  // program calls it as it ends in order. Nothing for an unregistered process.
+  void record_exit_code(int code);
   int fd_ = -1;  // follows the process itself (a Linux process descriptor)
   uint32_t pid_ = 0;
   uint32_t access_ = 0;
+  int64_t started_ = 0;  // the registration's start stamp: which process of that id
   std::u16string program_;
 };
 
@@ -58,5 +71,9 @@ class ProcessHandle {
 // none (ended, never a device process, another device's), for access 0, or
 // without a device.
 std::optional<ProcessHandle> open_process(uint32_t pid, uint32_t access);
+
+// Leaves this process's exit code for those holding a handle to it; a
+// program calls it as it ends in order. Nothing for an unregistered process.
+void record_exit_code(int code);
 
 }  // namespace platform

@@ -81,8 +81,11 @@ std::u16string join(std::u16string a, std::u16string_view b) {
   return a;
 }
 
-OpenOutcome start(std::u16string_view program, std::u16string_view command_line, std::string* why) {
-  return start_program_process(program, command_line, why) ? OpenOutcome::started : OpenOutcome::failed;
+OpenOutcome start(std::u16string_view program, std::u16string_view command_line, std::string* why,
+                  uint32_t* process_id) {
+  const auto pid = start_program_process(program, command_line, why);
+  if (pid && process_id) *process_id = *pid;
+  return pid ? OpenOutcome::started : OpenOutcome::failed;
 }
 
 OpenOutcome fail(std::string* why, std::string text) {
@@ -91,15 +94,15 @@ OpenOutcome fail(std::string* why, std::string text) {
 }
 
 OpenOutcome open_at_depth(std::u16string_view file, std::u16string_view parameters, int depth,
-                          std::string* why) {
+                          std::string* why, uint32_t* process_id) {
   if (auto scheme = url_scheme(file); scheme && !file_exists(file)) {
     const auto line = open_command(*scheme, file);
     if (!line) return OpenOutcome::recorded_only;
-    return start(line->program, join(line->arguments, parameters), why);
+    return start(line->program, join(line->arguments, parameters), why, process_id);
   }
   const std::u16string ext = extension_of(file);
   if (ext == u"exe") {
-    if (is_runnable_program(file)) return start(file, parameters, why);
+    if (is_runnable_program(file)) return start(file, parameters, why, process_id);
     return file_exists(file) ? OpenOutcome::recorded_only : fail(why, to_utf8(file) + ": no such program");
   }
   if (ext == u"lnk") {
@@ -113,14 +116,14 @@ OpenOutcome open_at_depth(std::u16string_view file, std::u16string_view paramete
     if (!file_exists(line->program))
       return fail(why,
                   to_utf8(file) + ": the shortcut is broken (" + to_utf8(line->program) + " does not exist)");
-    return open_at_depth(line->program, join(line->arguments, parameters), depth + 1, why);
+    return open_at_depth(line->program, join(line->arguments, parameters), depth + 1, why, process_id);
   }
   if (!file_exists(file)) return fail(why, to_utf8(file) + ": no such file");
   // A document: the program registered for its extension opens it.
   const auto class_name = ext.empty() ? std::nullopt : classes_string(u"." + ext);
   const auto line = class_name ? open_command(*class_name, file) : std::nullopt;
   if (!line) return fail(why, to_utf8(file) + ": no program is registered to open it");
-  return start(line->program, join(line->arguments, parameters), why);
+  return start(line->program, join(line->arguments, parameters), why, process_id);
 }
 
 }  // namespace
@@ -222,8 +225,9 @@ std::optional<uint32_t> start_program_process(std::u16string_view program, std::
   return pid;
 }
 
-OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters, std::string* why) {
-  return open_at_depth(file, parameters, 0, why);
+OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters, std::string* why,
+                       uint32_t* process_id) {
+  return open_at_depth(file, parameters, 0, why, process_id);
 }
 
 }  // namespace platform

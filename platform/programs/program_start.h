@@ -41,6 +41,8 @@ enum class OpenOutcome {
 // class\Shell\Open\Command, "%1" replaced by the document); a URL the
 // program registered for its scheme the same way. A failure says why in
 // `why` (a shortcut that is broken, a missing file, a refused start).
-OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters, std::string* why = nullptr);
+// `process_id`, when given, receives the id of the program started.
+OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters, std::string* why = nullptr,
+                       uint32_t* process_id = nullptr);
 
 }  // namespace platform

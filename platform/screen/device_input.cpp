@@ -109,10 +109,10 @@ bool capture_screen(ScreenPicture& out, std::string* error) {
   const ProcessRecord* target = front ? find(processes, process_of(front)) : nullptr;
   if (!target || !target->screen) {
     target = nullptr;
-    for (const auto& p : processes) {  // newest first
-      if (p.screen) {
-        target = &p;
-        break;
+    // Newest first, a program before the phone's own helpers (its desktop).
+    for (const bool helper : {false, true}) {
+      for (const auto& p : processes) {
+        if (p.screen && p.helper == helper && !target) target = &p;
       }
     }
   }

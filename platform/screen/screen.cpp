@@ -100,6 +100,7 @@ const char* desktop_key_help() {
   return "Desktop window: the mouse is the stylus; the keyboard is the phone's keypad:\n"
          "  F1, F2                left and right soft key\n"
          "  F3 or Home            talk (call)        F4 or End      end call\n"
+         "  F5                    the phone's home key: back to Lumivale (also after Minimize)\n"
          "  Escape or Backspace   back               Enter          action (centre key)\n"
          "  arrow keys            the navigation pad\n"
          "  0-9, keypad 0-9       digits             A-Z, Space     letters (keyboard phones)\n"

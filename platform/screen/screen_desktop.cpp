@@ -45,6 +45,8 @@ uint32_t virtual_key_for(const SDL_Keysym& key) {
     case SDLK_F4:
     case SDLK_END:
       return vk::end_call;
+    case SDLK_F5:
+      return vk::phone_home;
     case SDLK_ESCAPE:
       return vk::escape;
     case SDLK_BACKSPACE:

@@ -123,6 +123,7 @@ void republish() {
     record.hot_keys = s.hot_keys;
     record.all_keys = s.all_keys;
     record.screen = s.screen;
+    record.helper = s.helper;
   }
   publish(std::move(record));
 }
@@ -305,6 +306,10 @@ bool show_window(WindowHandle window, Show how) {
     republish();
     if (how == Show::hide || how == Show::minimize) {
       forget_foreground(window);
+      // A program minimised leaves the phone's desktop in front, not a
+      // screen nobody draws or takes input for.
+      if (how == Show::minimize && !get_foreground_window())
+        if (const WindowHandle desktop = find_window(kDesktopClass)) set_foreground_window(desktop);
     } else if (how == Show::show || how == Show::restore) {
       set_foreground_window(window);
     }

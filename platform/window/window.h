@@ -198,6 +198,11 @@ bool destroy_window(WindowHandle window);
 bool is_window(WindowHandle window);
 bool is_window_visible(WindowHandle window);
 
+// The class of the shell's desktop window (platform/programs/desktop.h).
+inline constexpr char16_t kDesktopClass[] = u"DesktopExplorerWindow";
+
+// minimize leaves the window visible but out of the activation order; with
+// no other window in front, the shell's desktop window takes the front.
 enum class Show { hide, show, show_no_activate, minimize, restore };
 // Returns whether the window was visible before.
 bool show_window(WindowHandle window, Show how);

@@ -500,6 +500,7 @@ std::string format_record(const ProcessRecord& r) {
   out << "started " << r.started << "\n";
   out << "screen " << (r.screen ? 1 : 0) << "\n";
   out << "allkeys " << (r.all_keys ? 1 : 0) << "\n";
+  if (r.helper) out << "helper 1\n";
   for (const auto& w : r.windows) {
     out << "window " << w.window << " " << w.owner << " " << (w.visible ? 1 : 0) << " " << w.rect.left << " "
         << w.rect.top << " " << w.rect.right << " " << w.rect.bottom << " " << hex(to_utf8(w.class_name))
@@ -538,6 +539,10 @@ bool parse_record(std::string_view text, ProcessRecord& r) {
       int v = 0;
       if (!(fields >> v)) return false;
       r.all_keys = v != 0;
+    } else if (key == "helper") {
+      int v = 0;
+      if (!(fields >> v)) return false;
+      r.helper = v != 0;
     } else if (key == "window") {
       TopLevelWindow w;
       int visible = 0;

@@ -104,6 +104,7 @@ struct ProcessRecord {
   int64_t started = 0;  // host nanoseconds, orders processes
   bool screen = false;
   bool all_keys = false;
+  bool helper = false;                  // one of the phone's own helper programs (shell_helpers.h)
   std::vector<TopLevelWindow> windows;  // newest first
   std::vector<HotKeyRecord> hot_keys;
 };

@@ -105,6 +105,7 @@ struct State {
   WindowHandle active = 0;
   bool all_keys = false;
   bool screen = false;
+  bool helper = false;
   std::vector<HotKeyRecord> hot_keys;
   std::array<bool, 256> key_down{};
   bool pointer_down = false;

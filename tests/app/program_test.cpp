@@ -23,6 +23,7 @@
 #include "tests/gfx/bmp_builder.h"
 #include "tests/testing/process.h"
 #include "tests/testing/temp_device.h"
+#include "tests/testing/virtual_display.h"
 
 namespace {
 
@@ -113,6 +114,41 @@ TEST_F(ProgramTest, ASecondStartHandsItsCommandLineOverAndEnds) {
   // SIGTERM closes the window: the loop ends and the frame is torn down.
   EXPECT_EQ(first.stop(SIGTERM), 0);
   EXPECT_NE(log().find("Application::~Application()\n"), std::string::npos) << log();
+}
+
+// A start that only hands over never opens the screen: with the running
+// program's desktop window on a virtual display, every second start hands
+// over and ends cleanly, and one without a display says nothing about
+// running headless.
+TEST_F(ProgramTest, AHandOverNeverOpensTheDisplay) {
+  testing_support::VirtualDisplay display;
+  if (!display.ready()) GTEST_SKIP() << "Xvfb is not installed";
+  const std::string root = device_.root().string();
+  const std::vector<std::string> on_display = {
+      "/usr/bin/env", "DISPLAY=" + display.name(), bin_path("lumivale"), "--device", root, "run"};
+  BackgroundProcess first(on_display, device_.root() / "first.out");
+  ASSERT_TRUE(wait_for_log("WinMain 4\n")) << log();
+  EXPECT_EQ(testing_support::read_bytes(device_.root() / "first.out").find("headless"), std::string::npos);
+  for (int i = 0; i < 10; ++i) {
+    const auto second = run_process(on_display);
+    EXPECT_EQ(second.exit_code, 0) << "start " << i << ": " << second.err;
+    EXPECT_EQ(second.err, "") << "start " << i;
+  }
+  const auto without = run_process({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                                    "SDL_VIDEODRIVER", bin_path("lumivale"), "--device", root, "run"});
+  EXPECT_EQ(without.exit_code, 0) << without.err;
+  EXPECT_EQ(without.err, "");
+  // Each of the eleven reached the running program.
+  size_t handed = 0;
+  EXPECT_TRUE(testing_support::wait_until([&] {
+    const std::string now = log();
+    handed = 0;
+    for (size_t at = now.find("on_other_instance_started1:run\n"); at != std::string::npos;
+         at = now.find("on_other_instance_started1:run\n", at + 1))
+      ++handed;
+    return handed == 11;
+  })) << handed;
+  EXPECT_EQ(first.stop(SIGTERM), 0);
 }
 
 // A running program that does not answer (stopped here) holds a second start
@@ -272,15 +308,29 @@ TEST_F(ProgramTest, IdleConnectionsDoNotLockTheProgramOut) {
   EXPECT_EQ(program.stop(SIGTERM), 0);
 }
 
+// The device shows its box; the start says on stderr which command lines
+// start the program and ends with 2, without opening the screen. No command
+// line at all is refused the same way.
 TEST_F(ProgramTest, AFirstStartWithoutAStartWordIsRefused) {
-  for (const char* command_line : {"lockup", "Run", " run", ""}) {
-    const auto result = run_process(lumivale(command_line));
-    EXPECT_EQ(result.exit_code, 0) << command_line << result.err;
+  std::vector<std::vector<std::string>> commands;
+  for (const char* command_line : {"lockup", "Run", " run", ""}) commands.push_back(lumivale(command_line));
+  // No command line at all, and no display: the refusal does not look for one.
+  commands.push_back({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+                      bin_path("lumivale"), "--device", device_.root().string()});
+  for (const auto& argv : commands) {
+    const std::string& command_line = argv.back();
+    const auto result = run_process(argv);
+    EXPECT_EQ(result.exit_code, 2) << command_line << result.err;
     EXPECT_EQ(result.out, "[Lumivale] Please run links\n") << command_line;
+    for (const char* word : {"  run ", "  lock ", "  runsplash "})
+      EXPECT_NE(result.err.find(word), std::string::npos) << command_line << ": " << result.err;
+    EXPECT_EQ(result.err.find("headless"), std::string::npos) << result.err;
     EXPECT_NE(log().find("WinMain 5\n"), std::string::npos) << command_line;
+    EXPECT_EQ(log().find("GameBase 0"), std::string::npos) << command_line;
   }
+  EXPECT_NE(run_process(commands.back()).err.find("no command line"), std::string::npos);
   std::string expected;
-  for (int i = 0; i < 4; ++i) expected += "Lumivale\tPlease run links\\n\n";
+  for (int i = 0; i < 6; ++i) expected += "Lumivale\tPlease run links\\n\n";
   EXPECT_EQ(messages(), expected);
 }
 

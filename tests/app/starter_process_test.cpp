@@ -18,7 +18,12 @@
 #include "base/registry.h"
 #include "home/pages_file.h"
 #include "platform/png.h"
+#include "platform/programs/desktop.h"
 #include "platform/queue/message_queue.h"
+#include "platform/screen/device_input.h"
+#include "platform/screen/screen.h"
+#include "platform/unicode.h"
+#include "platform/window/window.h"
 #include "tests/base/test_log_reader.h"
 #include "tests/testing/process.h"
 #include "tests/testing/temp_device.h"
@@ -270,6 +275,94 @@ TEST_F(StarterProcessTest, GestureGuideShowsOnTheFirstRunsplashOnly) {
   wait_for_tree(R"("id":"FormMain")");
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(ctl({"tree", "--json"}).out.find(R"("id":"FormFirst")"), std::string::npos);
+}
+
+// The centre of the element with `id` in a JSON tree, as "X", "Y".
+std::pair<std::string, std::string> centre_of(const std::string& tree, const std::string& id) {
+  const std::string node = node_of(tree, id);
+  const auto field = [&](const std::string& name) {
+    const size_t at = node.find("\"" + name + "\":");
+    return at == std::string::npos ? -1 : std::atoi(node.c_str() + at + name.size() + 3);
+  };
+  return {std::to_string(field("x") + field("width") / 2), std::to_string(field("y") + field("height") / 2)};
+}
+
+// Minimize leaves the phone's desktop in front, drawn (its taskbar, the task
+// list) and taking taps; the program comes back through the desktop's task
+// list, the phone's home key and lumivale-ctl switch, and draws again.
+TEST_F(StarterProcessTest, MinimizeShowsTheDesktopAndEveryWayBackReturns) {
+  Program program(root(), "run");
+  wait_for_tree(R"("id":"PlusIcon")");
+  const auto in_front = [](std::u16string_view window_class) {
+    return testing_support::wait_until(
+        [&] { return platform::window_class_name(platform::get_foreground_window()) == window_class; });
+  };
+  platform::ScreenPicture desktop;
+  const auto minimise = [&] {
+    const auto plus = centre_of(wait_for_tree(R"("id":"PlusIcon")"), "PlusIcon");
+    EXPECT_EQ(ctl({"tap", plus.first, plus.second}).exit_code, 0);
+    const auto button = centre_of(wait_for_tree(R"("id":"Minimize")"), "Minimize");
+    EXPECT_EQ(ctl({"tap", button.first, button.second}).exit_code, 0);
+    if (!in_front(platform::kDesktopClass)) return false;
+    // The desktop's own picture: the taskbar along the top.
+    return testing_support::wait_until(
+        [&] { return platform::capture_screen(desktop) && desktop.pixels[0] == platform::kShellBarColour; });
+  };
+  const auto back = [&](const char* how) {
+    EXPECT_TRUE(in_front(u"SkinnerClass_Lumivale")) << how;
+    // The program draws and takes input again; its menu closed.
+    wait_for_tree(R"("id":"Minimize")", false);
+    platform::ScreenPicture now;
+    EXPECT_TRUE(platform::capture_screen(now)) << how;
+    EXPECT_NE(now.pixels, desktop.pixels) << how;
+  };
+
+  // The desktop's task list: a row per program, Lumivale's among them.
+  ASSERT_TRUE(minimise());
+  const auto away = ctl({"tap", "120", "310"});  // below the rows: the desktop takes it
+  EXPECT_EQ(away.exit_code, 0) << away.err;
+  EXPECT_TRUE(in_front(platform::kDesktopClass));
+  int row = -1;
+  for (int y = 0; y < desktop.height && row < 0; ++y)
+    if (desktop.pixels[static_cast<size_t>(y) * desktop.width + 20] == platform::kDesktopRow) row = y;
+  ASSERT_GE(row, 0) << "no task row on the desktop";
+  EXPECT_EQ(ctl({"tap", "120", std::to_string(row + 8)}).exit_code, 0);
+  back("task list");
+
+  ASSERT_TRUE(minimise());
+  EXPECT_EQ(ctl({"key", "PHONE_HOME"}).exit_code, 0);
+  back("home key");
+
+  ASSERT_TRUE(minimise());
+  EXPECT_EQ(ctl({"switch", "Lumivale"}).exit_code, 0);
+  back("switch");
+}
+
+// A windowed start lays the window out without the soft-key bar at once,
+// as every later activation does: below the taskbar, down to the screen's
+// bottom.
+TEST_F(StarterProcessTest, AWindowedStartLeavesOutTheSoftKeyBarFromTheStart) {
+  ASSERT_TRUE(lv::reg_write_dword(lv::kProductKey, u"WindowedMode", 1));
+  Program program(root(), "run");
+  wait_for_tree(R"("id":"FormMain")");
+  const auto main_window = [] {
+    for (const auto& w : platform::top_level_windows())
+      if (w.class_name == u"SkinnerClass_Lumivale") return w.rect;
+    return platform::Rect{};
+  };
+  EXPECT_EQ(main_window(), (platform::Rect{0, 26, 240, 320}));
+
+  // Away to another program and back.
+  ASSERT_EQ(ctl({"start", "\\Windows\\notes.exe"}).exit_code, 0);
+  ASSERT_TRUE(testing_support::wait_until([] {
+    return platform::window_class_name(platform::get_foreground_window()) == u"Notes";
+  })) << platform::to_utf8(platform::window_class_name(platform::get_foreground_window()));
+  ASSERT_EQ(ctl({"key", "Backspace"}).exit_code, 0);
+  ASSERT_TRUE(testing_support::wait_until([] {
+    return platform::window_class_name(platform::get_foreground_window()) == u"SkinnerClass_Lumivale";
+  }));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(main_window(), (platform::Rect{0, 26, 240, 320}));
 }
 
 TEST_F(StarterProcessTest, ConsoleChangesToContactsAndCalendarShowWithinOneTick) {

@@ -103,7 +103,10 @@ TEST_F(TaskListProcesses, StoppedProgramsLeaveTheListWhenTheyEnd) {
   EXPECT_TRUE(row_of(2).waiting(2));
   EXPECT_TRUE(frames_until([&] { return task_titled(u"Notes") < 0; }));
   EXPECT_TRUE(form_->closing().empty());
-  EXPECT_FALSE(platform::open_process(notes, platform::process_access::synchronize));
+  // The window goes a moment before its process ends.
+  if (const auto process = platform::open_process(notes, platform::process_access::synchronize)) {
+    EXPECT_EQ(process->wait(10000), platform::WaitResult::ended);
+  }
 
   // The calculator ignores the request and keeps its mark.
   stop(task_titled(u"Calculator"));

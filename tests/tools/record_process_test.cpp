@@ -3,6 +3,7 @@
 // same screens, the monkey finds a planted crash again from its printed seed,
 // and a short seeded stress run finds nothing.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -203,6 +206,34 @@ TEST_F(RecordReplay, TheMonkeyFindsAPlantedCrashAndItsSeedFindsItAgain) {
   const std::string text = read_text(files_ / "first.rec");
   EXPECT_NE(text.find("# event " + a + "\n+0 key # down\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("# event " + std::to_string(std::stoi(a) + 1) + "\n"), std::string::npos);
+}
+
+// Driving a program that was running, the monkey tells an orderly end from
+// a crash by the exit code the program left: ended in order (SIGTERM), the
+// run stops without a finding; killed, it is reported as a crash.
+TEST_F(RecordReplay, TheMonkeyDrivingARunningProgramTellsAnOrderlyEndFromACrash) {
+  struct Case {
+    int signal;
+    int exit_code;
+    const char* says;
+  };
+  for (const Case c :
+       {Case{SIGTERM, 0, "no crash, hang or sanitizer report, then the program ended in order"},
+        Case{SIGKILL, 1, "monkey: CRASH at event "}}) {
+    auto program = std::make_unique<BackgroundProcess>(
+        std::vector<std::string>{bin_path("lumivale"), "--device", first_.string(), "--headless", "run"});
+    ASSERT_TRUE(wait_for_home(first_));
+    auto monkey = std::async(std::launch::async, [&] {
+      return ctl(first_, {"monkey", "--seed", "3", "--events", "100000", "--throttle", "20", "--pct-phone",
+                          "100", "--record", (files_ / "attached.rec").string()});
+    });
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(::kill(program->pid(), c.signal), 0);
+    const ProcessResult r = monkey.get();
+    program.reset();
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.signal << r.out << r.err;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.signal << r.out;
+  }
 }
 
 TEST_F(RecordReplay, AShortSeededStressRunFindsNothing) {

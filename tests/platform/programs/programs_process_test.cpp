@@ -82,6 +82,7 @@ TEST_F(ProgramProcesses, EveryStartMenuShortcutStartsAProgramWithItsWindow) {
     ASSERT_EQ(started.exit_code, 0) << started.err;
     const auto run = next_run(before);
     ASSERT_TRUE(run);
+    EXPECT_EQ(started.out, std::to_string(run->first.pid) + "\n");  // the process started
     EXPECT_TRUE(iequals(run->first.program, line->program));
     EXPECT_EQ(run->first.command_line, line->arguments);
     EXPECT_EQ(run->second.class_name, identify_program(line->program, line->arguments).class_name);

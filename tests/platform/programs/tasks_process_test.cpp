@@ -1,8 +1,10 @@
 // What a task manager needs of the device, from a second process: the
 // shell's desktop window, other programs' processes opened, read and waited
 // on, their windows brought to the front and asked to close; lumivale-ctl's
-// tasks, switch, close and process verbs.
+// tasks, switch, close and process verbs; the phone's helpers ending with
+// the last program.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <functional>
@@ -11,10 +13,12 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/phone/phone.h"
 #include "platform/programs/desktop.h"
 #include "platform/programs/process.h"
 #include "platform/programs/program_start.h"
 #include "platform/programs/program_switches.h"
+#include "platform/programs/shell_helpers.h"
 #include "platform/programs/task_windows.h"
 #include "platform/screen/device_input.h"
 #include "platform/unicode.h"
@@ -80,6 +84,27 @@ TEST_F(TaskProcesses, TheShellsDesktopLiesBehindEveryProgramAndStays) {
   ASSERT_TRUE(post_message(window, msg::close));
   ASSERT_TRUE(wait_until([&] { return !is_window(window); }));
   EXPECT_NE(get_foreground_window(), desktop);
+}
+
+// The phone's helpers run for its programs: when the last one ends, in
+// order or killed, the desktop and the Bluetooth tray end too.
+TEST_F(TaskProcesses, ThePhonesHelpersEndWithTheLastProgram) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "closed");
+    const auto [pid, window] = start(u"\\Windows\\calc.exe");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_until([] { return desktop_running() && phone::tray_running(); }));
+    EXPECT_EQ(helper_processes().size(), 2u);
+    std::this_thread::sleep_for(2500ms);  // longer than the helpers' grace: a program runs
+    EXPECT_EQ(helper_processes().size(), 2u);
+    if (killed)
+      ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    else
+      ASSERT_TRUE(ask_to_close(window));
+    EXPECT_TRUE(wait_until([] { return helper_processes().empty(); }, 15s));
+    EXPECT_FALSE(desktop_running());
+    EXPECT_FALSE(phone::tray_running());
+  }
 }
 
 TEST_F(TaskProcesses, AnotherProgramsProcessIsOpenedReadAndWaitedOn) {
