@@ -89,9 +89,9 @@ std::span<const KeyName> key_names() {
 std::optional<uint32_t> virtual_key_for_name(std::u16string_view name) {
   const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
   const auto same = [&](std::u16string_view known) {
-    return known.size() == name.size() && std::equal(name.begin(), name.end(), known.begin(), [&](char16_t a, char16_t b) {
-             return lower(a) == lower(b);
-           });
+    return known.size() == name.size() &&
+           std::equal(name.begin(), name.end(), known.begin(),
+                      [&](char16_t a, char16_t b) { return lower(a) == lower(b); });
   };
   for (const auto& k : kKeys) {
     if (same(k.name)) return k.virtual_key;
