@@ -100,8 +100,11 @@ Contacts and calendar (every change reaches running programs as a notice):
                             Card" vanishes for every program) and put it back
   applets                   list every settings library of \Windows as a control panel
                             sees it: LIBRARY,INDEX NAME INFO ICON_ID per applet
-                            (tab-separated), "# LIBRARY: ..." for each library
-  applet open LIBRARY,INDEX start the control panel on an applet ("cplmain.cpl,17")
+                            (tab-separated), "# LIBRARY: ..." for each library (its
+                            count, or why it offers nothing: each library is asked
+                            in a helper process, LUMIVALE_CPL_TIMEOUT_MS each)
+  applet open LIBRARY,INDEX start the control panel on an applet ("cplmain.cpl,17");
+                            exit 1 when the library or the applet does not exist
   icon PATH --out FILE.png  write the shell's icon for a device file (a program, a
                             shortcut, a settings library, a document, a folder);
                             --index also prints its system image list index

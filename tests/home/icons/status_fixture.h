@@ -30,7 +30,7 @@ using lv::PageIcon;
 class AppletParts : public lv::DocumentParts {
  public:
   explicit AppletParts(std::map<std::u16string, std::u16string>& applets) : applets_(applets) {}
-  std::u16string applet_for_kind(std::u16string_view kind) const override {
+  std::u16string applet_for_kind(std::u16string_view kind) override {
     const auto it = applets_.find(std::u16string(kind));
     return it == applets_.end() ? std::u16string() : it->second;
   }
