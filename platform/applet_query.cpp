@@ -346,27 +346,38 @@ int serve_applet_query(std::u16string_view library, int max_applets, int icon_si
   return 0;
 }
 
-LibraryAnswer query_library(std::u16string_view library, const AppletQueryLimits& limits) {
-  LibraryAnswer answer;
-  const auto give_up = [&answer](LibraryStatus status, std::string why) {
-    answer.status = status;
-    answer.reason = std::move(why);
-    answer.applets.clear();
-    return answer;
+int serve_icon_query(std::u16string_view library, uint32_t icon, int size, int out_fd) {
+  const auto emit = [out_fd](const std::string& line) { write_all(out_fd, line + "\n"); };
+  emit(std::string(kHello));
+  if (const auto picture = module_icon(library, icon, size))
+    if (picture->width <= kMaxAnsweredIconSide && picture->height <= kMaxAnsweredIconSide)
+      emit(picture_record(0, *picture));
+  emit("end");
+  return 0;
+}
+
+namespace {
+
+// Runs the helper with `arguments` and collects its answer: the records
+// after the hello line when they end with "end", else nullopt with `why`
+// (not_asked when the helper itself, not the library, failed).
+std::optional<std::string> ask_helper(const std::vector<std::string>& arguments, uint32_t timeout_ms,
+                                      LibraryAnswer& why) {
+  const auto give_up = [&why](LibraryStatus status, std::string text) -> std::optional<std::string> {
+    why.status = status;
+    why.reason = std::move(text);
+    return std::nullopt;
   };
   Device* device = Device::current();
   if (!device) return give_up(LibraryStatus::not_asked, "no device");
   const std::filesystem::path helper = helper_program("lumivale-cplquery", "LUMIVALE_CPLQUERY");
   if (helper.empty()) return give_up(LibraryStatus::not_asked, "the helper lumivale-cplquery is not there");
-  const int icon_size = std::clamp(
-      limits.icon_size > 0 ? limits.icon_size : system_metric(Metric::icon_width), 1, kMaxAnsweredIconSide);
+  std::vector<std::string> argv = {helper.string(), "--device", device->root().string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::string error;
-  auto child = ChildProcess::start({helper.string(), "--device", device->root().string(), "--max-applets",
-                                    std::to_string(std::max(limits.max_applets, 0)), "--icon-size",
-                                    std::to_string(icon_size), "--", to_utf8(library)},
-                                   &error);
+  auto child = ChildProcess::start(argv, &error);
   if (!child) return give_up(LibraryStatus::not_asked, error);
-  const auto deadline = ChildProcess::Clock::now() + std::chrono::milliseconds(limits.library_ms);
+  const auto deadline = ChildProcess::Clock::now() + std::chrono::milliseconds(timeout_ms);
   std::string out;
   for (;;) {
     const ChildProcess::Read read = child->read_output(out, deadline);
@@ -382,19 +393,49 @@ LibraryAnswer query_library(std::u16string_view library, const AppletQueryLimits
       child->kill();
       if (!out.starts_with(kHello))
         return give_up(LibraryStatus::not_asked, "the helper did not start in time");
-      return give_up(LibraryStatus::timed_out,
-                     "no answer within " + std::to_string(limits.library_ms) + " ms");
+      return give_up(LibraryStatus::timed_out, "no answer within " + std::to_string(timeout_ms) + " ms");
     }
   }
   const bool complete = out.ends_with("\nend\n");
   std::optional<int> status =
       child->wait(complete ? ChildProcess::Clock::now() + std::chrono::milliseconds(200) : deadline);
   if (!status) status = child->kill();
-  if (!out.starts_with(std::string(kHello) + "\n"))
-    return give_up(LibraryStatus::not_asked, "the helper " + ending_of(*status));
+  const std::string hello = std::string(kHello) + "\n";
+  if (!out.starts_with(hello)) return give_up(LibraryStatus::not_asked, "the helper " + ending_of(*status));
   if (!complete) return give_up(LibraryStatus::crashed, ending_of(*status));
-  auto parsed = parse_answer_records(out, std::max(limits.max_applets, 0));
-  if (!parsed) return give_up(LibraryStatus::bad_answer, "its answer could not be read");
+  return out.substr(hello.size());
+}
+
+}  // namespace
+
+std::optional<IconPicture> query_library_icon(std::u16string_view library, uint32_t icon, int size,
+                                              uint32_t timeout_ms) {
+  LibraryAnswer why;
+  const auto records = ask_helper(
+      {"--icon", std::to_string(icon), "--icon-size", std::to_string(size), "--", to_utf8(library)},
+      timeout_ms, why);
+  if (!records) return std::nullopt;
+  const size_t newline = records->find('\n');
+  if (newline == std::string::npos || records->substr(newline) != "\nend\n") return std::nullopt;
+  const auto f = split(std::string_view(*records).substr(0, newline));
+  if (f.size() != 5 || f[0] != "picture" || f[1] != "0") return std::nullopt;
+  return parse_picture(f[2], f[3], f[4]);
+}
+
+LibraryAnswer query_library(std::u16string_view library, const AppletQueryLimits& limits) {
+  const int icon_size = std::clamp(
+      limits.icon_size > 0 ? limits.icon_size : system_metric(Metric::icon_width), 1, kMaxAnsweredIconSide);
+  LibraryAnswer answer;
+  const auto records = ask_helper({"--max-applets", std::to_string(std::max(limits.max_applets, 0)),
+                                   "--icon-size", std::to_string(icon_size), "--", to_utf8(library)},
+                                  limits.library_ms, answer);
+  if (!records) return answer;
+  auto parsed = parse_answer_records(*records, std::max(limits.max_applets, 0));
+  if (!parsed) {
+    answer.status = LibraryStatus::bad_answer;
+    answer.reason = "its answer could not be read";
+    return answer;
+  }
   return std::move(*parsed);
 }
 

@@ -110,4 +110,13 @@ int serve_applet_query(std::u16string_view library, int max_applets, int icon_si
 // name in \Windows or a device path), within `limits`.
 LibraryAnswer query_library(std::u16string_view library, const AppletQueryLimits& limits);
 
+// One icon resource of a library (0: its first), read the same way: the
+// shell's pictures of library files come from here, so a folder of
+// libraries is shown without loading any of them. The helper answers
+// "picture 0 W H PIXELS" or nothing before "end". Nullopt when the library
+// has no such icon or did not answer within `timeout_ms`.
+std::optional<IconPicture> query_library_icon(std::u16string_view library, uint32_t icon, int size,
+                                              uint32_t timeout_ms);
+int serve_icon_query(std::u16string_view library, uint32_t icon, int size, int out_fd);
+
 }  // namespace platform

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kHelp =
-    R"(Usage: lumivale-cplquery [--device DIR] [--max-applets N] [--icon-size N] [--] LIBRARY
+    R"(Usage: lumivale-cplquery [--device DIR] [--max-applets N] [--icon-size N] [--icon ID] [--] LIBRARY
 
 Loads one settings library of a simulated Lumivale device (a file name in
 \Windows or a device path), asks it about its applets and writes the answer
@@ -28,6 +28,7 @@ Options:
   --device DIR       the device root (default: $LUMIVALE_DEVICE, else the default device)
   --max-applets N    ask about the first N applets at most (default 64)
   --icon-size N      the side of the icon pictures (default 32)
+  --icon ID          only the picture of icon resource ID (0: the first)
   --help             show this help
 )";
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   std::optional<std::string> library;
   int max_applets = 64;
   int icon_size = 32;
+  std::optional<uint32_t> icon;
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
@@ -71,6 +73,10 @@ int main(int argc, char** argv) {
       const auto n = number(argv[++i], 1, platform::kMaxAnsweredIconSide);
       if (!n) return std::fputs("lumivale-cplquery: --icon-size is 1 to 128\n", stderr), 2;
       icon_size = *n;
+    } else if (options && !std::strcmp(a, "--icon") && has_value) {
+      const auto n = number(argv[++i], 0, 0x7FFFFFFF);
+      if (!n) return std::fputs("lumivale-cplquery: --icon takes a resource id\n", stderr), 2;
+      icon = static_cast<uint32_t>(*n);
     } else if ((options && a[0] == '-') || library) {
       std::fprintf(stderr, "lumivale-cplquery: unexpected argument '%s' (try --help)\n", a);
       return 2;
@@ -91,5 +97,6 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   const int records = ::dup(1);
   if (records < 0 || ::dup2(2, 1) < 0) return std::fputs("lumivale-cplquery: no output\n", stderr), 1;
+  if (icon) return platform::serve_icon_query(platform::from_utf8(*library), *icon, icon_size, records);
   return platform::serve_applet_query(platform::from_utf8(*library), max_applets, icon_size, records);
 }

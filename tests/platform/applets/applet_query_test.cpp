@@ -115,6 +115,22 @@ TEST_F(AppletQueryTest, WithoutTheHelperNothingIsSaidAboutTheLibrary) {
   EXPECT_FALSE(answer.settled()) << "a missing helper is no fault of the library";
 }
 
+TEST_F(AppletQueryTest, TheShellShowsLibraryFilesWithoutLoadingThem) {
+  // Loading this one aborts: were it loaded here, the test would end.
+  drop("ctor_abort.cpl");
+  std::filesystem::copy_file(LUMIVALE_TEST_APPLET, device_.host(u"\\Windows") / "testapplet.cpl");
+  std::ofstream(device_.host(u"\\Windows") / "text.cpl") << "not a library";
+  const auto faulty = shell_file_icon(u"\\Windows\\ctor_abort.cpl");
+  const auto plain = shell_file_icon(u"\\Windows\\text.cpl");
+  ASSERT_TRUE(faulty && plain);
+  EXPECT_EQ(faulty->argb, plain->argb) << "the shell's settings picture";
+  EXPECT_EQ(shell_icon_index(u"\\Windows\\ctor_abort.cpl"), shell_icon_index(u"\\Windows\\text.cpl"));
+  // A good library shows its own first icon, read by the helper.
+  const auto own = shell_file_icon(u"\\Windows\\testapplet.cpl");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->argb, module_icon(u"testapplet.cpl", 0)->argb);
+}
+
 TEST(AppletRecords, AnAnswerComesBackAsItWasWritten) {
   LibraryAnswer answer;
   answer.count = 3;
