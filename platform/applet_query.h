@@ -42,8 +42,9 @@ struct AppletQueryLimits {
   static AppletQueryLimits from_environment();
 };
 
-// Records longer than this are not an answer.
-inline constexpr size_t kMaxAnswerBytes = 4u << 20;
+// Records longer than this are not an answer (room for the cap's applets,
+// each with a picture of the largest side).
+inline constexpr size_t kMaxAnswerBytes = 12u << 20;
 // Pictures larger than this are not carried.
 inline constexpr int kMaxAnsweredIconSide = 128;
 
