@@ -38,7 +38,7 @@ uint32_t read_dword(std::u16string_view name, uint32_t fallback) {
 class StarterDocumentParts final : public CatalogueParts {
  public:
   explicit StarterDocumentParts(Application& application)
-      : CatalogueParts(application.game_base().main_window(), device_applet_loader(), shell_icon_source(),
+      : CatalogueParts(application.game_base().main_window(), device_applet_asker(), shell_icon_source(),
                        shell_icon_source()),
         application_(application) {}
   void let_messages_run() override { application_.pump(); }

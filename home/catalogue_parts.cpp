@@ -27,10 +27,11 @@ std::u16string alias_of_target(std::u16string_view target, std::u16string_view l
 
 }  // namespace
 
-CatalogueParts::CatalogueParts(platform::WindowHandle window, std::unique_ptr<AppletLoader> loader,
+CatalogueParts::CatalogueParts(platform::WindowHandle window, std::unique_ptr<AppletAsker> asker,
                                std::unique_ptr<IconSource> icons, std::unique_ptr<IconSource> file_icons)
     : PimDocumentParts(window),
-      loader_(std::move(loader)),
+      asker_(std::move(asker)),
+      limits_(platform::AppletQueryLimits::from_environment()),
       icons_(std::move(icons)),
       file_icons_(std::move(file_icons)) {}
 
@@ -66,10 +67,10 @@ void CatalogueParts::write_icon_list(Document&) {
 }
 
 void CatalogueParts::release(Document&) {
+  write_learned();
   applications_.clear();
   settings_.clear();
   shortcut_targets_.clear();
-  // The catalogues pointed at the libraries' applets: they go first.
   libraries_.clear();
   report_.close();
 }
@@ -140,7 +141,13 @@ std::vector<ItemRecord> CatalogueParts::default_program_items(Document&) {
 
 std::optional<ItemRecord> CatalogueParts::catalogue_item(Document&, std::u16string_view kind,
                                                          std::u16string_view key) {
-  const Catalogue* from = catalogue(kind);
+  const Catalogue* from = nullptr;
+  if (kind == u"link") from = &applications_;
+  if (kind == u"setting") {
+    // One icon needs its own library only, not the whole catalogue.
+    learn_library_of(key);
+    from = &settings_;
+  }
   if (!from) return std::nullopt;
   const auto it = from->find(key);
   if (it == from->end()) return std::nullopt;
@@ -149,11 +156,15 @@ std::optional<ItemRecord> CatalogueParts::catalogue_item(Document&, std::u16stri
 
 const Catalogue* CatalogueParts::catalogue(std::u16string_view kind) {
   if (kind == u"link") return &applications_;
-  if (kind == u"setting") return &settings_;
+  if (kind == u"setting") {
+    build_settings();
+    return &settings_;
+  }
   return nullptr;
 }
 
-std::u16string CatalogueParts::applet_for_kind(std::u16string_view kind) const {
+std::u16string CatalogueParts::applet_for_kind(std::u16string_view kind) {
+  if (status_kinds_pending_) build_settings();
   const auto it = kind_applets_.find(kind);
   return it == kind_applets_.end() ? std::u16string() : it->second;
 }

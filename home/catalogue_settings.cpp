@@ -1,6 +1,7 @@
 // The settings catalogue: the applets of the Windows folder's settings
-// libraries, asked through the control-panel protocol, and the status kinds
-// they serve.
+// libraries, learned through the helper process (or from the cache of what
+// was learned before), and the status kinds they serve. Nothing here loads
+// a library: a faulty one costs its helper, never the launcher.
 #include <algorithm>
 #include <string>
 
@@ -9,32 +10,36 @@
 #include "base/registry.h"
 #include "home/catalogue_parts.h"
 #include "home/status_kind_table.h"
+#include "platform/files.h"
+#include "platform/profile.h"
 #include "platform/unicode.h"
 
 namespace lv {
 
 namespace {
 
-// More applets than any library offers; a library that claims more is
-// asked about this many only.
-constexpr int32_t kMaxApplets = 1024;
-
 std::u16string decimal(long long value) {
   const std::string s = std::to_string(value);
   return {s.begin(), s.end()};
-}
-
-// A fixed-size text field of the inquiry answer, up to its terminator.
-template <size_t N>
-std::u16string field_text(const char16_t (&field)[N]) {
-  const char16_t* end = std::find(field, field + N, u'\0');
-  return std::u16string(field, end);
 }
 
 std::u16string library_file_name(std::u16string_view path) {
   const size_t slash = path.find_last_of(u"\\/");
   if (slash != std::u16string_view::npos) path.remove_prefix(slash + 1);
   return platform::to_lower(path);
+}
+
+std::chrono::steady_clock::time_point after_ms(uint32_t ms) {
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+// Pictures learned at another icon size (another screen) are asked again.
+bool pictures_fit(const platform::LibraryAnswer& answer) {
+  const int side = platform::system_metric(platform::Metric::icon_width);
+  return std::all_of(
+      answer.applets.begin(), answer.applets.end(), [side](const platform::AppletAnswer& applet) {
+        return !applet.picture || side > platform::kMaxAnsweredIconSide || applet.picture->width == side;
+      });
 }
 
 }  // namespace
@@ -47,22 +52,31 @@ void CatalogueParts::build_settings_catalogue(Document&) {
     kind_applets_.insert_or_assign(std::u16string(kind), applet);
     any = true;
   }
-  build_settings();
-  if (!any) assign_status_kinds();
+  add_builtin_settings();
+  status_kinds_pending_ = !any;
 }
 
 void CatalogueParts::build_settings() {
   if (settings_built_) return;
+  settings_built_ = true;
   const std::vector<std::u16string> files = list_files(u"%windows%", u"*.cpl", u"donotsearchfolders", false);
-  report(u"Settings applets :\n");
+  if (!settings_reported_) report(u"Settings applets :\n");
+  settings_reported_ = true;
   log() << u"Settings applets num is " << files.size() << u"\n";
   for (const std::u16string& path : files) log() << path << u"\n";
+  // A slow library costs its own time at most, and all of them together
+  // the catalogue's; those not reached are asked the next time.
+  const auto deadline = after_ms(limits_.catalogue_ms);
   for (const std::u16string& path : files) {
     let_messages_run();
-    enumerate_library(path);
+    learn_library(path, deadline);
   }
   add_builtin_settings();
-  settings_built_ = true;
+  if (status_kinds_pending_) {
+    status_kinds_pending_ = false;
+    assign_status_kinds();
+  }
+  write_learned();
 }
 
 void CatalogueParts::add_builtin_settings() {
@@ -79,58 +93,118 @@ void CatalogueParts::add_builtin_settings() {
   }
 }
 
-void CatalogueParts::enumerate_library(const std::u16string& path) {
-  log() << u"library_path: " << path << u"\n";
+void CatalogueParts::learn_library_of(std::u16string_view key) {
+  if (settings_built_) return;
+  const size_t comma = key.rfind(u',');
+  if (comma == std::u16string_view::npos || comma == 0) return;
+  const std::u16string_view name = key.substr(0, comma);
+  // The name is a file name of \Windows, never a pattern or a path.
+  if (name.find_first_of(u"*?\\/") != std::u16string_view::npos) return;
+  if (libraries_.contains(platform::to_lower(name))) return;
+  for (const std::u16string& path : list_files(u"%windows%", name, u"donotsearchfolders", false))
+    learn_library(path, after_ms(limits_.library_ms));
+}
+
+void CatalogueParts::learn_library(const std::u16string& path, Deadline deadline) {
   const std::u16string name = library_file_name(path);
+  if (libraries_.contains(name)) return;
+  log() << u"library_path: " << path << u"\n";
   log() << u"cpl: " << name << u"\n";
-  auto it = libraries_.find(path);
-  const bool just_loaded = it == libraries_.end();
-  if (just_loaded) {
-    // Entered even when it does not load, so it is not tried again this run.
-    it = libraries_.emplace(path, LoadedLibrary{loader_ ? loader_->load(path) : nullptr, true}).first;
-  }
-  LoadedLibrary& loaded = it->second;
-  const platform::CplAppletProc applet = loaded.library ? loaded.library->entry() : nullptr;
-  if (!applet) {
-    log() << u"applet_fun is null\n";
+  read_learned();
+  const auto file = platform::file_information(path);
+  const uint64_t size = file ? file->size : 0;
+  const uint64_t modified = file ? file->last_write_time : 0;
+  const auto known = learned_.find(name);
+  if (known != learned_.end() && known->second.size == size && known->second.modified == modified &&
+      pictures_fit(known->second.answer)) {
+    enter_library(path, name, known->second.answer, true);
     return;
   }
-  if (!loaded.usable) return;
-  if (just_loaded && applet(0, platform::kCplInit, 0, 0) == 0) {
-    log() << u"Initialization of library " << path << u"failed\n";
-    loaded.usable = false;
+  if (std::chrono::steady_clock::now() >= deadline || !asker_) {
+    const std::u16string line =
+        u"library_path: " + path + u" Cpl: " + name + u" not asked: the catalogue's time ran out\n";
+    log() << line;
+    report(line);
     return;
   }
-  const int32_t count = std::clamp(applet(0, platform::kCplGetCount, 0, 0), int32_t{0}, kMaxApplets);
-  // Each line reaches the report as it is made, so a library that brings the
-  // program down still shows how far it got.
+  const platform::LibraryAnswer answer = asker_->ask(path, limits_);
+  if (answer.settled()) {
+    learned_.insert_or_assign(name, LearnedLibrary{size, modified, answer});
+    learned_changed_ = true;
+  }
+  enter_library(path, name, answer, false);
+}
+
+void CatalogueParts::enter_library(const std::u16string& path, const std::u16string& name,
+                                   const platform::LibraryAnswer& answer, bool remembered) {
+  libraries_.insert(name);
+  if (!settings_reported_) report(u"Settings applets :\n");
+  settings_reported_ = true;
+  // Each line reaches the report as it is made.
   const auto line = [this](const std::u16string& text) {
     log() << text;
     report(text);
   };
-  line(u"library_path: " + path + u" Cpl: " + name + u" count: " + decimal(count) + u"\n");
-  for (int32_t i = 0; i < count; ++i) {
-    const std::u16string key = name + u"," + decimal(i);
+  using platform::LibraryStatus;
+  if (answer.status != LibraryStatus::ok) {
+    if (answer.status == LibraryStatus::init_failed)
+      log() << u"Initialization of library " << path << u"failed\n";
+    if (answer.status == LibraryStatus::no_entry || answer.status == LibraryStatus::not_loadable)
+      log() << u"applet_fun is null\n";
+    const std::u16string why = platform::from_utf8(answer.reason);
+    if (!answer.settled()) {
+      line(u"library_path: " + path + u" Cpl: " + name + u" not asked: " + why + u"\n");
+      libraries_.erase(name);  // asked again when next needed
+    } else if (remembered) {
+      line(u"library_path: " + path + u" Cpl: " + name + u" failed earlier: " + why +
+           u" (not asked again until the file changes)\n");
+    } else {
+      line(u"library_path: " + path + u" Cpl: " + name + u" failed: " + why + u"\n");
+    }
+    return;
+  }
+  std::u16string count = decimal(answer.count);
+  if (answer.count > limits_.max_applets)
+    count += u" (the first " + decimal(limits_.max_applets) + u" asked)";
+  line(u"library_path: " + path + u" Cpl: " + name + u" count: " + count + u"\n");
+  for (const platform::AppletAnswer& applet : answer.applets) {
+    if (applet.index < 0 || applet.index >= limits_.max_applets) continue;
+    const std::u16string key = name + u"," + decimal(applet.index);
     if (settings_.contains(key)) continue;
-    platform::NewCplInfo info{};
-    info.size = platform::kNewCplInfoSize;
-    applet(0, platform::kCplNewInquire, i, reinterpret_cast<intptr_t>(&info));
-    const std::u16string applet_name = field_text(info.name);
-    line(u"Name {" + applet_name + u"} " + u"Info {" + field_text(info.info) + u"} " + u" i=" + decimal(i) +
-         u" Icon=" + decimal(info.icon) + u"\n");
+    line(u"Name {" + applet.name + u"} " + u"Info {" + applet.info + u"} " + u" i=" + decimal(applet.index) +
+         u" Icon=" + decimal(applet.icon) + u"\n");
     // Applets without an icon are not offered.
-    if (info.icon == 0) continue;
+    if (applet.icon == 0) continue;
     ItemRecord item = item_of_kind(u"setting");
     item.applet = key;
-    item.name = applet_name;
+    item.name = applet.name;
     for (const auto& [kind, assigned] : kind_applets_) {
       if (assigned != key) continue;
       item.kind = kind;
       break;
     }
-    icons_.add_module_icon(key, path, info.icon);
+    // Before the first start's assignment the model's table already tells
+    // an icon painted early which status it serves.
+    if (status_kinds_pending_)
+      if (const std::u16string_view kind = status_kind_for(device_model_, key); !kind.empty())
+        item.kind = kind;
+    icons_.add_icon(key, applet.picture ? shell_icon_of(*applet.picture) : nullptr);
     settings_.insert_or_assign(key, std::move(item));
   }
+}
+
+void CatalogueParts::read_learned() {
+  if (learned_read_) return;
+  learned_read_ = true;
+  learned_ = read_applet_cache(applet_cache_path(), limits_.max_applets);
+}
+
+void CatalogueParts::write_learned() {
+  if (!learned_changed_) return;
+  if (write_applet_cache(applet_cache_path(), learned_))
+    learned_changed_ = false;
+  else
+    log() << u"applets.cache not written\n";
 }
 
 void CatalogueParts::assign_status_kinds() {

@@ -89,7 +89,7 @@ class DocumentParts {
   virtual void open_device_report(Document&) {}        // "%app_path%/device.log", truncated
   virtual void read_icon_list(Document&) {}            // "%app_path%/settings_cache.db"
   virtual void report_device_name(Document&) {}        // "Device Name " and the model text into the report
-  virtual void build_settings_catalogue(Document&) {}  // with the status kinds' applets
+  virtual void build_settings_catalogue(Document&) {}  // the status kinds' applets; the rest when needed
   virtual void load_contacts(Document&) {}
   virtual void load_calendar(Document&) {}
   // Destruction.
@@ -138,7 +138,7 @@ class DocumentParts {
 
   // The settings applet the status kind opens ("battery", "clock", ...);
   // empty while no catalogue has assigned one.
-  virtual std::u16string applet_for_kind(std::u16string_view /*kind*/) const { return {}; }
+  virtual std::u16string applet_for_kind(std::u16string_view /*kind*/) { return {}; }
 };
 
 class Document : public Singleton<Document> {

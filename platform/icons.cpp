@@ -1,7 +1,8 @@
 // The device's icons: icon resources read from the modules that carry them
 // (platform/icon_resources.h), and the shell's choice of picture for a file.
 // The shell's own pictures (programs, documents, folders) are the icon
-// resources of "\Windows\shellres.dll".
+// resources of "\Windows\shellres.dll"; the pictures of other library
+// files are read in the settings libraries' helper process.
 #include "platform/icons.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/applet_query.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/icon_resources.h"
@@ -134,13 +136,55 @@ std::optional<std::u16string> registered_program(const std::u16string& extension
   return program;
 }
 
+std::optional<IconPicture> read_module_icon(const std::u16string& module, uint32_t id, int size) {
+  const auto library = Library::load(module);
+  if (!library) return std::nullopt;
+  const auto proc = reinterpret_cast<IconResourceProc>(library->find(kIconResourceExport));
+  if (!proc) return std::nullopt;
+  uint32_t bytes = 0;
+  const uint8_t* data = proc(id, &bytes);
+  if (!data || bytes == 0 || bytes > kMaxIconResourceBytes) return std::nullopt;
+  // Decoded while the library that owns the bytes is loaded.
+  return decode_icon_resource({data, bytes}, size);
+}
+
+int icon_size(int size) {
+  if (size <= 0) size = system_metric(Metric::icon_width);
+  return std::clamp(size, 1, kMaxIconSize);
+}
+
+// A picture the shell shows for a file. Its own resource library is the
+// shell's; any other library file of the device is outside code, read in
+// the helper process (platform/applet_query.h), so showing a folder of
+// libraries loads none of them. What a library answered (or that it did
+// not) is kept for the process while its file is unchanged.
+std::optional<IconPicture> shell_picture(const std::u16string& module, uint32_t id, int size) {
+  if (module == to_lower(kShellResources)) return read_module_icon(module, id, size);
+  const auto file = file_information(module);
+  if (!file || file->is_directory) return std::nullopt;
+  struct Known {
+    uint64_t size = 0;
+    FileTime modified = 0;
+    std::optional<IconPicture> picture;
+  };
+  static std::mutex mutex;
+  static std::map<std::tuple<std::u16string, uint32_t, int>, Known> known;
+  const auto key = std::make_tuple(module, id, size);
+  {
+    std::lock_guard lock(mutex);
+    const auto it = known.find(key);
+    if (it != known.end() && it->second.size == file->size && it->second.modified == file->last_write_time)
+      return it->second.picture;
+  }
+  auto picture = query_library_icon(module, id, size, AppletQueryLimits::from_environment().library_ms);
+  std::lock_guard lock(mutex);
+  known.insert_or_assign(key, Known{file->size, file->last_write_time, picture});
+  return picture;
+}
+
 // Whether a library carries icon resources of its own (its first one).
 bool has_own_icon(const std::u16string& module) {
-  const auto library = Library::load(module);
-  const auto proc =
-      library ? reinterpret_cast<IconResourceProc>(library->find(kIconResourceExport)) : nullptr;
-  uint32_t size = 0;
-  return proc && proc(0, &size) && size > 0;
+  return shell_picture(module, 0, icon_size(0)).has_value();
 }
 
 std::optional<Source> picture_source(std::u16string_view path, int depth) {
@@ -169,23 +213,6 @@ std::optional<Source> picture_source(std::u16string_view path, int depth) {
   if (!ext.empty())
     if (const auto program = registered_program(ext)) return shell_source(program_resource(*program));
   return shell_source(document_picture);
-}
-
-std::optional<IconPicture> read_module_icon(const std::u16string& module, uint32_t id, int size) {
-  const auto library = Library::load(module);
-  if (!library) return std::nullopt;
-  const auto proc = reinterpret_cast<IconResourceProc>(library->find(kIconResourceExport));
-  if (!proc) return std::nullopt;
-  uint32_t bytes = 0;
-  const uint8_t* data = proc(id, &bytes);
-  if (!data || bytes == 0 || bytes > kMaxIconResourceBytes) return std::nullopt;
-  // Decoded while the library that owns the bytes is loaded.
-  return decode_icon_resource({data, bytes}, size);
-}
-
-int icon_size(int size) {
-  if (size <= 0) size = system_metric(Metric::icon_width);
-  return std::clamp(size, 1, kMaxIconSize);
 }
 
 // The shell's system image list: one entry per picture source, shared by the
@@ -238,7 +265,7 @@ std::optional<IconPicture> module_icon(std::u16string_view module_path, uint32_t
 std::optional<IconPicture> shell_file_icon(std::u16string_view path) {
   const auto source = picture_source(path, 0);
   if (!source) return std::nullopt;
-  return read_module_icon(source->module, source->id, icon_size(0));
+  return shell_picture(source->module, source->id, icon_size(0));
 }
 
 std::optional<int> shell_icon_index(std::u16string_view path) {
@@ -250,7 +277,7 @@ std::optional<int> shell_icon_index(std::u16string_view path) {
 std::optional<IconPicture> shell_icon_at(int index) {
   const auto source = ImageList::instance().at(index);
   if (!source) return std::nullopt;
-  return read_module_icon(source->module, source->id, icon_size(0));
+  return shell_picture(source->module, source->id, icon_size(0));
 }
 
 }  // namespace platform

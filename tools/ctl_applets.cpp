@@ -1,15 +1,17 @@
 // lumivale-ctl applets, applet open, icon: the device's settings libraries
-// as a control panel sees them, opening an applet, and the shell's icons.
+// as a control panel sees them (each asked in the device's helper process,
+// so a faulty one is named, not fatal), opening an applet, and the shell's
+// icons.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/control_panel.h"
+#include "platform/applet_query.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/icons.h"
-#include "platform/library.h"
 #include "platform/png.h"
 #include "platform/programs/control_panel_applet.h"
 #include "platform/shell.h"
@@ -22,8 +24,6 @@ namespace {
 using platform::from_utf8;
 using platform::to_utf8;
 
-constexpr uint32_t kCplExit = 7;
-
 int usage(const std::string& command, const char* what) {
   std::fprintf(stderr, "lumivale-ctl %s: %s (try lumivale-ctl --help)\n", command.c_str(), what);
   return 2;
@@ -34,61 +34,71 @@ int failed(const std::string& command, const std::string& error) {
   return 1;
 }
 
-template <size_t N>
-std::string field(const char16_t (&text)[N]) {
-  size_t n = 0;
-  while (n < N && text[n]) ++n;
-  return to_utf8(std::u16string_view(text, n));
-}
-
-// One library: "REF<TAB>NAME<TAB>INFO<TAB>ICON" per applet, or a "#" line
-// saying why it offers none.
-void list_library(const std::u16string& file_name) {
+// One library, asked in the device's helper process: "REF<TAB>NAME<TAB>INFO<TAB>ICON"
+// per applet, or a "#" line saying why it offers none.
+void list_library(const std::u16string& file_name, const platform::AppletQueryLimits& limits) {
   const std::string name = to_utf8(platform::to_lower(file_name));
-  std::string error;
-  const auto library = platform::Library::load(u"\\Windows\\" + file_name, &error);
-  if (!library) {
-    std::printf("# %s: not loadable: %s\n", name.c_str(), error.c_str());
+  const platform::LibraryAnswer answer = platform::query_library(u"\\Windows\\" + file_name, limits);
+  if (answer.status != platform::LibraryStatus::ok) {
+    std::printf("# %s: %s\n", name.c_str(), answer.reason.c_str());
     return;
   }
-  const auto proc = reinterpret_cast<platform::CplAppletProc>(library->find("CPlApplet"));
-  if (!proc) {
-    std::printf("# %s: no CPlApplet\n", name.c_str());
-    return;
-  }
-  if (proc(0, platform::kCplInit, 0, 0) == 0) {
-    std::printf("# %s: initialisation failed\n", name.c_str());
-    return;
-  }
-  const int32_t count = proc(0, platform::kCplGetCount, 0, 0);
-  std::printf("# %s: %d applets\n", name.c_str(), count);
-  for (int32_t i = 0; i < count; ++i) {
-    platform::NewCplInfo info;
-    info.size = platform::kNewCplInfoSize;
-    if (proc(0, platform::kCplNewInquire, i, reinterpret_cast<intptr_t>(&info)) != 0) {
+  if (answer.count > limits.max_applets)
+    std::printf("# %s: %d applets (the first %d asked)\n", name.c_str(), answer.count, limits.max_applets);
+  else
+    std::printf("# %s: %d applets\n", name.c_str(), answer.count);
+  size_t next = 0;
+  for (int32_t i = 0; i < std::min(answer.count, limits.max_applets); ++i) {
+    if (next >= answer.applets.size() || answer.applets[next].index != i) {
       std::printf("%s,%d\t(no answer)\n", name.c_str(), i);
       continue;
     }
-    std::printf("%s,%d\t%s\t%s\t%u\n", name.c_str(), i, field(info.name).c_str(), field(info.info).c_str(),
-                info.icon);
+    const platform::AppletAnswer& applet = answer.applets[next++];
+    std::printf("%s,%d\t%s\t%s\t%u\n", name.c_str(), i, to_utf8(applet.name).c_str(),
+                to_utf8(applet.info).c_str(), applet.icon);
   }
-  proc(0, kCplExit, 0, 0);
 }
 
 int run_applets(const std::vector<std::string>& args) {
   if (!args.empty()) return usage("applets", "takes no arguments");
+  const auto limits = platform::AppletQueryLimits::from_environment();
   for (const auto& entry : platform::find_files(u"\\Windows\\*.cpl"))
-    if (!entry.is_directory) list_library(entry.name);
+    if (!entry.is_directory) list_library(entry.name, limits);
   return 0;
+}
+
+// Why the reference names no applet, or nullopt when it names one (as far
+// as the library's answer tells: an index past the asked ones is left to the
+// control panel).
+std::optional<std::string> missing_applet(const platform::AppletReference& reference) {
+  const std::string name = to_utf8(reference.library);
+  const bool bare = reference.library.find_first_of(u"\\/") == std::u16string::npos;
+  const std::u16string path = bare ? u"\\Windows\\" + reference.library : reference.library;
+  const auto file = platform::file_information(path);
+  if (!file || file->is_directory) return "no library " + name + " on the device";
+  const auto limits = platform::AppletQueryLimits::from_environment();
+  const platform::LibraryAnswer answer = platform::query_library(path, limits);
+  if (answer.status != platform::LibraryStatus::ok) return name + " offers no applets: " + answer.reason;
+  if (reference.index >= answer.count)
+    return name + " has no applet " + std::to_string(reference.index) + " (it has " +
+           std::to_string(answer.count) + ")";
+  if (reference.index < limits.max_applets &&
+      std::none_of(answer.applets.begin(), answer.applets.end(),
+                   [&](const platform::AppletAnswer& a) { return a.index == reference.index; }))
+    return name + " does not describe applet " + std::to_string(reference.index);
+  return std::nullopt;
 }
 
 int run_applet(const std::vector<std::string>& args) {
   if (args.size() != 2 || args[0] != "open") return usage("applet", "needs open LIBRARY,INDEX");
-  // The control panel itself says what became of a reference it cannot open.
-  if (!platform::parse_applet_reference(from_utf8(args[1])))
+  // The control panel itself says what became of a reference it cannot read.
+  const auto reference = platform::parse_applet_reference(from_utf8(args[1]));
+  if (!reference)
     std::fprintf(stderr,
                  "lumivale-ctl applet: '%s' is not LIBRARY,INDEX; the control panel opens without it\n",
                  args[1].c_str());
+  if (reference)
+    if (const auto why = missing_applet(*reference)) return failed("applet", *why);
   if (!platform::Device::current()->shell().execute(u"open", u"\\Windows\\ctlpnl.exe", from_utf8(args[1])))
     return failed("applet", "the control panel could not be started");
   return 0;

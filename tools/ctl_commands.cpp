@@ -211,11 +211,15 @@ const Command kCommands[] = {
     {"applets", kServices,
      R"(  applets                   list every settings library of \Windows as a control panel
                             sees it: LIBRARY,INDEX NAME INFO ICON_ID per applet
-                            (tab-separated), "# LIBRARY: ..." for each library
+                            (tab-separated), "# LIBRARY: ..." for each library (its
+                            count, or why it offers nothing: each library is asked
+                            in a helper process, LUMIVALE_CPL_TIMEOUT_MS each)
 )",
      "", run_applets_command},
     {"applet", kServices,
-     "  applet open LIBRARY,INDEX start the control panel on an applet (\"cplmain.cpl,17\")\n",
+     R"(  applet open LIBRARY,INDEX start the control panel on an applet ("cplmain.cpl,17");
+                            exit 1 when the library or the applet does not exist
+)",
      "  lumivale-ctl applet open cplmain.cpl,17\n", run_applets_command},
     {"icon", kServices,
      R"(  icon PATH --out FILE.png  write the shell's icon for a device file (a program, a

@@ -9,10 +9,13 @@
 // goes to ROOT/system/programs.log.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -44,5 +47,52 @@ enum class OpenOutcome {
 // `process_id`, when given, receives the id of the program started.
 OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters, std::string* why = nullptr,
                        uint32_t* process_id = nullptr);
+
+// A helper program of the device (a host executable built with the project,
+// such as lumivale-cplquery): `LUMIVALE_<VARIABLE>` when set, else the file
+// beside the running program, else the build's bin folder; empty when none.
+std::filesystem::path helper_program(const std::string& file_name, const char* variable);
+
+// A helper asked a short question: started as a child of the caller in a
+// process group of its own, its standard output coming back through a pipe
+// and its errors going to ROOT/system/programs.log. The caller bounds every
+// wait; a child that overstays is killed with everything it started.
+// Destroying a child that still runs kills it.
+class ChildProcess {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // `argv[0]` is the host path of the program. Nullopt with `error` set when
+  // it cannot be started (no device, no such program, the host refused).
+  static std::optional<ChildProcess> start(const std::vector<std::string>& argv,
+                                           std::string* error = nullptr);
+  ~ChildProcess();
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  uint32_t id() const { return static_cast<uint32_t>(pid_); }
+
+  enum class Read {
+    data,     // some bytes were appended
+    ended,    // the output was closed
+    timeout,  // the deadline passed first
+  };
+  // Appends what the child wrote, waiting up to the deadline for anything.
+  Read read_output(std::string& out, Clock::time_point deadline);
+  // Waits up to the deadline for the child to end: its wait status (as
+  // waitpid gives it), or nullopt while it still runs.
+  std::optional<int> wait(Clock::time_point deadline);
+  // Kills the child's process group and collects the child: its wait status.
+  int kill();
+
+ private:
+  ChildProcess(int pid, int output) : pid_(pid), output_(output) {}
+  void close();
+  int pid_ = -1;
+  int output_ = -1;
+  std::optional<int> status_;
+};
 
 }  // namespace platform

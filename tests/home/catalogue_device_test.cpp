@@ -3,10 +3,15 @@
 // library dropped into \Windows joining the settings at the next start.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "home/catalogue_parts.h"
 #include "home/document.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/unicode.h"
 #include "tests/testing/temp_device.h"
 
 namespace {
@@ -17,11 +22,23 @@ class CatalogueDeviceTest : public testing_support::DeviceTest {
  protected:
   CatalogueParts& start() {
     document_.reset();
+    ::setenv("LUMIVALE_CPL_TIMEOUT_MS", "500", 1);
     auto parts =
-        std::make_unique<CatalogueParts>(0, device_applet_loader(), shell_icon_source(), shell_icon_source());
+        std::make_unique<CatalogueParts>(0, device_applet_asker(), shell_icon_source(), shell_icon_source());
     CatalogueParts& ref = *parts;
     document_ = std::make_unique<Document>(std::move(parts));
+    ::unsetenv("LUMIVALE_CPL_TIMEOUT_MS");
+    ref.build_settings();
     return ref;
+  }
+  std::u16string device_log() const {
+    std::ifstream in(device_.host(u"\\Program Files\\Lumivale\\device.log"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::u16string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      text.push_back(
+          static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+    return text;
   }
   void TearDown() override {
     document_.reset();
@@ -79,6 +96,41 @@ TEST_F(CatalogueDeviceTest, ALibraryDroppedIntoWindowsShowsUpAtTheNextStart) {
   ASSERT_TRUE(parts.settings().contains(u"mysettings.cpl,0"));
   EXPECT_EQ(parts.settings().at(u"mysettings.cpl,0").name, u"Backlight");
   EXPECT_NE(parts.icon_list()->icon_for_key(u"mysettings.cpl,0"), nullptr);
+}
+
+TEST_F(CatalogueDeviceTest, FaultyLibrariesAreNamedAndLeftOutAndNotAskedAgainUntilTheyChange) {
+  const std::filesystem::path windows = device_.host(u"\\Windows");
+  std::filesystem::copy_file(LUMIVALE_TEST_APPLET, windows / "testapplet.cpl");
+  const char* faulty[] = {"init_crash.cpl",  "ctor_abort.cpl",     "exit_zero.cpl",
+                          "count_hangs.cpl", "overlong_write.cpl", "slow_inquiry.cpl"};
+  for (const char* file : faulty)
+    std::filesystem::copy_file(std::filesystem::path(LUMIVALE_FAULTY_APPLETS_DIR) / file, windows / file);
+  std::filesystem::copy_file(std::filesystem::path(LUMIVALE_FAULTY_APPLETS_DIR) / "huge_count.cpl",
+                             windows / "huge_count.cpl");
+  CatalogueParts& parts = start();
+  const Catalogue& settings = parts.settings();
+  // The good libraries' applets, and those of the one that only over-counts.
+  EXPECT_EQ(settings.at(u"testapplet.cpl,1").name, u"Second Test Applet");
+  EXPECT_NE(parts.icon_list()->icon_for_key(u"testapplet.cpl,1"), nullptr);
+  EXPECT_TRUE(settings.contains(u"cplmain.cpl,23"));
+  EXPECT_TRUE(settings.contains(u"huge_count.cpl,1"));
+  EXPECT_FALSE(settings.contains(u"huge_count.cpl,2"));
+  for (const char* file : faulty) {
+    const std::u16string name = platform::from_utf8(file);
+    for (const auto& [key, item] : settings) EXPECT_FALSE(key.starts_with(name)) << file;
+    EXPECT_NE(device_log().find(u"Cpl: " + name + u" failed: "), std::u16string::npos) << file;
+  }
+  EXPECT_NE(device_log().find(u"Cpl: count_hangs.cpl failed: no answer within 500 ms"), std::u16string::npos);
+  EXPECT_NE(device_log().find(u"Cpl: huge_count.cpl count: 2147483647 (the first 64 asked)"),
+            std::u16string::npos);
+
+  // The next start asks none of them: no time is spent on the hanging ones.
+  CatalogueParts& again = start();
+  EXPECT_TRUE(again.settings().contains(u"testapplet.cpl,0"));
+  for (const char* file : faulty)
+    EXPECT_NE(device_log().find(u"Cpl: " + platform::from_utf8(file) + u" failed earlier: "),
+              std::u16string::npos)
+        << file;
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 // shortcut files, the registry's status-kind values and the device report.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "base/folder_walker.h"
 #include "base/registry.h"
 #include "base/system_info.h"
+#include "home/applet_cache.h"
 #include "home/catalogue_parts.h"
 #include "home/document.h"
 #include "home/icons/icon_list_file.h"
@@ -91,7 +94,7 @@ class CatalogueTest : public DeviceTest {
     platform::set_current_profile(profile);
   }
   CatalogueParts& make_document() {
-    auto parts = std::make_unique<CatalogueParts>(0, std::make_unique<FakeAppletLoader>(),
+    auto parts = std::make_unique<CatalogueParts>(0, std::make_unique<FakeAppletAsker>(),
                                                   std::make_unique<CountingIconSource>(&file_asks_),
                                                   std::make_unique<CountingIconSource>());
     CatalogueParts& ref = *parts;
@@ -126,9 +129,12 @@ class CatalogueTest : public DeviceTest {
 TEST_F(CatalogueTest, AFirstRunAssignsTheStatusKindsOfTheDeviceModelAndRemembersThem) {
   set_model(u"SGH-i900");
   CatalogueParts& parts = make_document();
+  // The start asks no library; the first status icon's tap builds the catalogue.
+  EXPECT_EQ(fake_libraries()[u"cplmain.cpl"].loads_seen, 0);
+  EXPECT_EQ(reg(u"battery"), u"");
   // cplmain.cpl,3 and powerext.cpl,0 serve the battery too; the last in key order wins.
+  EXPECT_EQ(parts.applet_for_kind(u"battery"), u"seccplmain.cpl,2");
   EXPECT_EQ(reg(u"battery"), u"seccplmain.cpl,2");
-  EXPECT_EQ(parts.applet_for_kind(u"battery"), reg(u"battery"));
   EXPECT_EQ(reg(u"operator"), u"cplmain.cpl,20");
   EXPECT_EQ(reg(u"bluetooth"), u"cplmain.cpl,23");
   EXPECT_EQ(reg(u"memory"), u"cplmain.cpl,4");
@@ -142,6 +148,7 @@ TEST_F(CatalogueTest, AFirstRunAssignsTheStatusKindsOfTheDeviceModelAndRemembers
 TEST_F(CatalogueTest, TheModelsBatteryAppletIsNoBatteryOnAnotherModelButPowerextIsOnAny) {
   set_model(u"Generic Phone");
   CatalogueParts& parts = make_document();
+  parts.build_settings();
   EXPECT_EQ(parts.settings().at(u"seccplmain.cpl,2").kind, u"setting");
   // cplmain.cpl,3 and powerext.cpl,0 both serve the battery: the last in key order wins.
   EXPECT_EQ(parts.settings().at(u"cplmain.cpl,3").kind, u"battery");
@@ -153,6 +160,7 @@ TEST_F(CatalogueTest, TheModelsBatteryAppletIsNoBatteryOnAnotherModelButPowerext
 TEST_F(CatalogueTest, WithOnlyWifiInTheRegistryNothingElseIsAssigned) {
   ASSERT_TRUE(reg_write_string(kProductKey, u"wifi", u"noicon.cpl,1"));
   CatalogueParts& parts = make_document();
+  parts.build_settings();
   EXPECT_EQ(parts.applet_for_kind(u"wifi"), u"noicon.cpl,1");
   for (std::u16string_view kind : {u"battery", u"operator", u"bluetooth", u"memory", u"clock"}) {
     EXPECT_EQ(parts.applet_for_kind(kind), u"");
@@ -165,6 +173,7 @@ TEST_F(CatalogueTest, WithOnlyWifiInTheRegistryNothingElseIsAssigned) {
 
 TEST_F(CatalogueTest, LibrariesThatCannotServeContributeNothingAndAreNotAskedAgain) {
   CatalogueParts& parts = make_document();
+  parts.build_settings();
   const Catalogue& settings = parts.settings();
   for (const auto& [key, item] : settings) {
     EXPECT_FALSE(key.starts_with(u"badinit.cpl")) << std::string(key.begin(), key.end());
@@ -181,7 +190,7 @@ TEST_F(CatalogueTest, LibrariesThatCannotServeContributeNothingAndAreNotAskedAga
   EXPECT_EQ(settings.at(u"AppletProfile").kind, u"profile");
   EXPECT_EQ(settings.at(u"AppletDeviceSleep").name, u"DeviceSleep");
   EXPECT_EQ(parts.library_count(), 7u);
-  // Asking again changes nothing: no library is loaded or initialised twice.
+  // Asking again changes nothing: no library is asked or initialised twice.
   document_->parts().prepare_settings(*document_);
   EXPECT_EQ(fake_libraries()[u"badinit.cpl"].inits, 1);
   EXPECT_EQ(fake_libraries()[u"cplmain.cpl"].inits, 1);
@@ -205,6 +214,7 @@ TEST_F(CatalogueTest, TheModelTextIsEmptyWhenItDoesNotFitTheQuerysBuffer) {
 TEST_F(CatalogueTest, TheDeviceReportHoldsTheModelTheLibrariesAndTheFirstApplicationsBuild) {
   set_model(u"Test Model 1");
   CatalogueParts& parts = make_document();
+  parts.build_settings();
   std::u16string log = device_log();
   EXPECT_TRUE(log.starts_with(u"Device Name Test Model 1\nSettings applets :\n"))
       << std::string(log.begin(), log.begin() + 40);
@@ -279,6 +289,7 @@ TEST_F(CatalogueTest, ShutdownWritesWindowedModeAndTheIconListFileWhichTheNextSt
   {
     CatalogueParts& parts = make_document();
     parts.build_applications_catalogue();
+    parts.build_settings();
     document_.reset();
   }
   uint32_t windowed = 7;
@@ -292,6 +303,101 @@ TEST_F(CatalogueTest, ShutdownWritesWindowedModeAndTheIconListFileWhichTheNextSt
   // The next start begins with an empty map: the applets' icons are entered afresh.
   CatalogueParts& again = make_document();
   EXPECT_EQ(again.icon_list()->icon_count(), again.icon_list()->entries().size());
+}
+
+TEST_F(CatalogueTest, AnAppletIconAsksOnlyItsOwnLibraryAndTheStartNone) {
+  CatalogueParts& parts = make_document();
+  for (const auto& [name, library] : fake_libraries()) EXPECT_EQ(library.loads_seen, 0);
+  // The built-in entries are there from the start.
+  EXPECT_EQ(parts.settings().size(), 4u);
+  const auto item = document_->parts().catalogue_item(*document_, u"setting", u"cplmain.cpl,3");
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->name, u"Applet 3");
+  EXPECT_NE(parts.icon_list()->icon_for_key(u"cplmain.cpl,3"), nullptr);
+  EXPECT_FALSE(document_->parts().catalogue_item(*document_, u"setting", u"*.cpl,0"));
+  for (const auto& [name, library] : fake_libraries())
+    EXPECT_EQ(library.loads_seen, name == u"cplmain.cpl" ? 1 : 0) << std::string(name.begin(), name.end());
+  // The whole catalogue asks the others, not cplmain.cpl again.
+  EXPECT_EQ(document_->parts().catalogue(u"setting")->size(), 33u);
+  EXPECT_EQ(fake_libraries()[u"cplmain.cpl"].loads_seen, 1);
+  EXPECT_EQ(fake_libraries()[u"badinit.cpl"].loads_seen, 1);
+}
+
+TEST_F(CatalogueTest, WhatWasLearnedIsKeptUntilTheLibraryChanges) {
+  make_document().build_settings();
+  document_.reset();
+  CatalogueParts& again = make_document();
+  again.build_settings();
+  // Nothing was asked again: the answers, failures included, came from the cache.
+  for (const auto& [name, library] : fake_libraries())
+    EXPECT_EQ(library.loads_seen, 1) << std::string(name.begin(), name.end());
+  EXPECT_EQ(fake_libraries()[u"badinit.cpl"].inits, 1);
+  EXPECT_EQ(again.settings().size(), 33u);
+  EXPECT_EQ(again.settings().at(u"cplmain.cpl,23").name, u"Applet 23");
+  EXPECT_NE(again.icon_list()->icon_for_key(u"cplmain.cpl,23"), nullptr);
+  EXPECT_TRUE(contains(device_log(), u"badinit.cpl failed earlier: initialisation failed"));
+  EXPECT_TRUE(contains(device_log(), u"Cpl: cplmain.cpl count: 24\n"));
+
+  // A library whose file changed is asked again; the others are not.
+  document_.reset();
+  write(u"\\Windows\\badinit.cpl", "a new library");
+  fake_libraries()[u"badinit.cpl"].init_ok = true;
+  CatalogueParts& changed = make_document();
+  changed.build_settings();
+  EXPECT_EQ(fake_libraries()[u"badinit.cpl"].loads_seen, 2);
+  EXPECT_EQ(fake_libraries()[u"cplmain.cpl"].loads_seen, 1);
+  EXPECT_EQ(changed.settings().at(u"badinit.cpl,0").name, u"Never");
+}
+
+TEST_F(CatalogueTest, ACatalogueOutOfTimeAsksNoMoreAndRemembersNothingOfTheRest) {
+  ::setenv("LUMIVALE_CPL_TOTAL_MS", "50", 1);
+  fake_libraries()[u"cplmain.cpl"].delay_ms = 100;
+  CatalogueParts& parts = make_document();
+  ::unsetenv("LUMIVALE_CPL_TOTAL_MS");
+  parts.build_settings();
+  // In name order: badinit.cpl, then cplmain.cpl, which used up the time.
+  for (const auto& [name, library] : fake_libraries())
+    EXPECT_EQ(library.loads_seen, name == u"badinit.cpl" || name == u"cplmain.cpl" ? 1 : 0)
+        << std::string(name.begin(), name.end());
+  EXPECT_TRUE(contains(device_log(), u"Cpl: noentry.cpl not asked: the catalogue's time ran out\n"));
+  EXPECT_EQ(parts.settings().size(), 4u + 24u);
+  // The next start asks the rest only.
+  document_.reset();
+  make_document().build_settings();
+  EXPECT_EQ(document_->parts().catalogue(u"setting")->size(), 33u);
+  EXPECT_EQ(fake_libraries()[u"cplmain.cpl"].loads_seen, 1);
+  EXPECT_EQ(fake_libraries()[u"powerext.cpl"].loads_seen, 1);
+}
+
+TEST(AppletCache, ADamagedLibraryEntryIsDroppedAndTheOthersKept) {
+  LearnedLibraries learned;
+  learned[u"a.cpl"].size = 10;
+  learned[u"a.cpl"].answer.count = 1;
+  learned[u"a.cpl"].answer.applets.push_back({0, u"A", u"About A", 5, std::nullopt});
+  learned[u"b.cpl"].modified = 99;
+  learned[u"b.cpl"].answer.status = platform::LibraryStatus::timed_out;
+  learned[u"b.cpl"].answer.reason = "no answer within 2000 ms";
+  learned[u"c.cpl"].answer.count = 0;
+  const std::string text = encode_applet_cache(learned);
+  const auto back = decode_applet_cache(text, 64);
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back.at(u"a.cpl").size, 10u);
+  EXPECT_EQ(back.at(u"a.cpl").answer.applets.at(0).name, u"A");
+  EXPECT_EQ(back.at(u"b.cpl").modified, 99u);
+  EXPECT_EQ(back.at(u"b.cpl").answer.status, platform::LibraryStatus::timed_out);
+
+  // a.cpl's applet line is cut: a.cpl goes, b.cpl and c.cpl stay.
+  std::string damaged = text;
+  const size_t applet = damaged.find("applet\t0");
+  damaged.erase(applet, damaged.find('\n', applet) - applet - 2);
+  const auto kept = decode_applet_cache(damaged, 64);
+  EXPECT_FALSE(kept.contains(u"a.cpl"));
+  EXPECT_TRUE(kept.contains(u"b.cpl"));
+  EXPECT_TRUE(kept.contains(u"c.cpl"));
+  // Not the cache at all, or cut anywhere: never more than was written.
+  EXPECT_TRUE(decode_applet_cache("library\ta.cpl\t1\t1\ncount\t0\nend\n", 64).empty());
+  for (size_t cut = 0; cut < text.size(); cut += 7)
+    EXPECT_LE(decode_applet_cache(text.substr(0, cut), 64).size(), 3u);
 }
 
 }  // namespace

@@ -1,17 +1,20 @@
 // Settings libraries that live in the test process: each fake ".cpl" is a
 // table of applets answered by a plain function, as the device's libraries
-// answer "CPlApplet". The loader counts loads and each library counts its
-// initialisations.
+// answer "CPlApplet". The asker counts the libraries asked and each library
+// counts its initialisations.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "home/applet_loader.h"
+#include "home/applet_asker.h"
 #include "home/icons/icon_list.h"
+#include "platform/profile.h"
 #include "platform/unicode.h"
 
 namespace testing_support {
@@ -26,7 +29,8 @@ struct FakeLibrary {
   bool init_ok = true;
   bool has_entry = true;
   bool loads = true;
-  int inits = 0;  // CPL_INIT calls seen
+  int delay_ms = 0;  // how long asking it takes
+  int inits = 0;     // CPL_INIT calls seen
   int loads_seen = 0;
 };
 
@@ -80,32 +84,56 @@ inline platform::CplAppletProc fake_entry(int slot) {
   return entries[slot];
 }
 
-class FakeAppletLibrary final : public lv::AppletLibrary {
+// Answers as the device's helper does, from the fake libraries, walking the
+// protocol in the test process and passing the records through the same
+// reader. Pictures are a plain square of the system icon size.
+class FakeAppletAsker final : public lv::AppletAsker {
  public:
-  FakeAppletLibrary(FakeLibrary& library, int slot) : library_(library), slot_(slot) {}
-  platform::CplAppletProc entry() const override { return library_.has_entry ? fake_entry(slot_) : nullptr; }
-
- private:
-  FakeLibrary& library_;
-  int slot_;
-};
-
-class FakeAppletLoader final : public lv::AppletLoader {
- public:
-  std::unique_ptr<lv::AppletLibrary> load(std::u16string_view path) override {
+  platform::LibraryAnswer ask(std::u16string_view path, const platform::AppletQueryLimits& limits) override {
     std::u16string name(path.substr(path.find_last_of(u"\\/") + 1));
     name = platform::to_lower(name);
+    platform::LibraryAnswer answer;
     auto it = fake_libraries().find(name);
-    if (it == fake_libraries().end()) return nullptr;
-    ++it->second.loads_seen;
-    if (!it->second.loads) return nullptr;
+    if (it != fake_libraries().end()) {
+      ++it->second.loads_seen;
+      std::this_thread::sleep_for(std::chrono::milliseconds(it->second.delay_ms));
+    }
+    if (it == fake_libraries().end() || !it->second.loads) {
+      answer.status = platform::LibraryStatus::not_loadable;
+      answer.reason = "not loadable: not a library";
+      return answer;
+    }
+    if (!it->second.has_entry) {
+      answer.status = platform::LibraryStatus::no_entry;
+      answer.reason = "no CPlApplet";
+      return answer;
+    }
     auto& slots = fake_slots();
     int slot = 0;
     while (slot < 16 && slots[static_cast<size_t>(slot)] && slots[static_cast<size_t>(slot)] != &it->second)
       ++slot;
-    if (slot == 16) return nullptr;
+    if (slot == 16) {
+      answer.status = platform::LibraryStatus::not_asked;
+      answer.reason = "no slot";
+      return answer;
+    }
     slots[static_cast<size_t>(slot)] = &it->second;
-    return std::make_unique<FakeAppletLibrary>(it->second, slot);
+    const int side = platform::system_metric(platform::Metric::icon_width);
+    std::string records;
+    platform::walk_applets(
+        fake_entry(slot), limits.max_applets,
+        [side](uint32_t) {
+          return platform::IconPicture{side, side,
+                                       std::vector<uint32_t>(static_cast<size_t>(side) * side, 0xFF996633)};
+        },
+        [&records](const std::string& line) { records += line + "\n"; });
+    auto parsed = platform::parse_answer_records(records, limits.max_applets);
+    if (!parsed) {
+      answer.status = platform::LibraryStatus::bad_answer;
+      answer.reason = "unreadable";
+      return answer;
+    }
+    return *parsed;
   }
 };
 

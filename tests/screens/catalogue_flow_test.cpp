@@ -38,8 +38,8 @@ class CatalogueFlowTest : public testing_support::SkinTest {
     platform::set_current_profile(platform::device_profiles()[0]);
     ASSERT_TRUE(load_bundled_skin());
     ASSERT_TRUE(load_user_language(properties_.language(), u"Lumivale", 0x0409));
-    document_ = std::make_unique<Document>(std::make_unique<CatalogueParts>(
-        0, device_applet_loader(), shell_icon_source(), shell_icon_source()));
+    document_ = std::make_unique<Document>(
+        std::make_unique<CatalogueParts>(0, device_applet_asker(), shell_icon_source(), shell_icon_source()));
     stack_.set_screen_size({240, 320});
     form_ = std::make_unique<FormMain>(properties_, stack_, host_, ScreenSet::factory());
     form_->show(false, false);

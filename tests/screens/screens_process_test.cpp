@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -117,6 +120,41 @@ TEST_F(ScreensProcessTest, ContactsAndAFavoritePickedOnTheScreensBecomeIconsOnTh
   EXPECT_EQ(added[2].type, u"url");
   EXPECT_EQ(added[2].param, u"Search|||||http://search.example.com/");
   for (const auto& record : added) EXPECT_EQ(record.page, 0);
+}
+
+TEST_F(ScreensProcessTest, FaultySettingsLibrariesNeitherStopTheStartNorHideTheGoodOnes) {
+  const std::filesystem::path windows = device_.host(u"\\Windows");
+  std::filesystem::copy_file(LUMIVALE_TEST_APPLET, windows / "testapplet.cpl");
+  const char* faulty[] = {"init_crash.cpl", "ctor_abort.cpl",     "exit_zero.cpl",   "count_hangs.cpl",
+                          "huge_count.cpl", "overlong_write.cpl", "slow_inquiry.cpl"};
+  for (const char* file : faulty)
+    std::filesystem::copy_file(std::filesystem::path(LUMIVALE_FAULTY_APPLETS_DIR) / file, windows / file);
+  ::setenv("LUMIVALE_CPL_TIMEOUT_MS", "500", 1);
+  testing_support::BackgroundProcess program({bin_path("lumivale"), "--device", root(), "--headless", "run"});
+  ::unsetenv("LUMIVALE_CPL_TIMEOUT_MS");
+  // The home screen comes up, and the Settings list shows the good libraries' applets.
+  add("Settings");
+  std::string tree;
+  for (int i = 0; i < 100 && !find_spot(tree, "text", "About"); ++i) {
+    std::this_thread::sleep_for(100ms);
+    tree = ctl({"tree", "--json"}).out;
+  }
+  EXPECT_TRUE(find_spot(tree, "text", "About")) << tree;
+  // The device report names each faulty library; the good ones are listed.
+  std::ifstream in(device_.host(u"\\Program Files\\Lumivale\\device.log"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string report;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    report.push_back(
+        static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+  for (const char* file : faulty) {
+    if (std::string_view(file) == "huge_count.cpl") continue;
+    EXPECT_NE(report.find(u"Cpl: " + platform::from_utf8(file) + u" failed: "), std::u16string::npos) << file;
+  }
+  EXPECT_NE(report.find(u"Cpl: testapplet.cpl count: 2\n"), std::u16string::npos);
+  EXPECT_NE(report.find(u"Name {Second Test Applet}"), std::u16string::npos);
+  // The program still answers.
+  EXPECT_EQ(ctl({"tree"}).exit_code, 0);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class ShortcutIconTest : public testing_support::SkinTest {
     ASSERT_TRUE(load_bundled_skin());
     ASSERT_TRUE(load_user_language(properties_.language(), u"Lumivale", 0x0409));
     auto parts = std::make_unique<CatalogueParts>(
-        0, device_applet_loader(), std::make_unique<testing_support::CountingIconSource>(&asks_),
+        0, device_applet_asker(), std::make_unique<testing_support::CountingIconSource>(&asks_),
         std::make_unique<testing_support::CountingIconSource>());
     parts_ = parts.get();
     document_ = std::make_unique<Document>(std::move(parts));

@@ -33,7 +33,7 @@ class AppletParts : public lv::DocumentParts {
   AppletParts(std::map<std::u16string, std::u16string>& applets,
               std::map<std::u16string, std::u16string>& setting_names)
       : applets_(applets), setting_names_(setting_names) {}
-  std::u16string applet_for_kind(std::u16string_view kind) const override {
+  std::u16string applet_for_kind(std::u16string_view kind) override {
     const auto it = applets_.find(std::u16string(kind));
     return it == applets_.end() ? std::u16string() : it->second;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -64,8 +65,25 @@ TEST_F(AppletProcesses, TheControlPanelOpensTheAppletNamedOnItsCommandLine) {
   ASSERT_EQ(ctl({"applet", "open", "testapplet.cpl,1"}).exit_code, 0);
   EXPECT_TRUE(wait_until([&] { return control_panel_titled(u"Second Test Applet").has_value(); }));
 
-  // A bad reference leaves the control panel's own screen and its reason in the log.
-  ASSERT_EQ(ctl({"applet", "open", "cplmain.cpl,99"}).exit_code, 0);
+  // The console refuses a reference to nothing, saying why.
+  struct Refused {
+    const char* reference;
+    const char* why;
+  };
+  const Refused refused[] = {
+      {"nope.cpl,0", "no library nope.cpl on the device"},
+      {"cplmain.cpl,99", "cplmain.cpl has no applet 99 (it has 24)"},
+      {"devinfo.cpl,2", "devinfo.cpl has no applet 2 (it has 2)"},
+      {"radioinit.cpl,0", "radioinit.cpl offers no applets: initialisation failed"},
+      {"cplres.cpl,0", "cplres.cpl offers no applets: no CPlApplet"},
+  };
+  for (const Refused& r : refused) {
+    const auto result = ctl({"applet", "open", r.reference});
+    EXPECT_EQ(result.exit_code, 1) << r.reference;
+    EXPECT_NE(result.err.find(r.why), std::string::npos) << r.reference << ": " << result.err;
+  }
+  // The control panel started on a bad reference keeps its own screen and says why in the log.
+  ASSERT_EQ(ctl({"start", "\\Windows\\ctlpnl.exe", "cplmain.cpl,99"}).exit_code, 0);
   EXPECT_TRUE(wait_until([&] {
     return programs_log().find("cplmain.cpl has no applet 99") != std::string::npos;
   })) << programs_log();
@@ -99,6 +117,33 @@ TEST_F(AppletProcesses, TheShellsIconOfAFileIsWrittenAsAPicture) {
   EXPECT_EQ(ctl({"icon", "\\Windows\\missing.txt", "--out", out}).exit_code, 1);
   EXPECT_EQ(ctl({"icon", "\\Windows\\calc.exe"}).exit_code, 2);
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(AppletProcesses, FaultyLibrariesAreListedWithTheirReasonAndTheOthersStillAre) {
+  const char* faulty[] = {"init_crash.cpl", "ctor_abort.cpl",     "exit_zero.cpl",   "count_hangs.cpl",
+                          "huge_count.cpl", "overlong_write.cpl", "slow_inquiry.cpl"};
+  for (const char* file : faulty)
+    std::filesystem::copy_file(std::filesystem::path(LUMIVALE_FAULTY_APPLETS_DIR) / file,
+                               device_.host(u"\\Windows") / file);
+  ::setenv("LUMIVALE_CPL_TIMEOUT_MS", "500", 1);
+  const auto listed = ctl({"applets"});
+  const auto opened = ctl({"applet", "open", "init_crash.cpl,0"});
+  ::unsetenv("LUMIVALE_CPL_TIMEOUT_MS");
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  for (const char* line :
+       {"# init_crash.cpl: ", "# ctor_abort.cpl: ", "# exit_zero.cpl: ended before answering (exit code 0)\n",
+        "# count_hangs.cpl: no answer within 500 ms\n",
+        "# overlong_write.cpl: it wrote past the inquiry record of applet 0\n",
+        "# slow_inquiry.cpl: no answer within 500 ms\n",
+        "# huge_count.cpl: 2147483647 applets (the first 64 asked)\n",
+        "huge_count.cpl,1\tSecond Faulty Applet\t", "huge_count.cpl,63\t(no answer)\n",
+        "cplmain.cpl,17\tWi-Fi\t", "# radioinit.cpl: initialisation failed\n"})
+    EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\nin:\n" << listed.out;
+  // Bounded: the over-counting library gives 64 lines at most.
+  EXPECT_EQ(listed.out.find("huge_count.cpl,64"), std::string::npos);
+  EXPECT_LT(std::count(listed.out.begin(), listed.out.end(), '\n'), 200);
+  EXPECT_EQ(opened.exit_code, 1);
+  EXPECT_NE(opened.err.find("init_crash.cpl offers no applets: "), std::string::npos) << opened.err;
 }
 
 }  // namespace
