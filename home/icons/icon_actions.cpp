@@ -19,11 +19,12 @@ bool open_applet_for_kind(std::u16string_view kind) {
 std::u16string setting_name(std::u16string_view applet, std::u16string_view kind) {
   Document* document = Document::instance();
   if (!document) return {};
-  for (const std::u16string& key : {std::u16string(applet), document->parts().applet_for_kind(kind)}) {
-    if (key.empty()) continue;
-    if (const auto entry = document->parts().catalogue_item(*document, u"setting", key)) return entry->name;
-  }
-  return {};
+  // Only a layout without the reference asks for the kind's applet (which may
+  // need the whole catalogue on a device's first start).
+  const std::u16string key = applet.empty() ? document->parts().applet_for_kind(kind) : std::u16string(applet);
+  if (key.empty()) return {};
+  const auto entry = document->parts().catalogue_item(*document, u"setting", key);
+  return entry ? entry->name : std::u16string();
 }
 
 std::u16string lower_expanded(std::u16string_view path) {

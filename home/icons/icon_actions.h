@@ -12,8 +12,8 @@ namespace lv {
 bool open_applet_for_kind(std::u16string_view kind);
 
 // The settings catalogue's name for an applet reference; when the reference
-// is empty or unknown, the name of the applet the document keeps for `kind`.
-// Empty when neither is known.
+// is empty, the name of the applet the document keeps for `kind`. Empty when
+// neither is known.
 std::u16string setting_name(std::u16string_view applet, std::u16string_view kind);
 
 // A fixed program path expanded and in lower case, as shortcuts get it for
