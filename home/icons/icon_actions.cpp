@@ -21,7 +21,8 @@ std::u16string setting_name(std::u16string_view applet, std::u16string_view kind
   if (!document) return {};
   // Only a layout without the reference asks for the kind's applet (which may
   // need the whole catalogue on a device's first start).
-  const std::u16string key = applet.empty() ? document->parts().applet_for_kind(kind) : std::u16string(applet);
+  const std::u16string key =
+      applet.empty() ? document->parts().applet_for_kind(kind) : std::u16string(applet);
   if (key.empty()) return {};
   const auto entry = document->parts().catalogue_item(*document, u"setting", key);
   return entry ? entry->name : std::u16string();

@@ -76,12 +76,14 @@ TEST(Readme, EveryShellBlockRunsAsWritten) {
     std::filesystem::create_directory_symlink(source / "assets", dir / "assets");
     std::filesystem::create_directory_symlink(source / "docs", dir / "docs");
     // Programs left in the background are stopped in order when the block ends.
-    const std::string script = "cd " + quoted(dir.string()) + " || exit 99\n" + "export PATH=" +
-                               quoted(bin) + ":\"$PATH\" LUMIVALE_DEVICE=" + quoted((dir / "device").string()) +
-                               "\n" + "trap 'kill $(jobs -p) 2>/dev/null; wait' EXIT\n" + "set -e -o pipefail\n" +
+    const std::string script = "cd " + quoted(dir.string()) + " || exit 99\n" + "export PATH=" + quoted(bin) +
+                               ":\"$PATH\" LUMIVALE_DEVICE=" + quoted((dir / "device").string()) + "\n" +
+                               "trap 'kill $(jobs -p) 2>/dev/null; wait' EXIT\n" + "set -e -o pipefail\n" +
                                block.text;
     const auto result = testing_support::run_process({"/usr/bin/timeout", "300", "/bin/bash", "-c", script});
-    EXPECT_EQ(result.exit_code, 0) << block.text << "\n--- stdout:\n" << result.out << "\n--- stderr:\n" << result.err;
+    EXPECT_EQ(result.exit_code, 0) << block.text << "\n--- stdout:\n"
+                                   << result.out << "\n--- stderr:\n"
+                                   << result.err;
     std::filesystem::remove_all(dir);
   }
   EXPECT_GE(ran, 5);
