@@ -104,7 +104,10 @@ bool FormMain::save_pages() {
   if (!pages_) return false;
   RecordCollector collector;
   if (!pages_->save(collector)) return false;
-  if (lv::save_pages(pages_file_path(), collector.records)) return true;
+  if (lv::save_pages(pages_file_path(), collector.records)) {
+    save_arranged_grid();
+    return true;
+  }
   log() << u"save pages failed\n";
   return false;
 }
