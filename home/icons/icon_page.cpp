@@ -328,6 +328,8 @@ void IconPage::set_portrait(bool portrait) {
         slot->invalidate_layout();
       }
   if (dragged_) dragged_->show_bottom_node(portrait);
+  for (Slot& slot : unplaced_) slot->show_bottom_node(portrait);
+  if (removed_) removed_->show_bottom_node(portrait);
   if (bottom_panel_) bottom_panel_->set_visible(portrait);
   set_borders(border_min(), portrait ? skin_border_max_ : Point{0, 0});
   invalidate_layout();

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -439,6 +443,67 @@ TEST_F(FormMainTest, ADeletedIconCanBePutBackFromTheBarForAFewSeconds) {
   document_.broadcast(url);
   EXPECT_EQ(titled_board(),
             " plus task battery A B D E F G H I J K L C | operator M N | activesync bluetooth");
+}
+
+TEST_F(FormMainTest, ASkinWithoutTheUndoBarShowsItInTheDragPanel) {
+  // The default skin as skins were before the bar: its source without "undobar".
+  std::ifstream in(testing_support::asset("default/default.xml"), std::ios::binary);
+  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t id = xml.find(R"(<string name="id" value="undobar"/>)");
+  ASSERT_NE(id, std::string::npos);
+  const size_t begin = xml.rfind("<node>", id);
+  size_t end = begin;
+  for (int depth = 0; end != std::string::npos;) {
+    const size_t open = xml.find("<node", end + 1), close = xml.find("</node>", end + 1);
+    if (open < close) {
+      ++depth, end = open;
+    } else if (depth-- > 0) {
+      end = close;
+    } else {
+      end = close + std::strlen("</node>");
+      break;
+    }
+  }
+  xml.erase(begin, end - begin);
+  testing_support::SkinSourceDir source;
+  for (const auto& entry : std::filesystem::directory_iterator(testing_support::asset("default")))
+    if (entry.path().extension() == ".png")
+      std::filesystem::copy_file(entry.path(), source.dir() / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+  source.compile("older", xml, device_.root() / "fs" / "Temp");
+  ASSERT_TRUE(properties_.load_skin(u"\\Temp\\older.skin", 0));
+
+  write_pages(several_pages());
+  start();
+  ASSERT_EQ(form_->root().find_child(u"undobar"), nullptr);
+  testing_support::InputDriver input(stack_);
+  input.tick();
+  enter_editing(input);
+  tap_badge(input, 4);  // B
+  ASSERT_TRUE(form_->undo_bar_showing());
+  EXPECT_TRUE(form_->drag_panel_showing());
+  EXPECT_EQ(dynamic_cast<TextElement&>(form_->root().require_child(u"dragtext")).text(), u"Removed: B");
+  auto& button = dynamic_cast<ButtonElement&>(form_->root().require_child(u"btnBack"));
+  EXPECT_EQ(button.button_text(), u"Undo");
+  // Unlike the hint, it leaves the pages working.
+  EXPECT_TRUE(form_->pages().enabled());
+  EXPECT_FALSE(host_.game_input);
+  input.wait(1.0);
+  const Rect at = button.rect();
+  input.tap({at.x + at.width / 2, at.y + at.height / 2});
+  EXPECT_FALSE(form_->drag_panel_showing());
+  EXPECT_EQ(saved(), as_text(several_pages()));
+  // The hint shown later says its own text on its own button.
+  tap_badge(input, 4);
+  form_->pages().stop_drag_mode();
+  ASSERT_TRUE(reg_write_dword(kProductKey, u"First", 1));
+  start();
+  input.tick();
+  enter_editing(input);
+  EXPECT_TRUE(form_->drag_panel_showing());
+  EXPECT_EQ(dynamic_cast<TextElement&>(form_->root().require_child(u"dragtext")).text(),
+            properties_.text(u"FIRST_DRAG_TEXT"));
+  EXPECT_EQ(dynamic_cast<ButtonElement&>(form_->root().require_child(u"btnBack")).button_text(), u"OK");
 }
 
 TEST_F(FormMainTest, MenusListTheirEntriesWithTheirMarks) {
