@@ -182,6 +182,7 @@ void FormMain::show_undo_bar(const PageIcon* removed) {
     if (undo_in_drag_panel_) {
       drag_panel_->set_visible(false);
       undo_in_drag_panel_ = false;
+      require_as<ButtonElement>(*drag_panel_, u"btnBack").set_button_text(drag_button_text_);
     }
     return;
   }

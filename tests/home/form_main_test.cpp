@@ -492,6 +492,7 @@ TEST_F(FormMainTest, ASkinWithoutTheUndoBarShowsItInTheDragPanel) {
   const Rect at = button.rect();
   input.tap({at.x + at.width / 2, at.y + at.height / 2});
   EXPECT_FALSE(form_->drag_panel_showing());
+  EXPECT_EQ(button.button_text(), u"OK");
   EXPECT_EQ(saved(), as_text(several_pages()));
   // The hint shown later says its own text on its own button.
   tap_badge(input, 4);
