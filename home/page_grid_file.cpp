@@ -1,5 +1,6 @@
 #include "home/page_grid_file.h"
 
+#include "base/log.h"
 #include "base/paths.h"
 #include "base/whole_file.h"
 #include "home/pages_file.h"
@@ -52,7 +53,9 @@ std::optional<int32_t> load_arranged_grid(std::u16string_view path, std::u16stri
   const auto data = platform::read_whole_file(path);
   const auto pages_db = platform::read_whole_file(pages_path);
   if (!data || !pages_db) return std::nullopt;
-  return decode_arranged_grid(*data, *pages_db);
+  const auto capacity = decode_arranged_grid(*data, *pages_db);
+  if (!capacity) log() << u"pages grid: damaged or written with other pages, ignored\n";
+  return capacity;
 }
 
 }  // namespace lv
