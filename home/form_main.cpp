@@ -7,6 +7,8 @@
 #include "base/registry.h"
 #include "home/icons/icon_factory.h"
 #include "home/icons/icon_page.h"
+#include "home/page_grid_file.h"
+#include "home/pages_file.h"
 #include "platform/clock.h"
 #include "skin/node_errors.h"
 #include "skin/properties.h"
@@ -47,7 +49,8 @@ FormMain::FormMain(Properties& properties, ElementFormStack& stack, MainFormHost
       host_(host),
       menu_(*this, 0, properties, stack, u"Menu", u"MenuElement"),
       tick_timer_(*this),
-      reload_timer_(*this) {
+      reload_timer_(*this),
+      undo_timer_(*this) {
   if (Document* document = Document::instance()) document->add_listener(this);
   uint32_t started = 0;
   try {
@@ -78,6 +81,7 @@ FormMain::FormMain(Properties& properties, ElementFormStack& stack, MainFormHost
 FormMain::~FormMain() {
   tick_timer_.cancel();
   reload_timer_.cancel();
+  undo_timer_.cancel();
   menu_.close(false);
   save_pages();
   reg_write_dword(kProductKey, u"Lock", lock_screen_enabled_ ? 1 : 0);
@@ -99,21 +103,42 @@ void FormMain::bind_parts() {
   lock_ = std::make_unique<LockScreen>(*this, properties(), root());
   lock_->set_enabled(lock_screen_enabled_);
   drag_panel_ = &root().require_child(u"dragpanel");
-  require_as<ButtonElement>(*drag_panel_, u"btnBack").set_listener(this);
+  auto& back = require_as<ButtonElement>(*drag_panel_, u"btnBack");
+  back.set_listener(this);
+  drag_button_text_ = back.button_text();
   require_as<TextElement>(*drag_panel_, u"dragtext").set_text(properties().text(u"FIRST_DRAG_TEXT"));
   drag_panel_->set_visible(false);
+  undo_timer_.cancel();
+  undo_in_drag_panel_ = false;
+  undo_bar_ = root().find_child(u"undobar");
+  undo_text_ = undo_bar_ ? undo_bar_->find_child_as<TextElement>(u"undotext") : nullptr;
+  undo_button_ = undo_bar_ ? undo_bar_->find_child_as<ButtonElement>(u"btnUndo") : nullptr;
+  if (!undo_text_ || !undo_button_) undo_bar_ = nullptr;
+  if (undo_bar_) {
+    undo_bar_->set_visible(false);
+    undo_button_->set_listener(this);
+    undo_button_->set_button_text(properties().text_or(u"UNDO", u"Undo"));
+  }
+  pages_->set_removed_listener([this](const PageIcon& icon) { show_undo_bar(&icon); });
   was_dragging_ = false;
   root().add_child(std::make_unique<FrameHook>(*this));
 
   // The grid first: the layout is read into pages of the size they show.
   relayout();
   load_pages();
+  // The grid the pages were arranged on, when pages.db is still the one it
+  // was saved with.
+  if (const auto capacity = load_arranged_grid(arranged_grid_path(), pages_file_path()))
+    pages_->set_arranged_capacity(*capacity);
+  else
+    pages_->set_arranged_capacity(pages_->capacity());  // the grid shown, or the fullest page's
   if (!has_plus_) add_icon(create_icon(u"plus", properties(), item_of_kind(u"plus")), 0);
   if (!has_task_) add_icon(create_icon(u"task", properties(), item_of_kind(u"task")), 0);
   has_plus_ = has_task_ = true;
   if (Document* document = Document::instance())
     document->set_sort_by_last_name(properties().language().text_or(u"SORTING_NAME", u"FIRST") == u"LAST");
   save_pages();
+  relayout();  // the arrangement read, shown over the grid
   // A new skin or language keeps the page on screen.
   if (shown_page_ > 0 && shown_page_ < pages_->page_count()) pages_->go_to_page(shown_page_);
 }
@@ -136,11 +161,59 @@ void FormMain::open_help() {
 
 bool FormMain::add_icon(std::unique_ptr<PageIcon> icon, int page) {
   if (!icon) return false;
-  if (page < 0) page = pages_->target_page();
+  // A page given is the arrangement's (loading): the icon goes to its end.
+  // Otherwise after the last icon of the page in view.
+  const int shown = pages_->target_page();
+  const bool placed =
+      page >= 0 ? pages_->append(page, icon) : pages_->insert(shown, pages_->icon_count(shown), icon);
   // Refused only when every page is full: the icon is dropped.
-  if (pages_->insert(page, pages_->icon_count(page), icon)) return true;
-  log() << u"pages full, icon dropped\n";
-  return false;
+  if (!placed) log() << u"pages full, icon dropped\n";
+  return placed;
+}
+
+void FormMain::save_arranged_grid() const {
+  if (pages_ && pages_->arranged_capacity() > 0 &&
+      !lv::save_arranged_grid(arranged_grid_path(), pages_->arranged_capacity(), pages_file_path()))
+    log() << u"save pages grid failed\n";
+}
+
+bool FormMain::undo_remove() {
+  if (!pages_ || !pages_->undo_remove()) return false;
+  show_undo_bar(nullptr);
+  save_pages();
+  return true;
+}
+
+bool FormMain::undo_bar_showing() const {
+  return undo_bar_ ? undo_bar_->visible() : undo_in_drag_panel_ && drag_panel_showing();
+}
+
+void FormMain::show_undo_bar(const PageIcon* removed) {
+  undo_timer_.cancel();
+  if (!removed) {
+    if (undo_bar_) undo_bar_->set_visible(false);
+    if (undo_in_drag_panel_) {
+      drag_panel_->set_visible(false);
+      undo_in_drag_panel_ = false;
+      require_as<ButtonElement>(*drag_panel_, u"btnBack").set_button_text(drag_button_text_);
+    }
+    return;
+  }
+  std::u16string name = removed->label().text();
+  if (name.empty()) name = removed->type();
+  const std::u16string text = properties().text_or(u"ICON_REMOVED", u"Removed: ") + name;
+  if (undo_bar_) {
+    undo_text_->set_text(text);
+    undo_bar_->set_visible(true);
+  } else if (!drag_panel_showing() || undo_in_drag_panel_) {
+    // An older skin: the drag panel says it, its button undoes.
+    require_as<TextElement>(*drag_panel_, u"dragtext").set_text(text);
+    require_as<ButtonElement>(*drag_panel_, u"btnBack")
+        .set_button_text(properties().text_or(u"UNDO", u"Undo"));
+    drag_panel_->set_visible(true);
+    undo_in_drag_panel_ = true;
+  }
+  undo_timer_.start(kUndoSeconds);
 }
 
 void FormMain::relayout() {
@@ -170,6 +243,11 @@ void FormMain::broadcast_tick() {
 void FormMain::on_timer(Timer& timer) {
   if (&timer == &reload_timer_) {
     properties().send_reload_skin();
+    return;
+  }
+  if (&timer == &undo_timer_) {
+    show_undo_bar(nullptr);
+    if (pages_) pages_->forget_removed();
     return;
   }
   broadcast_tick();
@@ -269,17 +347,28 @@ bool FormMain::drag_panel_showing() const {
 }
 
 void FormMain::show_drag_panel(bool on) {
+  if (undo_in_drag_panel_) {
+    // The hint takes the panel back from the undo bar of an older skin.
+    undo_in_drag_panel_ = false;
+    require_as<ButtonElement>(*drag_panel_, u"btnBack").set_button_text(drag_button_text_);
+  }
+  require_as<TextElement>(*drag_panel_, u"dragtext").set_text(properties().text(u"FIRST_DRAG_TEXT"));
   drag_panel_->set_visible(on);
   host_.set_game_input(on);
   pages_->set_enabled(!on);
 }
 
-bool FormMain::on_click(ButtonElement&, Point) {
+bool FormMain::on_click(ButtonElement& button, Point) {
+  if (&button == undo_button_ || undo_in_drag_panel_) {
+    undo_remove();
+    return true;
+  }
   show_drag_panel(false);
   return true;
 }
 
 void FormMain::on_lock_changing(bool locked) {
+  if (undo_bar_showing()) show_undo_bar(nullptr);
   if (drag_panel_showing()) show_drag_panel(false);
   host_.set_game_input(locked);
 }

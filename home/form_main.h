@@ -21,6 +21,7 @@ namespace lv {
 
 class IconPage;
 class PageIcon;
+class TextElement;
 
 class FormMain final : public Form,
                        public MainForm,
@@ -35,6 +36,8 @@ class FormMain final : public Form,
   static constexpr Size kCell{60, 72};
   static constexpr Size kWindowedCell{53, 81};
   static constexpr int kLightGrid = 3;
+  // How long "Removed: NAME  Undo" stays after an icon was deleted.
+  static constexpr double kUndoSeconds = 5.0;
 
   FormMain(Properties& properties, ElementFormStack& stack, MainFormHost& host,
            const SecondaryScreensFactory& make_screens);
@@ -65,6 +68,9 @@ class FormMain final : public Form,
   MenuForm& menu() { return menu_; }
   bool lock_screen_enabled() const { return lock_screen_enabled_; }
   bool drag_panel_showing() const;
+  bool undo_bar_showing() const;
+  // Puts the last deleted icon back where it was and saves.
+  bool undo_remove();
   int profile() const { return profile_; }
 
   // ---- listener roles -----------------------------------------------------------
@@ -92,6 +98,9 @@ class FormMain final : public Form,
   bool add_icon(std::unique_ptr<PageIcon> icon, int page = -1);
   void add_icons_from(const DocumentEvent& event);
   void show_drag_panel(bool on);
+  void show_undo_bar(const PageIcon* removed);
+  // After pages.db: the grid the pages were arranged on.
+  void save_arranged_grid() const;
   void open_menu(const std::u16string& name, Point at);
   void broadcast_tick();
   bool menu_command(const std::u16string& key);
@@ -106,9 +115,17 @@ class FormMain final : public Form,
   // not while the menu is still handling the choice, but on the next turn of
   // the loop.
   Timer reload_timer_;
+  Timer undo_timer_;
   std::unique_ptr<LockScreen> lock_;
   IconPage* pages_ = nullptr;
   Element* drag_panel_ = nullptr;
+  // The skin's "undobar"; older skins have none, and the drag panel shows
+  // the text and the button instead.
+  Element* undo_bar_ = nullptr;
+  TextElement* undo_text_ = nullptr;
+  ButtonElement* undo_button_ = nullptr;
+  bool undo_in_drag_panel_ = false;
+  std::u16string drag_button_text_;  // the skin's, given back after the undo
   bool has_plus_ = false;
   bool has_task_ = false;
   bool lock_screen_enabled_ = true;

@@ -21,15 +21,6 @@ constexpr std::array<std::u16string_view, 11> kDefaultIcons = {
     u"plus",    u"phone", u"sms",    u"task",     u"email",          u"battery",
     u"profile", u"clock", u"memory", u"operator", u"bluetoothstatus"};
 
-// `page` while it has a free slot, else the first page that has one (or a
-// new page), as a full page's spilled icon goes.
-int page_with_room(const IconPage& pages, int page) {
-  if (pages.icon_count(page) < pages.capacity()) return page;
-  for (int p = 0; p < pages.page_count(); ++p)
-    if (pages.icon_count(p) < pages.capacity()) return p;
-  return std::min(pages.page_count(), IconPage::kMaxPages - 1);
-}
-
 bool is_applet_type(std::u16string_view type) {
   if (type == u"setting") return true;
   // Earlier layouts saved settings applets under their applet reference.
@@ -106,7 +97,9 @@ void FormMain::load_pages() {
       item.shortcut = record.param;
       log() << u"Load pages : " << record.type << u" " << record.param << u"\n";
     }
-    if (!add_icon(create_icon(record.type, properties(), item), page_with_room(*pages_, record.page))) {
+    // The file's page is the user's arrangement; a page fuller than the grid
+    // shows as a reflow of it, never as a page over its slots.
+    if (!add_icon(create_icon(record.type, properties(), item), record.page)) {
       ++dropped;
       continue;
     }
@@ -130,7 +123,10 @@ bool FormMain::save_pages() {
   if (!pages_) return false;
   RecordCollector collector;
   if (!pages_->save(collector)) return false;
-  if (lv::save_pages(pages_file_path(), collector.records)) return true;
+  if (lv::save_pages(pages_file_path(), collector.records)) {
+    save_arranged_grid();
+    return true;
+  }
   log() << u"save pages failed\n";
   return false;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/log.h"
 #include "home/icons/icon_record_writer.h"
@@ -23,6 +25,18 @@ std::u16string decimal(int value) {
 int count_icons(const IconPage::Page& page) {
   return static_cast<int>(
       std::count_if(page.begin(), page.end(), [](const IconPage::Slot& s) { return s != nullptr; }));
+}
+
+// The icons of each page that holds any, in order.
+IconPage::Arrangement icons_of(const std::vector<IconPage::Page>& pages) {
+  IconPage::Arrangement out;
+  for (const auto& page : pages) {
+    std::vector<PageIcon*> icons;
+    for (const auto& slot : page)
+      if (slot) icons.push_back(slot.get());
+    if (!icons.empty()) out.push_back(std::move(icons));
+  }
+  return out;
 }
 
 }  // namespace
@@ -64,33 +78,95 @@ int IconPage::page_of(double value) const {
 }
 
 void IconPage::set_grid(int columns, int rows, int capacity) {
+  const int before = capacity_;
   columns_ = std::max(1, columns);
   rows_ = std::max(1, rows);
   capacity_ = std::max(1, capacity);
-  for (size_t p = 0; p < pages_.size(); ++p) {
-    while (static_cast<int>(pages_[p].size()) > capacity_) {
-      Slot last = std::move(pages_[p].back());
-      pages_[p].pop_back();
-      if (!last) continue;
-      size_t q = p + 1;
-      while (q < pages_.size() && count_icons(pages_[q]) >= capacity_) ++q;
-      if (q == pages_.size()) {
-        // Past the tenth page the last page keeps the rest: icons are never
-        // dropped by a smaller grid.
-        if (pages_.size() >= static_cast<size_t>(kMaxPages)) {
-          pages_.back().push_back(std::move(last));
-          if (p + 1 == pages_.size()) break;
-          continue;
-        }
-        pages_.emplace_back();
-      }
-      pages_[q].push_back(std::move(last));
-    }
-  }
+  // Editing is laid out for the old grid: its moves are kept first.
+  if (drag_mode_ && capacity_ != before) stop_drag_mode();
+  // Nothing arranged yet, or an older file: the grid it is shown on.
+  if (arranged_capacity_ <= 0 ||
+      std::all_of(arranged_.begin(), arranged_.end(), [](const auto& page) { return page.empty(); }))
+    set_arranged_capacity(capacity_);
+  if (!drag_mode_) show_arrangement();
   invalidate_layout();
   for (auto& page : pages_)
     for (auto& slot : page)
       if (slot) slot->invalidate_layout();
+  mark_dirty();
+}
+
+void IconPage::set_arranged_capacity(int capacity) {
+  arranged_capacity_ = std::max(1, capacity);
+  for (const auto& page : arranged_)
+    arranged_capacity_ = std::max(arranged_capacity_, static_cast<int>(page.size()));
+}
+
+void IconPage::show_arrangement() {
+  std::unordered_map<PageIcon*, Slot> owned;
+  for (Page& page : pages_)
+    for (Slot& slot : page)
+      if (slot) {
+        PageIcon* icon = slot.get();
+        owned.emplace(icon, std::move(slot));
+      }
+  for (Slot& slot : unplaced_) {
+    PageIcon* icon = slot.get();
+    owned.emplace(icon, std::move(slot));
+  }
+  unplaced_.clear();
+  // Each arranged page over the grid goes on over the pages after it, in
+  // order; an empty one stays an empty page.
+  Arrangement shown;
+  std::vector<Origin> origins;
+  const size_t cap = static_cast<size_t>(capacity_);
+  for (size_t p = 0; p < arranged_.size(); ++p) {
+    const auto& icons = arranged_[p];
+    if (icons.empty()) {
+      shown.emplace_back();
+      origins.push_back({static_cast<int>(p), 0});
+    }
+    for (size_t i = 0; i < icons.size(); i += cap) {
+      shown.emplace_back(icons.begin() + static_cast<std::ptrdiff_t>(i),
+                         icons.begin() + static_cast<std::ptrdiff_t>(std::min(i + cap, icons.size())));
+      origins.push_back({static_cast<int>(p), static_cast<int>(i)});
+    }
+  }
+  if (shown.size() > static_cast<size_t>(kMaxPages)) {
+    // More pages than the ring has: the icons fill page after page, and the
+    // last page keeps the rest past its grid rather than losing them.
+    shown.clear();
+    origins.clear();
+    for (size_t p = 0; p < arranged_.size(); ++p)
+      for (size_t i = 0; i < arranged_[p].size(); ++i) {
+        if (shown.empty() || (shown.back().size() >= cap && shown.size() < static_cast<size_t>(kMaxPages))) {
+          shown.emplace_back();
+          origins.push_back({static_cast<int>(p), static_cast<int>(i)});
+        }
+        shown.back().push_back(arranged_[p][i]);
+      }
+  }
+  pages_.clear();
+  for (const auto& icons : shown) {
+    Page& page = pages_.emplace_back();
+    for (PageIcon* icon : icons)
+      if (auto it = owned.find(icon); it != owned.end() && it->second) page.push_back(std::move(it->second));
+  }
+  origins_ = std::move(origins);
+  // An icon the arrangement lost track of (which it must not) stays shown.
+  for (auto& [icon, slot] : owned)
+    if (slot) {
+      if (pages_.empty()) {
+        pages_.emplace_back();
+        origins_.push_back({static_cast<int>(arranged_.size()), 0});
+      }
+      if (arranged_.empty()) arranged_.emplace_back();
+      arranged_.back().push_back(icon);
+      pages_.back().push_back(std::move(slot));
+    }
+  if (!pages_.empty() && target_ > page_count() - 1 && position_ == target_)
+    position_ = target_ = page_count() - 1;
+  invalidate_layout();
   mark_dirty();
 }
 
@@ -106,7 +182,81 @@ bool IconPage::place_spilled(Slot& spilled, int from_page) {
   return true;
 }
 
+void IconPage::arranged_place(int page, int slot, int& arranged_page, int& index) const {
+  if (page >= 0 && page < page_count() && static_cast<size_t>(page) < origins_.size()) {
+    const Page& shown = pages_[page];
+    const auto end = shown.begin() + std::clamp(slot, 0, static_cast<int>(shown.size()));
+    arranged_page = origins_[page].page;
+    index = origins_[page].index +
+            static_cast<int>(std::count_if(shown.begin(), end, [](const Slot& s) { return s != nullptr; }));
+    return;
+  }
+  // A page past the shown ones is as far past the arranged ones.
+  arranged_page = static_cast<int>(arranged_.size()) + std::max(0, page - static_cast<int>(origins_.size()));
+  index = 0;
+}
+
+bool IconPage::spill_arranged(int page) {
+  auto& icons = arranged_[page];
+  if (static_cast<int>(icons.size()) <= arranged_capacity_) return true;
+  for (size_t q = 0; q < arranged_.size(); ++q) {
+    if (static_cast<int>(q) == page || static_cast<int>(arranged_[q].size()) >= arranged_capacity_) continue;
+    arranged_[q].push_back(icons.back());
+    icons.pop_back();
+    return true;
+  }
+  if (arranged_.size() >= static_cast<size_t>(kMaxPages)) return false;
+  PageIcon* last = icons.back();
+  icons.pop_back();
+  arranged_.push_back({last});
+  return true;
+}
+
 bool IconPage::insert(int page, int slot, Slot& icon) {
+  if (!icon) return place(page, slot, icon);
+  if (page < 0 || page >= kMaxPages) return false;
+  if (page + 1 == kMaxPages && slot >= capacity_) return false;
+  if (!unplaced_.empty() && !drag_mode_) show_arrangement();
+  if (arranged_capacity_ <= 0) set_arranged_capacity(capacity_);
+  int a = 0, index = 0;
+  arranged_place(page, slot, a, index);
+  if (a >= kMaxPages) return false;
+  const size_t pages_before = arranged_.size();
+  if (arranged_.size() <= static_cast<size_t>(a)) arranged_.resize(static_cast<size_t>(a) + 1);
+  auto& icons = arranged_[a];
+  icons.insert(icons.begin() + std::clamp(index, 0, static_cast<int>(icons.size())), icon.get());
+  if (!spill_arranged(a)) {
+    // Nothing moved: only the icon and the pages made for it go again.
+    std::erase(arranged_[a], icon.get());
+    arranged_.resize(pages_before);
+    return false;
+  }
+  icon->set_visible(true);
+  icon->show_bottom_node(portrait_);
+  if (drag_mode_) {
+    Slot taken = std::move(icon);
+    if (!place(page, slot, taken)) put_back(taken);
+  } else {
+    unplaced_.push_back(std::move(icon));
+    show_arrangement();
+  }
+  return true;
+}
+
+bool IconPage::append(int page, Slot& icon) {
+  if (!icon || page < 0 || page >= kMaxPages) return false;
+  size_t total = unplaced_.size();
+  for (const auto& icons : arranged_) total += icons.size();
+  if (total >= static_cast<size_t>(kMaxIcons)) return false;
+  icon->set_visible(true);
+  icon->show_bottom_node(portrait_);
+  if (arranged_.size() <= static_cast<size_t>(page)) arranged_.resize(static_cast<size_t>(page) + 1);
+  arranged_[page].push_back(icon.get());
+  unplaced_.push_back(std::move(icon));
+  return true;
+}
+
+bool IconPage::place(int page, int slot, Slot& icon) {
   if (page < 0 || page >= kMaxPages) return false;
   if (icon) {
     icon->set_visible(true);
@@ -163,9 +313,9 @@ void IconPage::remove_empty_slots() {
 }
 
 bool IconPage::save(IconRecordWriter& writer) const {
-  for (size_t p = 0; p < pages_.size(); ++p)
-    for (const Slot& slot : pages_[p])
-      if (slot && !slot->save(writer, static_cast<int32_t>(p))) return false;
+  for (size_t p = 0; p < arranged_.size(); ++p)
+    for (const PageIcon* icon : arranged_[p])
+      if (!icon->save(writer, static_cast<int32_t>(p))) return false;
   return true;
 }
 
@@ -178,6 +328,8 @@ void IconPage::set_portrait(bool portrait) {
         slot->invalidate_layout();
       }
   if (dragged_) dragged_->show_bottom_node(portrait);
+  for (Slot& slot : unplaced_) slot->show_bottom_node(portrait);
+  if (removed_) removed_->show_bottom_node(portrait);
   if (bottom_panel_) bottom_panel_->set_visible(portrait);
   set_borders(border_min(), portrait ? skin_border_max_ : Point{0, 0});
   invalidate_layout();
@@ -230,6 +382,7 @@ bool IconPage::approach(PageIcon& icon, double x, double y, double step) {
 
 void IconPage::tick(double seconds) {
   Element::tick(seconds);
+  if (!unplaced_.empty() && !drag_mode_) show_arrangement();
   tracker_.update(seconds);
   bool moved = false;
   if (position_ != target_) {
@@ -363,6 +516,8 @@ void IconPage::cancel_captured() {
 
 void IconPage::enter_drag_mode() {
   cancel_captured();
+  if (!unplaced_.empty()) show_arrangement();
+  edit_start_ = icons_of(pages_);
   drag_mode_ = true;
   for (Page& page : pages_)
     for (Slot& slot : page)
@@ -395,7 +550,7 @@ void IconPage::make_room(Point local) {
   const int page = target_page();
   const int slot = std::clamp(slot_at(local), 0, std::min(icon_count(page), capacity_));
   Slot room;
-  insert(page, slot, room);  // refused behind the tenth page's last slot: no room there
+  place(page, slot, room);  // refused behind the tenth page's last slot: no room there
 }
 
 void IconPage::drop() {
@@ -407,7 +562,7 @@ void IconPage::drop() {
   if (const int n = page_count(); n > 0) d -= n * std::floor(d / n + 0.5);
   const double element_x = dragged_->offset_x;
   dragged_->offset_x = element_x - d * width();
-  if (insert(page, slot, dragged_)) {
+  if (place(page, slot, dragged_)) {
     if (page == page_count() - 1 && page_count() < kMaxPages) pages_.emplace_back();
   } else {
     put_back(dragged_);
@@ -419,10 +574,10 @@ void IconPage::drop() {
 void IconPage::put_back(Slot& icon) {
   const int from = dragged_from_page_;
   if (from < page_count() &&
-      insert(from, std::clamp(dragged_from_slot_, 0, std::min(icon_count(from), capacity_ - 1)), icon))
+      place(from, std::clamp(dragged_from_slot_, 0, std::min(icon_count(from), capacity_ - 1)), icon))
     return;
   for (int q = 0; q < page_count() && icon; ++q)
-    if (icon_count(q) < capacity_) insert(q, icon_count(q), icon);
+    if (icon_count(q) < capacity_) place(q, icon_count(q), icon);
   // Never lost: with every page full (which cannot happen while it was out
   // of one) the last page keeps it past its grid.
   if (icon && !pages_.empty()) pages_.back().push_back(std::move(icon));
@@ -459,8 +614,7 @@ bool IconPage::pointer_event(const PointerEvent& event) {
                          local.y - static_cast<int>(std::lround(icon->offset_y))};
       if (icon->hit_delete_badge(inside)) {
         if (captured_icon_ == icon) captured_icon_ = nullptr;
-        pages_[page].erase(pages_[page].begin() + slot);
-        mark_dirty();
+        remove_icon(page, slot);
         return true;
       }
     }
@@ -537,12 +691,83 @@ void IconPage::stop_drag_mode() {
   for (Page& page : pages_)
     for (Slot& slot : page)
       if (slot) slot->show_delete_badge(false);
+  commit_edits();
   if (page_count() == 0)
     position_ = target_ = 0.0;
   else
     target_ = std::clamp(std::floor(target_), 0.0, static_cast<double>(page_count() - 1));
   log() << u"make_dirty stop_drag_mode\n";
   mark_dirty();
+}
+
+void IconPage::commit_edits() {
+  Arrangement shown = icons_of(pages_);
+  std::unordered_set<const PageIcon*> present;
+  for (const auto& icons : shown) present.insert(icons.begin(), icons.end());
+  Arrangement before;
+  for (const auto& icons : edit_start_) {
+    std::vector<PageIcon*> kept;
+    for (PageIcon* icon : icons)
+      if (present.contains(icon)) kept.push_back(icon);
+    if (!kept.empty()) before.push_back(std::move(kept));
+  }
+  edit_start_.clear();
+  if (shown != before) {
+    // The user moved icons on this grid: what they see is their arrangement.
+    arranged_ = std::move(shown);
+    arranged_capacity_ = 0;
+    set_arranged_capacity(capacity_);
+  } else {
+    // Only deletes (or nothing): the arrangement keeps its own grid.
+    std::erase_if(arranged_, [](const auto& icons) { return icons.empty(); });
+  }
+  show_arrangement();
+}
+
+void IconPage::remove_icon(int page, int slot) {
+  Slot icon = std::move(pages_[page][slot]);
+  pages_[page].erase(pages_[page].begin() + slot);
+  removed_page_ = page;
+  removed_slot_ = slot;
+  removed_arranged_page_ = removed_index_ = 0;
+  for (size_t a = 0; a < arranged_.size(); ++a) {
+    const auto it = std::find(arranged_[a].begin(), arranged_[a].end(), icon.get());
+    if (it == arranged_[a].end()) continue;
+    removed_arranged_page_ = static_cast<int>(a);
+    removed_index_ = static_cast<int>(it - arranged_[a].begin());
+    arranged_[a].erase(it);
+    break;
+  }
+  removed_ = std::move(icon);
+  mark_dirty();
+  if (removed_listener_) removed_listener_(*removed_);
+}
+
+bool IconPage::undo_remove() {
+  if (!removed_) return false;
+  Slot icon = std::move(removed_);
+  icon->set_visible(true);
+  icon->show_bottom_node(portrait_);
+  icon->show_delete_badge(drag_mode_);
+  const int a = std::clamp(removed_arranged_page_, 0, kMaxPages - 1);
+  if (arranged_.size() <= static_cast<size_t>(a)) arranged_.resize(static_cast<size_t>(a) + 1);
+  auto& icons = arranged_[a];
+  icons.insert(icons.begin() + std::clamp(removed_index_, 0, static_cast<int>(icons.size())), icon.get());
+  // A page filled meanwhile with nowhere to push to keeps it past its grid:
+  // the pages shown go on over the next page.
+  spill_arranged(a);
+  if (drag_mode_) {
+    const int page = std::clamp(removed_page_, 0, std::max(0, page_count() - 1));
+    if (!place(page, std::min(removed_slot_, icon_count(page)), icon)) {
+      if (pages_.empty()) pages_.emplace_back();
+      pages_.back().push_back(std::move(icon));
+    }
+  } else {
+    unplaced_.push_back(std::move(icon));
+    show_arrangement();
+  }
+  mark_dirty();
+  return true;
 }
 
 }  // namespace lv

@@ -3,10 +3,17 @@
 // next, and wrap from the last page to the first. A long press enters
 // editing: icons wobble, show their delete badges and can be dragged to
 // another slot or page, the others making room.
+//
+// The user's arrangement (each page's icons in order, and the capacity of
+// the grid it was made on) is kept apart from the pages shown: those are a
+// reflow of it for the grid set now, so a smaller grid (another skin, a
+// window, a scale) never rewrites it and the first grid shows it again
+// exactly. Only adding icons and the moves of editing change it.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +35,8 @@ class IconPage : public Element {
   static constexpr double kIconSpeed = 800.0;  // pixels per second
   static constexpr int kEdgeBand = 20;         // pixels at each side that flip pages
   static constexpr uint32_t kDeleteTapMs = 500;
+  // No phone grid holds a hundred icons a page: more in a file is damage.
+  static constexpr int kMaxIcons = kMaxPages * 100;
 
   using Slot = std::unique_ptr<PageIcon>;  // null: an empty slot
   using Page = std::vector<Slot>;
@@ -40,12 +49,35 @@ class IconPage : public Element {
   int rows() const { return rows_; }
   int capacity() const { return capacity_; }
 
-  // Puts the icon (null: an empty slot) at the slot, adding pages up to the
-  // page. Refused (false, `icon` left with the caller) behind the last slot
-  // of the last possible page, or when no page could take the slot pushed
-  // out; otherwise `icon` is taken.
+  // Puts the icon at the slot of a shown page, adding pages up to the page;
+  // the arrangement takes it at the same place, and an arranged page over
+  // its grid pushes its last icon to the first page with room. Refused
+  // (false, `icon` left with the caller) behind the last slot of the last
+  // possible page, or when no page could take the icon pushed out;
+  // otherwise `icon` is taken.
   bool insert(int page, int slot, Slot& icon);
   bool insert(int page, int slot, Slot&& icon) { return insert(page, slot, icon); }
+  // Loading: the icon goes to the end of the arranged page as it is, and
+  // the pages shown follow at the next set_grid or frame. Refused outside
+  // the ring or past kMaxIcons.
+  bool append(int page, Slot& icon);
+
+  // The arrangement, page by page (what pages.db keeps), and the capacity
+  // of the grid it was made on (0 until a grid or a saved one is known).
+  using Arrangement = std::vector<std::vector<PageIcon*>>;
+  const Arrangement& arrangement() const { return arranged_; }
+  int arranged_capacity() const { return arranged_capacity_; }
+  // Never below the fullest arranged page.
+  void set_arranged_capacity(int capacity);
+
+  // The last icon deleted with its badge is kept until the next delete or
+  // forget_removed, so that it can be put back where it was.
+  const PageIcon* removed_icon() const { return removed_.get(); }
+  bool undo_remove();
+  void forget_removed() { removed_.reset(); }
+  void set_removed_listener(std::function<void(const PageIcon&)> listener) {
+    removed_listener_ = std::move(listener);
+  }
   int icon_count(int page) const;
   int page_count() const { return static_cast<int>(pages_.size()); }
   const std::vector<Page>& pages() const { return pages_; }
@@ -66,7 +98,7 @@ class IconPage : public Element {
   void set_portrait(bool portrait);
   bool portrait() const { return portrait_; }
 
-  // Every icon's record, page by page, slot by slot.
+  // Every icon's record as arranged, page by page, slot by slot.
   bool save(IconRecordWriter& writer) const;
 
   // ---- element operations ----------------------------------------------------
@@ -105,8 +137,34 @@ class IconPage : public Element {
   // Moves the offset towards a point by at most `step` pixels; true if it moved.
   static bool approach(PageIcon& icon, double x, double y, double step);
   bool place_spilled(Slot& spilled, int from_page);
+  // The shown pages only (editing): the icon or an empty slot at the slot,
+  // a full page pushing its last slot out.
+  bool place(int page, int slot, Slot& icon);
+  // Where the slot of a shown page stands in the arrangement.
+  void arranged_place(int page, int slot, int& arranged_page, int& index) const;
+  // An arranged page over its grid gives its last icon to the first page
+  // with room, else to a new page; false when no page can take it.
+  bool spill_arranged(int page);
+  // The shown pages again from the arrangement and the grid.
+  void show_arrangement();
+  // Editing ends: its moves become the arrangement.
+  void commit_edits();
+  void remove_icon(int page, int slot);
 
-  std::vector<Page> pages_;
+  // Where each shown page begins in the arrangement.
+  struct Origin {
+    int page = 0, index = 0;
+  };
+
+  std::vector<Page> pages_;  // as shown
+  std::vector<Origin> origins_;
+  Arrangement arranged_;
+  int arranged_capacity_ = 0;
+  std::vector<Slot> unplaced_;  // appended, not shown yet
+  Arrangement edit_start_;      // the pages shown when editing began
+  Slot removed_;
+  int removed_page_ = 0, removed_slot_ = 0, removed_arranged_page_ = 0, removed_index_ = 0;
+  std::function<void(const PageIcon&)> removed_listener_;
   int columns_ = 4, rows_ = 5, capacity_ = 18;
   double position_ = 0.0, target_ = 0.0;
   bool drag_mode_ = false;

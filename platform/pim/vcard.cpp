@@ -283,6 +283,21 @@ class CardBuilder {
     }
   }
 
+  // Nothing a contact is found by or reached through: no name, company,
+  // number or address. Such a card would be stored as a blank contact.
+  bool blank() const {
+    static constexpr uint32_t kUseful[] = {
+        prop::first_name, prop::middle_name, prop::last_name,    prop::nickname,         prop::company,
+        prop::department, prop::mobile_tel,  prop::business_tel, prop::business2_tel,    prop::home_tel,
+        prop::home2_tel,  prop::car_tel,     prop::radio_tel,    prop::company_main_tel, prop::assistant_tel,
+        prop::email1,     prop::email2,      prop::email3,       prop::web_page};
+    if (!full_name_.empty() && has_text(full_name_)) return false;
+    for (uint32_t id : kUseful)
+      if (has_text(get(id))) return false;
+    return true;
+  }
+  int line() const { return card_.line; }
+
   VcardContact finish() {
     const bool named = !get(prop::first_name).empty() || !get(prop::last_name).empty();
     if (!named && get(prop::company).empty() && !full_name_.empty()) set(prop::first_name, full_name_);
@@ -290,6 +305,9 @@ class CardBuilder {
   }
 
  private:
+  static bool has_text(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c != u' ' && c != u'\t'; });
+  }
   std::u16string get(uint32_t id) const {
     const PropValue* v = find_prop(card_.props, id);
     return v ? v->text : std::u16string();
@@ -495,6 +513,22 @@ std::string encode_base64(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
+namespace {
+
+// A blank card is reported and left out instead of becoming an empty contact.
+void keep_card(CardBuilder& card, VcardFile& file, bool unended) {
+  if (card.blank()) {
+    card.problem(card.line(),
+                 unended ? "the last vCard has no END and no name, company, number or address, skipped"
+                         : "a vCard without a name, company, number or address, skipped");
+    return;
+  }
+  if (unended) file.problems.push_back({card.line(), "the last vCard has no END, kept"});
+  file.contacts.push_back(card.finish());
+}
+
+}  // namespace
+
 VcardFile read_vcards(std::string_view bytes) {
   VcardFile file;
   std::optional<CardBuilder> card;
@@ -516,18 +550,14 @@ VcardFile read_vcards(std::string_view bytes) {
       if (depth > 0) {
         --depth;
       } else if (card) {
-        file.contacts.push_back(card->finish());
+        keep_card(*card, file, false);
         card.reset();
       }
     } else if (card && depth == 0) {
       card->add(*p, logical.line);
     }
   }
-  if (card) {
-    file.problems.push_back(
-        {file.contacts.empty() ? 1 : file.contacts.back().line, "the last vCard has no END, kept"});
-    file.contacts.push_back(card->finish());
-  }
+  if (card) keep_card(*card, file, true);
   return file;
 }
 

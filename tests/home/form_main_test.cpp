@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,7 @@
 #include "device/device_control.h"
 #include "gfx/render_surface.h"
 #include "home/icons/icon_page.h"
+#include "home/page_grid_file.h"
 #include "home/pages_file.h"
 #include "platform/files.h"
 #include "platform/phone/phone.h"
@@ -20,6 +26,7 @@
 #include "tests/testing/manual_scheduler.h"
 #include "ui/element_form_stack.h"
 #include "ui/multinode_element.h"
+#include "ui/text_element.h"
 
 namespace lv {
 namespace {
@@ -102,6 +109,67 @@ class FormMainTest : public testing_support::IconTest {
     }
     return out;
   }
+  // As board(), url icons by their title: " plus A B | C".
+  std::string titled_board() const {
+    std::string out;
+    for (const auto& page : form_->pages().pages()) {
+      if (!out.empty()) out += " |";
+      for (const auto& slot : page)
+        out += " " + (!slot                    ? std::string("_")
+                      : slot->type() == u"url" ? narrow(slot->label().text())
+                                               : narrow(slot->type()));
+    }
+    return out;
+  }
+  // Three pages, the first full on the 240x320 grid (15 icons).
+  static std::vector<PageRecord> several_pages() {
+    std::vector<PageRecord> records = {{0, u"plus", u""}, {0, u"task", u""}, {0, u"battery", u""}};
+    for (char c = 'A'; c <= 'L'; ++c) records.push_back({0, u"url", std::u16string(1, c) + u"|||||"});
+    records.push_back({1, u"operator", u""});
+    for (char c = 'M'; c <= 'N'; ++c) records.push_back({1, u"url", std::u16string(1, c) + u"|||||"});
+    records.push_back({2, u"activesync", u""});
+    records.push_back({2, u"bluetooth", u""});
+    return records;
+  }
+  static std::vector<std::string> as_text(const std::vector<PageRecord>& records) {
+    std::vector<std::string> out;
+    for (const auto& r : records)
+      out.push_back(std::to_string(r.page) + ":" + narrow(r.type) + ":" + narrow(r.param));
+    return out;
+  }
+  void reload_skin(const char* name, int scale_shift = 0) {
+    ASSERT_TRUE(load_bundled_skin(name, scale_shift));
+    properties_.send_reload_skin();
+  }
+  void turn(Size screen, int orientation) {
+    host_.screen = screen;
+    host_.turn = orientation;
+    DocumentEvent event;
+    event.set(DocumentEvent::relayout);
+    document_.broadcast(event);
+  }
+  void toggle_windowed() {
+    form_->menu().open(u"Options", u"");
+    form_->menu().select(u"WindowedMode", u"", false);
+  }
+  // Long-presses beside the icons of the page in view, into editing.
+  void enter_editing(testing_support::InputDriver& input) {
+    const IconPage& pages = form_->pages();
+    input.long_press({pages.x() + pages.width() - 4, pages.y() + pages.height() - 4}, 1.0);
+    input.tick();
+    ASSERT_TRUE(form_->pages().drag_mode());
+  }
+  // Taps the delete badge of the icon in the slot of the page in view.
+  void tap_badge(testing_support::InputDriver& input, int slot) {
+    IconPage& pages = form_->pages();
+    input.wait(3.0);  // everything in place
+    const PageIcon& icon = *pages.pages()[pages.target_page()][slot];
+    const Rect badge = icon.delete_badge().rect();
+    const int column = slot % pages.columns(), row = slot / pages.columns();
+    input.tap({pages.x() + pages.cell_width() * column + badge.x + badge.width / 2,
+               pages.y() + pages.cell_height() * row + badge.y + badge.height / 2});
+  }
+
   // What pages.db holds, as "page:type:param" records.
   static std::vector<std::string> saved() {
     std::vector<std::string> out;
@@ -259,6 +327,227 @@ TEST_F(FormMainTest, GridFollowsTheScreenTheScaleAndTheDrawingMode) {
     EXPECT_EQ(form_->pages().rows(), c.rows);
     EXPECT_EQ(form_->pages().capacity(), c.capacity);
   }
+}
+
+TEST_F(FormMainTest, EveryGridChangeAndBackShowsTheArrangementExactly) {
+  struct Change {
+    const char* what;
+    std::function<void()> there, back;
+  };
+  const std::vector<Change> changes = {
+      {"the light skin", [&] { reload_skin("light"); }, [&] { reload_skin("default"); }},
+      {"a window and back to full screen", [&] { toggle_windowed(); }, [&] { toggle_windowed(); }},
+      {"a turn",
+       [&] {
+         turn({320, 240}, 1);
+       },
+       [&] {
+         turn({240, 320}, 0);
+       }},
+      {"a turn in a window",
+       [&] {
+         toggle_windowed(), turn({320, 240}, 1);
+       },
+       [&] {
+         turn({240, 320}, 0), toggle_windowed();
+       }},
+      // A language of another scale reloads the skin with it: two icons a page.
+      {"another scale", [&] { reload_skin("default", 1); }, [&] { reload_skin("default"); }},
+      {"the light skin turned",
+       [&] {
+         reload_skin("light"), turn({320, 240}, 1);
+       },
+       [&] {
+         turn({240, 320}, 0), reload_skin("default");
+       }},
+      {"a restart on the light skin",
+       [&] {
+         ASSERT_TRUE(load_bundled_skin("light"));
+         start();
+       },
+       [&] {
+         ASSERT_TRUE(load_bundled_skin("default"));
+         start();
+       }},
+  };
+  const std::string arranged =
+      " plus task battery A B C D E F G H I J K L | operator M N | activesync bluetooth";
+  const std::string in_order = " plus task battery A B C D E F G H I J K L operator M N activesync bluetooth";
+  const auto flat = [](std::string board) {
+    std::erase(board, '|');
+    for (size_t at; (at = board.find("  ")) != std::string::npos;) board.erase(at, 1);
+    return board;
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    ASSERT_TRUE(load_bundled_skin("default"));
+    host_ = FakeHost{};
+    write_pages(several_pages());
+    start();
+    ASSERT_EQ(titled_board(), arranged);
+    change.there();
+    // Another grid shows every icon, in order, and pages.db keeps the arrangement.
+    EXPECT_EQ(flat(titled_board()), in_order);
+    EXPECT_LE(form_->pages().page_count(), IconPage::kMaxPages);
+    EXPECT_EQ(saved(), as_text(several_pages()));
+    change.back();
+    EXPECT_EQ(titled_board(), arranged);
+    form_.reset();
+    EXPECT_EQ(saved(), as_text(several_pages()));
+  }
+}
+
+TEST_F(FormMainTest, TheLightSkinShowsTheFirstPageOverTwoPagesInOrder) {
+  write_pages(several_pages());
+  ASSERT_TRUE(load_bundled_skin("light"));
+  start();
+  EXPECT_EQ(titled_board(),
+            " plus task battery A B C D E F | G H I J K L | operator M N | activesync bluetooth");
+}
+
+TEST_F(FormMainTest, AnIconAddedOnASmallerGridJoinsThePageItWasAddedTo) {
+  write_pages(several_pages());
+  ASSERT_TRUE(load_bundled_skin("light"));
+  start();
+  form_->pages().go_to_page(2);  // operator M N
+  DocumentEvent url;
+  url.set(DocumentEvent::add_url_icon);
+  url.text1 = u"X";
+  document_.broadcast(url);
+  EXPECT_EQ(titled_board(),
+            " plus task battery A B C D E F | G H I J K L | operator M N X | activesync bluetooth");
+  // A restart on the user's grid shows it there, the first page as it was.
+  ASSERT_TRUE(load_bundled_skin("default"));
+  start();
+  EXPECT_EQ(titled_board(),
+            " plus task battery A B C D E F G H I J K L | operator M N X | activesync bluetooth");
+  // Added on page 1 of the light skin, which is the user's full first page:
+  // its last icon goes on to the first page with room.
+  ASSERT_TRUE(load_bundled_skin("light"));
+  start();
+  form_->pages().go_to_page(0);
+  url.text1 = u"Y";
+  document_.broadcast(url);
+  ASSERT_TRUE(load_bundled_skin("default"));
+  start();
+  EXPECT_EQ(titled_board(),
+            " plus task battery A B C D E F Y G H I J K | operator M N X L | activesync bluetooth");
+}
+
+TEST_F(FormMainTest, TheGridArrangedOnIsKeptBesidePagesDbAndOnlyForThatFile) {
+  write_pages(several_pages());
+  ASSERT_TRUE(load_bundled_skin("light"));
+  start();
+  form_.reset();
+  const auto grid = platform::read_whole_file(arranged_grid_path());
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(load_arranged_grid(arranged_grid_path(), pages_file_path()), 15);
+  // pages.db rewritten by someone else: the side file no longer speaks for it.
+  write_pages({{0, u"plus", u""}, {0, u"task", u""}});
+  EXPECT_EQ(load_arranged_grid(arranged_grid_path(), pages_file_path()), std::nullopt);
+  // Damaged side files are ignored.
+  for (size_t size = 0; size < grid->size(); ++size)
+    EXPECT_EQ(decode_arranged_grid(std::span(grid->data(), size), {}), std::nullopt) << size;
+}
+
+TEST_F(FormMainTest, ADeletedIconCanBePutBackFromTheBarForAFewSeconds) {
+  write_pages(several_pages());
+  start();
+  testing_support::InputDriver input(stack_);
+  input.tick();
+  enter_editing(input);
+  tap_badge(input, 4);  // B
+  ASSERT_TRUE(form_->undo_bar_showing());
+  const auto* text = form_->root().find_child_as<TextElement>(u"undotext");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), u"Removed: B");
+  // The bar's button, tapped where it shows.
+  const Element& button = form_->root().require_child(u"btnUndo");
+  input.wait(1.0);
+  const Rect at = button.rect();  // elements are placed in screen coordinates
+  input.tap({at.x + at.width / 2, at.y + at.height / 2});
+  EXPECT_FALSE(form_->undo_bar_showing());
+  EXPECT_TRUE(form_->pages().drag_mode());
+  EXPECT_EQ(saved(), as_text(several_pages()));
+  // Another delete, editing ended: the bar goes after its seconds, the icon
+  // with it.
+  tap_badge(input, 5);  // C
+  form_->pages().stop_drag_mode();
+  input.tick();
+  EXPECT_TRUE(form_->undo_bar_showing());
+  scheduler_.advance(static_cast<uint32_t>(FormMain::kUndoSeconds * 1000));
+  EXPECT_FALSE(form_->undo_bar_showing());
+  EXPECT_FALSE(form_->undo_remove());
+  EXPECT_EQ(titled_board(), " plus task battery A B D E F G H I J K L | operator M N | activesync bluetooth");
+  // Re-added from the Add menu (a url by the favorites) as before.
+  DocumentEvent url;
+  url.set(DocumentEvent::add_url_icon);
+  url.text1 = u"C";
+  document_.broadcast(url);
+  EXPECT_EQ(titled_board(),
+            " plus task battery A B D E F G H I J K L C | operator M N | activesync bluetooth");
+}
+
+TEST_F(FormMainTest, ASkinWithoutTheUndoBarShowsItInTheDragPanel) {
+  // The default skin as skins were before the bar: its source without "undobar".
+  std::ifstream in(testing_support::asset("default/default.xml"), std::ios::binary);
+  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t id = xml.find(R"(<string name="id" value="undobar"/>)");
+  ASSERT_NE(id, std::string::npos);
+  const size_t begin = xml.rfind("<node>", id);
+  size_t end = begin;
+  for (int depth = 0; end != std::string::npos;) {
+    const size_t open = xml.find("<node", end + 1), close = xml.find("</node>", end + 1);
+    if (open < close) {
+      ++depth, end = open;
+    } else if (depth-- > 0) {
+      end = close;
+    } else {
+      end = close + std::strlen("</node>");
+      break;
+    }
+  }
+  xml.erase(begin, end - begin);
+  testing_support::SkinSourceDir source;
+  for (const auto& entry : std::filesystem::directory_iterator(testing_support::asset("default")))
+    if (entry.path().extension() == ".png")
+      std::filesystem::copy_file(entry.path(), source.dir() / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+  source.compile("older", xml, device_.root() / "fs" / "Temp");
+  ASSERT_TRUE(properties_.load_skin(u"\\Temp\\older.skin", 0));
+
+  write_pages(several_pages());
+  start();
+  ASSERT_EQ(form_->root().find_child(u"undobar"), nullptr);
+  testing_support::InputDriver input(stack_);
+  input.tick();
+  enter_editing(input);
+  tap_badge(input, 4);  // B
+  ASSERT_TRUE(form_->undo_bar_showing());
+  EXPECT_TRUE(form_->drag_panel_showing());
+  EXPECT_EQ(dynamic_cast<TextElement&>(form_->root().require_child(u"dragtext")).text(), u"Removed: B");
+  auto& button = dynamic_cast<ButtonElement&>(form_->root().require_child(u"btnBack"));
+  EXPECT_EQ(button.button_text(), u"Undo");
+  // Unlike the hint, it leaves the pages working.
+  EXPECT_TRUE(form_->pages().enabled());
+  EXPECT_FALSE(host_.game_input);
+  input.wait(1.0);
+  const Rect at = button.rect();
+  input.tap({at.x + at.width / 2, at.y + at.height / 2});
+  EXPECT_FALSE(form_->drag_panel_showing());
+  EXPECT_EQ(button.button_text(), u"OK");
+  EXPECT_EQ(saved(), as_text(several_pages()));
+  // The hint shown later says its own text on its own button.
+  tap_badge(input, 4);
+  form_->pages().stop_drag_mode();
+  ASSERT_TRUE(reg_write_dword(kProductKey, u"First", 1));
+  start();
+  input.tick();
+  enter_editing(input);
+  EXPECT_TRUE(form_->drag_panel_showing());
+  EXPECT_EQ(dynamic_cast<TextElement&>(form_->root().require_child(u"dragtext")).text(),
+            properties_.text(u"FIRST_DRAG_TEXT"));
+  EXPECT_EQ(dynamic_cast<ButtonElement&>(form_->root().require_child(u"btnBack")).button_text(), u"OK");
 }
 
 TEST_F(FormMainTest, MenusListTheirEntriesWithTheirMarks) {

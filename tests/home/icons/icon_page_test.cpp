@@ -67,6 +67,16 @@ class IconPageTest : public testing_support::IconTest {
 
   lv::PageIcon& icon_at(int p, int slot) const { return *page_->pages()[p][slot]; }
 
+  // What pages.db would get, as "page:letter".
+  std::string saved() const {
+    testing_support::TextWriter writer;
+    EXPECT_TRUE(page_->save(writer));
+    std::string out;
+    for (size_t i = 0; i + 2 < writer.fields.size(); i += 3)
+      out += (out.empty() ? "" : " ") + writer.fields[i] + ":" + writer.fields[i + 2].substr(0, 1);
+    return out;
+  }
+
   // Long enough for the scroll and every icon to arrive.
   void settle() { input_->wait(3.0); }
 
@@ -94,14 +104,105 @@ TEST_F(IconPageTest, InsertingIntoAFullPagePushesItsLastSlotToTheFirstPageWithRo
   EXPECT_EQ(page_->page_count(), 4);
 }
 
-TEST_F(IconPageTest, ASmallerGridSpillsTheLastIconsOntoLaterPages) {
+TEST_F(IconPageTest, ASmallerGridShowsAReflowAndTheFirstGridTheArrangementAgain) {
   fill("ABCDEF|G");
+  const std::string arranged = board();
+  // A page over the grid goes on over pages of its own, in order.
   page_->set_grid(2, 2, 4);
-  EXPECT_EQ(board(), "AB/CD | GF/E");
-  // Each page in turn: its last icons go to the first later page with room,
-  // or to a new page at the end.
+  EXPECT_EQ(board(), "AB/CD | EF | G");
+  EXPECT_EQ(saved(), "0:A 0:B 0:C 0:D 0:E 0:F 1:G");  // the arrangement, not what is shown
   page_->set_grid(1, 1, 1);
-  EXPECT_EQ(board(), "A | G | D | C | B | E | F");
+  EXPECT_EQ(board(), "A | B | C | D | E | F | G");
+  page_->set_grid(3, 2, 6);
+  EXPECT_EQ(board(), arranged);
+  // More pages than the ring holds: the icons fill page after page, and the
+  // tenth keeps the rest past its grid.
+  fill("||HIJKL");
+  page_->set_grid(1, 1, 1);
+  EXPECT_EQ(board(), "A | B | C | D | E | F | G | H | I | J/K/L");
+  page_->set_grid(3, 2, 6);
+  EXPECT_EQ(board(), "ABC/DEF | G | HIJ/KL");
+}
+
+TEST_F(IconPageTest, AddingOnASmallerGridJoinsTheArrangementWhereTheIconShows) {
+  fill("ABCDE|F");
+  page_->set_grid(2, 1, 2);
+  EXPECT_EQ(board(), "AB | CD | E | F");
+  page_->insert(1, 2, letter('X'));  // after D, on the page it shows on
+  EXPECT_EQ(board(), "AB | CD | XE | F");
+  page_->set_grid(3, 2, 6);
+  EXPECT_EQ(board(), "ABC/DXE | F");
+  // On its own grid the arranged page is full: its last icon goes on.
+  page_->set_grid(2, 1, 2);
+  page_->insert(0, 1, letter('Y'));
+  page_->set_grid(3, 2, 6);
+  EXPECT_EQ(board(), "AYB/CDX | FE");
+}
+
+TEST_F(IconPageTest, OnlyMovesInEditingChangeTheArrangement) {
+  fill("ABCDE|F");
+  page_->set_grid(3, 1, 3);
+  page_->go_to_page(1);
+  settle();
+  // Editing without a move, and deleting, keep the arrangement's pages.
+  input_->long_press({200, 100}, 0.6);  // beside the icons
+  settle();
+  EXPECT_EQ(board(), "ABC | DE | F | ");
+  const lv::Rect badge = icon_at(1, 0).delete_badge().rect();
+  input_->tap({badge.x + badge.width / 2, badge.y + badge.height / 2});
+  EXPECT_EQ(board(), "ABC | E | F | ");
+  page_->stop_drag_mode();
+  EXPECT_EQ(board(), "ABC | E | F");
+  page_->set_grid(3, 2, 6);
+  EXPECT_EQ(board(), "ABC/E | F");
+  // A move on the smaller grid: what the user sees there is the arrangement.
+  page_->set_grid(3, 1, 3);
+  page_->go_to_page(0);
+  settle();
+  pick_up_and_slide({40, 100}, {200, 100});
+  input_->release();
+  page_->stop_drag_mode();
+  EXPECT_EQ(board(), "BCA | E | F");
+  page_->set_grid(3, 2, 6);
+  EXPECT_EQ(board(), "BCA | E | F");
+}
+
+TEST_F(IconPageTest, ADeletedIconComesBackWhereItWas) {
+  fill("ABCDE|G");
+  std::vector<std::u16string> told;
+  page_->set_removed_listener([&](const lv::PageIcon& icon) { told.push_back(icon.label().text()); });
+  const auto delete_at = [&](int slot) {
+    const lv::Rect badge = icon_at(0, slot).delete_badge().rect();
+    const Point cell{80 * (slot % 3), 160 * (slot / 3)};
+    input_->tap({cell.x + badge.x + badge.width / 2, cell.y + badge.y + badge.height / 2});
+  };
+  input_->long_press(slot_middle(5), 0.6);
+  settle();
+  delete_at(1);
+  EXPECT_EQ(board(), "ACD/E | G | ");
+  ASSERT_NE(page_->removed_icon(), nullptr);
+  EXPECT_TRUE(page_->undo_remove());  // while editing
+  EXPECT_EQ(board(), "ABC/DE | G | ");
+  EXPECT_EQ(page_->removed_icon(), nullptr);
+  EXPECT_FALSE(page_->undo_remove());
+  // After editing ended; a second delete replaces the first.
+  delete_at(4);
+  delete_at(0);
+  page_->stop_drag_mode();
+  EXPECT_EQ(board(), "BCD | G");
+  EXPECT_EQ(saved(), "0:B 0:C 0:D 1:G");
+  EXPECT_TRUE(page_->undo_remove());
+  EXPECT_EQ(board(), "ABC/D | G");
+  EXPECT_EQ(saved(), "0:A 0:B 0:C 0:D 1:G");
+  EXPECT_EQ(told, (std::vector<std::u16string>{u"B", u"E", u"A"}));
+  // Forgotten (the bar went): nothing to put back.
+  input_->long_press(slot_middle(5), 0.6);
+  settle();
+  delete_at(0);
+  page_->forget_removed();
+  EXPECT_FALSE(page_->undo_remove());
+  page_->stop_drag_mode();
+  EXPECT_EQ(board(), "BCD | G");
 }
 
 TEST_F(IconPageTest, NothingGoesBehindTheLastSlotOfTheTenthPage) {

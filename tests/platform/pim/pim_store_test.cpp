@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/pim/pim_transfer.h"
 #include "platform/window/window.h"
 #include "tests/testing/temp_device.h"
 
@@ -110,6 +111,20 @@ TEST_F(PimStore, ABatchIsSeenWholeOrNotAtAll) {
   store_->create(kFolderContacts, {});
   ASSERT_TRUE(store_->commit_batch());
   EXPECT_EQ(other->count(kFolderContacts), 2u);
+}
+
+TEST_F(PimStore, AnImportLeavesBlankCardsOutAndSaysSo) {
+  const auto report = import_vcards(*store_,
+                                    "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n"
+                                    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Quill;Zoe\r\nEND:VCARD\r\n"
+                                    "BEGIN:VCARD\r\nTITLE:Nobody\r\nEND:VCARD\r\n");
+  ASSERT_TRUE(report.ok) << report.error;
+  EXPECT_EQ(report.added.size(), 1u);
+  EXPECT_EQ(store_->count(kFolderContacts), 1u);
+  ASSERT_EQ(report.problems.size(), 2u);
+  EXPECT_EQ(report.problems[0].line, 1);
+  EXPECT_EQ(report.problems[1].line, 8);
+  EXPECT_EQ(report.problems[1].text, "a vCard without a name, company, number or address, skipped");
 }
 
 TEST_F(PimStore, DamagedStoreFileIsRefused) {

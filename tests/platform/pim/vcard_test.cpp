@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/unicode.h"
 
 namespace {
@@ -143,7 +145,46 @@ TEST(Vcard, DamagedFilesKeepWhatTheyCan) {
   EXPECT_EQ(text_of(f.contacts[1], prop::last_name), u"Two\u00e9");  // not UTF-8: read as Latin-1
   EXPECT_GE(f.problems.size(), 2u);
   EXPECT_TRUE(read_vcards("").contacts.empty());
-  EXPECT_TRUE(read_vcards("BEGIN:VCARD").contacts.size() == 1);
+  const VcardFile unended = read_vcards("BEGIN:VCARD\nN:Three");
+  ASSERT_EQ(unended.contacts.size(), 1u);
+  ASSERT_EQ(unended.problems.size(), 1u);
+  EXPECT_EQ(unended.problems[0].text, "the last vCard has no END, kept");
+}
+
+TEST(Vcard, CardsWithNothingToFindOrReachAreSkippedAndReported) {
+  struct Case {
+    const char* body;  // between BEGIN and END
+    bool kept;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"VERSION:3.0\nN:;;;;\nFN: \n", false},                                   // empty and blank parts
+      {"VERSION:3.0\nTITLE:Boss\nNOTE:x\nTEL;TYPE=FAX:1\nX-FOO:bar\n", false},  // nothing the store keeps
+      {"PHOTO;ENCODING=b;TYPE=PNG:iVBORw0KGgo=\n", false},
+      {"N:Lee\n", true},
+      {"FN:Ann Lee\n", true},
+      {"NICKNAME:Al\n", true},
+      {"ORG:Harbour Cafe\n", true},
+      {"TEL:+1 555 0100\n", true},
+      {"EMAIL:ann@example.org\n", true},
+      {"URL:http://example.org/\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    // Between two named cards, so that the one in the middle is counted alone.
+    const VcardFile f = read_vcards(std::string("BEGIN:VCARD\nN:First\nEND:VCARD\nBEGIN:VCARD\n") + c.body +
+                                    "END:VCARD\nBEGIN:VCARD\nN:Last\nEND:VCARD\n");
+    ASSERT_EQ(f.contacts.size(), c.kept ? 3u : 2u);
+    EXPECT_EQ(text_of(f.contacts.back(), prop::last_name), u"Last");
+    const bool reported = std::any_of(f.problems.begin(), f.problems.end(), [](const ImportProblem& p) {
+      return p.line == 4 && p.text == "a vCard without a name, company, number or address, skipped";
+    });
+    EXPECT_EQ(reported, !c.kept);
+  }
+  const VcardFile unended = read_vcards("BEGIN:VCARD\nN:One\nEND:VCARD\nBEGIN:VCARD\nVERSION:3.0\n");
+  ASSERT_EQ(unended.contacts.size(), 1u);
+  ASSERT_EQ(unended.problems.size(), 1u);
+  EXPECT_EQ(unended.problems[0].line, 4);
 }
 
 TEST(Vcard, WrittenCardsReadBackTheSame) {
