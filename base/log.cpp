@@ -1,6 +1,5 @@
 #include "base/log.h"
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -57,8 +56,6 @@ class FileSink final : public LogSink {
   std::mutex lock_;
 };
 
-constexpr std::chrono::milliseconds kSwitchReread{250};
-
 std::unique_ptr<LogSink> current_sink;
 bool current_is_file = false;
 uint64_t current_device_serial = 0;  // the device whose Temp folder holds the file
@@ -71,26 +68,22 @@ std::u16string log_file_path() {
 
 LogSink& log() {
   // The switch is a registry query; asked on every line it would cost more
-  // than the lines themselves. It is asked again when this process wrote to
-  // the registry, on another device, and otherwise at most every 250 ms, so
-  // another process flipping it is heard within that time.
+  // than the lines themselves. It is asked again only when the registry
+  // changed (any process's commit) or the device did.
   static bool on = false;
   static bool asked = false;
-  static uint64_t asked_serial = 0, asked_changes = 0;
-  static std::chrono::steady_clock::time_point asked_at;
+  static uint64_t asked_serial = 0, asked_stamp = 0;
   static std::mutex guard;  // lines come from more than one thread
   const std::lock_guard hold(guard);
   platform::Device* device = platform::Device::current();
   const uint64_t serial = device ? device->serial() : 0;
-  const uint64_t changes = device ? device->registry().own_changes() : 0;
-  const auto now = std::chrono::steady_clock::now();
-  if (!asked || serial != asked_serial || changes != asked_changes || now - asked_at >= kSwitchReread) {
+  const uint64_t stamp = device ? device->registry().change_stamp() : 0;
+  if (!asked || serial != asked_serial || stamp != asked_stamp) {
     on = false;
     reg_read_bool(u"HKEY_CURRENT_USER\\Software\\NELM", u"Log", on);
     asked = true;
     asked_serial = serial;
-    asked_changes = changes;
-    asked_at = now;
+    asked_stamp = stamp;
   }
   if (!current_sink || current_is_file != on || (on && serial != current_device_serial)) {
     current_sink.reset();  // closes the old file before a new one truncates it

@@ -1,9 +1,8 @@
 // The program's log. Off unless the DWORD "Log" under
 // "HKEY_CURRENT_USER\Software\NELM" is nonzero; then every statement goes to
 // \Temp\<program file name>.txt in UTF-16LE (after the bytes FF FE). The
-// switch can be flipped while the program runs: this process's own registry
-// writes are heard at the next line, another process's within 250 ms;
-// switching it on starts a new file.
+// switch can be flipped while the program runs (it is read again whenever the
+// registry changed, a cheap check); switching it on starts a new file.
 //
 //   log() << u"Application::ResolutionChanged " << 2 << u"\n";
 #pragma once

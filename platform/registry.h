@@ -69,9 +69,9 @@ class Registry {
   Registry& operator=(const Registry&) = delete;
 
   bool usable() const { return db_ != nullptr; }
-  // Rows this connection changed so far: a cheap way for a cached value to
-  // notice the process's own writes.
-  uint64_t own_changes() const;
+  // A number that changes whenever any process commits to the store: a cheap
+  // way (two file status reads) for a cached value to know it may be stale.
+  uint64_t change_stamp() const;
   // How long an operation waits for another process's write to finish.
   void set_busy_timeout_ms(int ms);
 

@@ -4,9 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 #include "base/fatal.h"
 #include "base/registry.h"
 #include "base/singleton.h"
@@ -63,8 +60,8 @@ TEST_F(LogTest, SwitchingOffAndOnStartsANewFile) {
 }
 
 // The switch is not asked on every line, but a flip by another process (the
-// console) is still heard while the program runs.
-TEST_F(LogTest, AnotherProcessFlippingTheSwitchIsHeardSoon) {
+// console) is heard at the very next line.
+TEST_F(LogTest, AnotherProcessFlippingTheSwitchIsHeardAtTheNextLine) {
   log() << u"off\n";
   const pid_t child = fork();
   if (child == 0) {
@@ -76,9 +73,6 @@ TEST_F(LogTest, AnotherProcessFlippingTheSwitchIsHeardSoon) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const auto flipped = std::chrono::steady_clock::now();
-  while (!logging_on() && std::chrono::steady_clock::now() - flipped < std::chrono::seconds(2))
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   log() << u"on\n";
   EXPECT_EQ(log_text(log_file()), "on\n");
 }

@@ -78,8 +78,8 @@ TEST(Readme, EveryShellBlockRunsAsWritten) {
     // Programs left in the background are stopped in order when the block ends.
     const std::string script = "cd " + quoted(dir.string()) + " || exit 99\n" + "export PATH=" + quoted(bin) +
                                ":\"$PATH\" LUMIVALE_DEVICE=" + quoted((dir / "device").string()) + "\n" +
-                               "trap 'kill $(jobs -p) 2>/dev/null; wait' EXIT\n" + "set -e -o pipefail\n" +
-                               block.text;
+                               "trap 'kill $(jobs -p) 2>/dev/null || true; wait' EXIT\n" +
+                               "set -e -o pipefail\n" + block.text;
     const auto result = testing_support::run_process({"/usr/bin/timeout", "300", "/bin/bash", "-c", script});
     EXPECT_EQ(result.exit_code, 0) << block.text << "\n--- stdout:\n"
                                    << result.out << "\n--- stderr:\n"
