@@ -1,6 +1,7 @@
 // lumivale-ctl contacts|calendar: the device's address book and calendar from
 // outside: import and export vCard and iCalendar files, list, add, change and
 // delete items. Every change reaches the running program as a change notice.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -168,14 +169,12 @@ bool parse_contact_args(const std::vector<std::string>& args, size_t from, pim::
 }
 
 int contacts_list(pim::Store& store) {
-  const auto oids = store.oids(pim::kFolderContacts);
-  if (!oids) return failed("contacts list", "cannot read the store");
-  for (uint32_t oid : *oids) {
-    const auto props = store.read_all(oid);
-    if (!props) continue;
+  const auto items = store.read_folder(pim::kFolderContacts);
+  if (!items) return failed("contacts list", "cannot read the store");
+  for (const auto& [oid, props, streams] : *items) {
     std::string line = std::to_string(oid);
     const auto get = [&](uint32_t id) {
-      const auto* v = pim::find_prop(*props, id);
+      const auto* v = pim::find_prop(props, id);
       return v ? platform::to_utf8(v->text) : std::string();
     };
     std::string name = get(pim::prop::first_name);
@@ -187,7 +186,7 @@ int contacts_list(pim::Store& store) {
       const std::string value = get(id);
       if (!value.empty()) line += "\t" + field + "=" + value;
     }
-    if (store.open_stream(oid, pim::prop::picture)) line += "\tphoto";
+    if (std::find(streams.begin(), streams.end(), pim::prop::picture) != streams.end()) line += "\tphoto";
     std::puts(line.c_str());
   }
   return 0;
@@ -336,11 +335,13 @@ bool event_text(const std::vector<std::string>& args, size_t from, std::string& 
 }
 
 int calendar_list(pim::Store& store) {
-  const auto oids = store.oids(pim::kFolderCalendar);
-  if (!oids) return failed("calendar list", "cannot read the store");
-  for (uint32_t oid : *oids) {
-    auto props = store.read(oid, pim::appointment_prop_ids());
-    if (!props) continue;
+  std::vector<uint32_t> ids = {pim::prop::oid};
+  for (uint32_t id : pim::appointment_prop_ids()) ids.push_back(id);
+  const auto items = store.read_folder(pim::kFolderCalendar, ids);
+  if (!items) return failed("calendar list", "cannot read the store");
+  for (const auto& values : *items) {
+    const auto* props = &values;
+    const auto oid = props->front().number;
     const auto number = [&](uint32_t id) {
       const auto* v = pim::find_prop(*props, id);
       return v && v->found ? v->number : 0;

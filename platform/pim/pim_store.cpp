@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/device.h"
 #include "platform/diag.h"
@@ -58,6 +59,13 @@ class Statement {
   int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
   int64_t int_at(int col) const { return sqlite3_column_int64(stmt_, col); }
   int type_at(int col) const { return sqlite3_column_type(stmt_, col); }
+  // Valid until the next step.
+  std::string_view text_view_at(int col) const {
+    const auto* p = sqlite3_column_text(stmt_, col);
+    return p ? std::string_view(reinterpret_cast<const char*>(p),
+                                static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
+             : std::string_view();
+  }
   std::string text_at(int col) const {
     const auto* p = sqlite3_column_text(stmt_, col);
     return p ? std::string(reinterpret_cast<const char*>(p),
@@ -81,7 +89,7 @@ PropValue to_value(uint32_t id, const Statement& s, int col) {
   switch (prop_type(id)) {
     case PropType::text:
       if (type != SQLITE_TEXT) return PropValue::missing(id);
-      return PropValue::text_value(id, from_utf8(s.text_at(col)));
+      return PropValue::text_value(id, from_utf8(s.text_view_at(col)));
     case PropType::u32:
       if (type != SQLITE_INTEGER) return PropValue::missing(id);
       return PropValue::number_value(id, static_cast<uint32_t>(s.int_at(col)));
@@ -200,6 +208,26 @@ std::optional<PropList> Store::read_all(uint32_t oid) {
   return out;
 }
 
+namespace {
+
+// The values of `ids` in that order out of an item's properties.
+PropList pick(uint32_t oid, const PropList& all, std::span<const uint32_t> ids) {
+  PropList out;
+  out.reserve(ids.size());
+  for (uint32_t id : ids) {
+    if (id == prop::oid) {
+      out.push_back(PropValue::number_value(id, oid));
+    } else if (const PropValue* v = find_prop(all, id)) {
+      out.push_back(*v);
+    } else {
+      out.push_back(PropValue::missing(id));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<PropList> Store::read(uint32_t oid, std::span<const uint32_t> ids) {
   std::lock_guard guard(lock_);
   // One snapshot for the whole item, so a concurrent change is seen whole or not at all.
@@ -207,17 +235,45 @@ std::optional<PropList> Store::read(uint32_t oid, std::span<const uint32_t> ids)
   auto all = read_all(oid);
   if (own) exec("COMMIT");
   if (!all) return std::nullopt;
-  PropList out;
-  out.reserve(ids.size());
-  for (uint32_t id : ids) {
-    if (id == prop::oid) {
-      out.push_back(PropValue::number_value(id, oid));
-    } else if (const PropValue* v = find_prop(*all, id)) {
-      out.push_back(*v);
-    } else {
-      out.push_back(PropValue::missing(id));
+  return pick(oid, *all, ids);
+}
+
+std::optional<std::vector<Store::FolderItem>> Store::read_folder(uint32_t folder) {
+  std::lock_guard guard(lock_);
+  // A stream's value is left unread (NULL): a photo per contact would cost
+  // more than the whole list.
+  Statement s(db_,
+              "SELECT i.oid, p.id, CASE WHEN (p.id & 65535) = 100 THEN NULL ELSE p.value END "
+              "FROM items i LEFT JOIN props p ON p.oid = i.oid WHERE i.folder = ? ORDER BY i.oid, p.id");
+  if (!s.ok()) return fail("cannot read a folder"), std::nullopt;
+  s.bind(1, folder);
+  std::vector<FolderItem> out;
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW) {
+    const auto oid = static_cast<uint32_t>(s.int_at(0));
+    if (out.empty() || out.back().oid != oid) {
+      out.push_back({oid, {}, {}});
+      out.back().props.reserve(8);  // most items hold a handful
     }
+    if (s.type_at(1) == SQLITE_NULL) continue;  // an item without properties
+    const auto id = static_cast<uint32_t>(s.int_at(1));
+    if (prop_type(id) == PropType::stream) {
+      out.back().streams.push_back(id);
+      continue;
+    }
+    PropValue v = to_value(id, s, 2);
+    if (v.found) out.back().props.push_back(std::move(v));
   }
+  if (rc != SQLITE_DONE) return fail("cannot read a folder"), std::nullopt;
+  return out;
+}
+
+std::optional<std::vector<PropList>> Store::read_folder(uint32_t folder, std::span<const uint32_t> ids) {
+  auto items = read_folder(folder);
+  if (!items) return std::nullopt;
+  std::vector<PropList> out;
+  out.reserve(items->size());
+  for (const auto& item : *items) out.push_back(pick(item.oid, item.props, ids));
   return out;
 }
 
