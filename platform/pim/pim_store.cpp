@@ -125,8 +125,10 @@ std::unique_ptr<Store> Store::open(const Device& device) {
 
 std::unique_ptr<Store> Store::open_file(const std::filesystem::path& file) {
   sqlite3* db = nullptr;
+  // Every use of the connection holds the store's own lock, so the library
+  // need not lock again on each call (a folder read makes several per row).
   int rc = sqlite3_open_v2(file.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, 5000);
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
@@ -255,8 +257,8 @@ std::optional<std::vector<Store::FolderItem>> Store::read_folder(uint32_t folder
       out.push_back({oid, {}, {}});
       out.back().props.reserve(8);  // most items hold a handful
     }
-    if (s.type_at(1) == SQLITE_NULL) continue;  // an item without properties
     const auto id = static_cast<uint32_t>(s.int_at(1));
+    if (id == 0) continue;  // an item without properties (no id is 0)
     if (prop_type(id) == PropType::stream) {
       out.back().streams.push_back(id);
       continue;
