@@ -336,8 +336,14 @@ void GameBase::run() {
       if (!platform::get_message(message)) return;
     } else if (!platform::peek_message(message)) {
       frame(false);
-      platform::wait_message(10);  // the idle pause; a message ends it early
-      continue;
+      if (!application_.asleep() || application_.needs_redraw(false)) {
+        platform::wait_message(10);  // the pause between frames; a message ends it early
+        continue;
+      }
+      // Nothing moves: the phone sleeps until the next message or timer
+      // instead of waking every 10 ms for frames that draw nothing.
+      if (!platform::get_message(message) || message.message == msg::quit) return;
+      take_elapsed(platform::tick_count());  // the time asleep is no animation step
     } else if (message.message == msg::quit) {
       return;
     }

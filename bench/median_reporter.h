@@ -15,9 +15,14 @@ namespace lv::bench {
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> medians;  // by benchmark function name
+  // By function name and arguments ("BM_Read/1000"), for benchmarks run at several sizes.
+  std::map<std::string, double> medians_by_args;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+    for (const Run& run : runs) {
+      if (run.aggregate_name != "median") continue;
+      medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      medians_by_args[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   // The median of one benchmark, or 0 when it did not run.

@@ -165,8 +165,11 @@ AppointmentRecord appointment_from_props(const PropList& v) {
   a.instance = static_cast<uint32_t>(number(v, p::instance));
   a.occurrence_duration = static_cast<uint32_t>(number(v, p::occurrence_duration));
   a.month_of_year = static_cast<uint32_t>(number(v, p::month_of_year));
-  for (uint32_t id : kKept)
-    if (const pim::PropValue* k = pim::find_prop(v, id)) a.kept.push_back(*k);
+  // Absent ones are kept as not-found marks, as a read by ids gives them.
+  for (uint32_t id : kKept) {
+    const pim::PropValue* k = pim::find_prop(v, id);
+    a.kept.push_back(k ? *k : pim::PropValue::missing(id));
+  }
   return a;
 }
 
@@ -302,11 +305,29 @@ CalendarTable::Row* CalendarTable::find(uint32_t oid) {
 
 void CalendarTable::load(platform::WindowHandle window, uint64_t now) {
   connection_.subscribe(window);
+  read_pending_ = true;
+  load_now_ = now;
+}
+
+const std::vector<CalendarTable::Row>& CalendarTable::rows() {
+  read_pending();
+  return rows_;
+}
+
+void CalendarTable::read_pending() {
+  if (!read_pending_) return;
+  read_pending_ = false;
+  const uint64_t now = load_now_;
   const uint32_t started = platform::tick_count();
-  const auto all = connection_.read_all(appointment_property_ids());
+  const auto all = connection_.read_items();
   log() << u"load calendar events time: " << (platform::tick_count() - started) << u"\n";
   rows_.clear();
-  for (const auto& values : all) add(appointment_from_props(values), now);
+  rows_.reserve(all.size());
+  for (const auto& item : all) {
+    AppointmentRecord appointment = appointment_from_props(item.props);
+    appointment.oid = item.oid;
+    add(appointment, now);
+  }
 }
 
 bool CalendarTable::on_window_message(uint32_t message, platform::WParam wparam, platform::LParam lparam,
@@ -314,6 +335,7 @@ bool CalendarTable::on_window_message(uint32_t message, platform::WParam wparam,
   uint32_t oid = 0;
   int kind = 0;
   if (!connection_.is_notice(message, wparam, lparam, oid, kind)) return false;
+  if (read_pending_) return true;  // the pending read sees the store as it is then
   if (kind == 0) {
     const auto values = connection_.read(oid, appointment_property_ids());
     if (!values) return true;  // gone again before it could be read
@@ -351,6 +373,7 @@ uint64_t window_end(uint64_t now) {
 }  // namespace
 
 int CalendarTable::upcoming_count(uint64_t now) {
+  read_pending();
   refresh_ended(now);
   const uint64_t limit = window_end(now);
   int n = 0;
@@ -361,6 +384,7 @@ int CalendarTable::upcoming_count(uint64_t now) {
 
 void CalendarTable::upcoming_entries(std::vector<CalendarEntry>& list, uint64_t now) {
   list.clear();
+  read_pending();
   refresh_ended(now);
   const uint64_t limit = window_end(now);
   for (const auto& row : rows_)

@@ -79,8 +79,9 @@ class CalendarTable {
   CalendarTable(const CalendarTable&) = delete;
   CalendarTable& operator=(const CalendarTable&) = delete;
 
-  // Subscribes `window` to the notices, reads every appointment and computes
-  // the occurrences.
+  // Subscribes `window` to the notices and has every appointment read, with
+  // its occurrence as of `now`, when the table is first asked (a start with
+  // thousands of appointments does not wait for them).
   void load(platform::WindowHandle window, uint64_t now = DateTime::now().units());
 
   // Handles a change notice for the calendar; false for other messages.
@@ -92,16 +93,19 @@ class CalendarTable {
   int upcoming_count(uint64_t now = DateTime::now().units());
   void upcoming_entries(std::vector<CalendarEntry>& list, uint64_t now = DateTime::now().units());
 
-  const std::vector<Row>& rows() const { return rows_; }
+  const std::vector<Row>& rows();
   // For tables built without a store (tests, the calendar screen's preview).
   void add(const AppointmentRecord& appointment, uint64_t now);
 
  private:
   void refresh_ended(uint64_t now);
   Row* find(uint32_t oid);
+  void read_pending();
 
   PimConnection connection_;
   std::vector<Row> rows_;
+  bool read_pending_ = false;
+  uint64_t load_now_ = 0;
 };
 
 }  // namespace lv

@@ -100,17 +100,27 @@ ContactRecord ContactBook::load(uint32_t oid) {
 }
 
 void ContactBook::fill_contacts() {
+  fill_pending_ = true;
+  connection_.subscribe(window_);
+}
+
+const std::map<uint32_t, ContactItem>& ContactBook::contacts() {
+  if (fill_pending_) read_all_contacts();
+  return contacts_;
+}
+
+void ContactBook::read_all_contacts() {
+  fill_pending_ = false;
   const uint32_t started = platform::tick_count();
-  const auto all = connection_.read_all(contact_property_ids());
+  const auto all = connection_.read_items();
   log() << u"fill_contacts load_contacts " << (platform::tick_count() - started) << u"\n";
-  for (const auto& values : all) {
-    ContactRecord contact = contact_from_props(values);
-    const uint32_t oid = contact.oid;
+  for (const auto& item : all) {
+    ContactRecord contact = contact_from_props(item.props);
+    const uint32_t oid = contact.oid = item.oid;
     log() << u"fill_contacts id" << oid << u" " << contact.first_name << u"\n";
     contacts_[oid] = make_item(std::move(contact));
   }
   log() << u"fill_contacts list " << (platform::tick_count() - started) << u"\n";
-  connection_.subscribe(window_);
 }
 
 ContactRecord ContactBook::contact_by_oid(uint32_t oid) {
@@ -151,14 +161,14 @@ bool ContactBook::on_window_message(uint32_t message, platform::WParam wparam, p
   return true;
 }
 
+// Before a pending fill the map is left alone: the fill reads the store as it is then.
 void ContactBook::on_contact_added(uint32_t oid) {
-  ContactRecord contact = load(oid);
   log() << u"on_contact_added for id:" << oid << u"\n";
-  contacts_[oid] = make_item(std::move(contact));
+  if (!fill_pending_) contacts_[oid] = make_item(load(oid));
 }
 
 void ContactBook::on_contact_changed(uint32_t oid) {
-  contacts_[oid] = make_item(load(oid));
+  if (!fill_pending_ || contacts_.count(oid)) contacts_[oid] = make_item(load(oid));
   if (listener_) listener_->on_contact_changed(oid);
   log() << u"on_contact_changed for id:" << oid << u"\n";
 }

@@ -1,6 +1,7 @@
 // The phone's contacts as the launcher keeps them: every contact loaded into
-// a map by oid at start, kept up to date through the store's change notices,
-// with the display text of each and its photo on demand.
+// a map by oid when the map is first asked for (a start with thousands of
+// contacts does not wait for them), kept up to date through the store's
+// change notices, with the display text of each and its photo on demand.
 #pragma once
 
 #include <cstdint>
@@ -74,8 +75,9 @@ class ContactBook {
   // The window that receives the change notices (the main window).
   void set_window(platform::WindowHandle window) { window_ = window; }
 
-  // Reads every contact into the map (existing entries replaced, entries of
-  // vanished contacts kept) and subscribes the window to the notices.
+  // Subscribes the window to the notices and has every contact read into
+  // the map (existing entries replaced, entries of vanished contacts kept)
+  // when the map is next asked for.
   void fill_contacts();
   // A copy of the mapped contact, else the contact loaded (and mapped); an
   // empty record when it cannot be loaded.
@@ -90,7 +92,8 @@ class ContactBook {
   // Handles a change notice for contacts; false for other messages.
   bool on_window_message(uint32_t message, platform::WParam wparam, platform::LParam lparam);
 
-  const std::map<uint32_t, ContactItem>& contacts() const { return contacts_; }
+  // Every contact, read first when a fill is pending.
+  const std::map<uint32_t, ContactItem>& contacts();
   PimConnection& connection() { return connection_; }
 
  private:
@@ -99,12 +102,14 @@ class ContactBook {
   void on_contact_changed(uint32_t oid);
   void on_contact_removed(uint32_t oid);
   ContactRecord load(uint32_t oid);
+  void read_all_contacts();
 
   PimConnection connection_;
   std::map<uint32_t, ContactItem> contacts_;
   PimListener* listener_ = nullptr;
   platform::WindowHandle window_ = 0;
   bool sort_by_last_name_ = false;
+  bool fill_pending_ = false;
 };
 
 }  // namespace lv

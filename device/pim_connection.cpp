@@ -22,14 +22,9 @@ bool PimConnection::subscribe(platform::WindowHandle window) {
   return store_->subscribe(window, folder_, pim::kNotifyLocal | pim::kNotifyRemote);
 }
 
-std::vector<PropList> PimConnection::read_all(std::span<const uint32_t> ids) {
-  std::vector<PropList> out;
-  if (!store_) return out;
-  const auto oids = store_->oids(folder_);
-  if (!oids) return out;
-  out.reserve(oids->size());
-  for (uint32_t oid : *oids) out.push_back(store_->read(oid, ids).value_or(PropList{}));
-  return out;
+std::vector<pim::Store::FolderItem> PimConnection::read_items() {
+  if (!store_) return {};
+  return store_->read_folder(folder_).value_or(std::vector<pim::Store::FolderItem>{});
 }
 
 std::optional<PropList> PimConnection::read(uint32_t oid, std::span<const uint32_t> ids) {

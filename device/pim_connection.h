@@ -11,12 +11,8 @@
 #include <vector>
 
 #include "platform/pim/pim_props.h"
+#include "platform/pim/pim_store.h"
 #include "platform/window/window.h"
-
-namespace platform::pim {
-class Store;
-class ByteStream;
-}  // namespace platform::pim
 
 namespace lv {
 
@@ -37,9 +33,9 @@ class PimConnection {
   // Subscribes `window` to local and remote changes of the folder.
   bool subscribe(platform::WindowHandle window);
 
-  // Every item of the folder in item order, each read with `ids`. An item
-  // whose read fails is an empty list in its place.
-  std::vector<PropList> read_all(std::span<const uint32_t> ids);
+  // Every item of the folder in item order with every property it has
+  // (streams named, not read), in one query; empty when the store cannot be read.
+  std::vector<platform::pim::Store::FolderItem> read_items();
   // One item by oid; nullopt when it cannot be read (gone, or in another folder).
   std::optional<PropList> read(uint32_t oid, std::span<const uint32_t> ids);
   // A stream property of an item (the contact picture); null when missing.

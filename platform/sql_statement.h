@@ -10,6 +10,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -86,6 +87,13 @@ class Statement {
   int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
   int64_t int_at(int col) const { return sqlite3_column_int64(stmt_, col); }
   int type_at(int col) const { return sqlite3_column_type(stmt_, col); }
+  // Valid until the next step.
+  std::string_view text_view_at(int col) const {
+    const auto* p = sqlite3_column_text(stmt_, col);
+    return p ? std::string_view(reinterpret_cast<const char*>(p),
+                                static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
+             : std::string_view();
+  }
   std::string text_at(int col) const {
     const auto* p = sqlite3_column_text(stmt_, col);
     return p ? std::string(reinterpret_cast<const char*>(p),

@@ -40,6 +40,15 @@ std::u16string from_utf8(std::string_view text) {
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
+    // A run of ASCII is widened in one go: most stored texts are all ASCII.
+    size_t ascii = i;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii > i) {
+      out.append(text.begin() + static_cast<std::ptrdiff_t>(i),
+                 text.begin() + static_cast<std::ptrdiff_t>(ascii));
+      i = ascii;
+      continue;
+    }
     const auto b0 = static_cast<unsigned char>(text[i]);
     uint32_t cp = 0xFFFD;
     size_t len = 1;

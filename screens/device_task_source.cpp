@@ -9,9 +9,12 @@
 namespace lv {
 
 std::vector<TaskWindowInfo> DeviceTaskSource::windows() {
+  // The windows with their programs in one pass over the process records:
+  // opening each window's process would read every record again per window.
   std::vector<TaskWindowInfo> out;
-  for (const auto& w : platform::top_level_windows())
-    out.push_back({w.window, w.process_id, w.visible, w.class_name, w.title});
+  for (auto& w : platform::task_windows())
+    out.push_back({w.window, w.process_id, true, std::move(w.class_name), std::move(w.title),
+                   w.program.substr(0, platform::kMaxProgramPath)});
   return out;
 }
 

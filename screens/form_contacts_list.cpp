@@ -74,12 +74,19 @@ void FormContactsList::refresh() {
   hide_hint();
   log() << u"reset_all_elements " << since(start) << u"\n";
 
+  // Each text is lowered once, not once per comparison: thousands of
+  // contacts sort in a few milliseconds.
+  std::vector<std::pair<std::u16string, Entry>> keyed;
+  if (book) {
+    keyed.reserve(count);
+    for (const auto& [oid, item] : book->contacts())
+      keyed.push_back({platform::to_lower(item.text), Entry{oid, item.text}});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   entries_.clear();
-  if (book)
-    for (const auto& [oid, item] : book->contacts()) entries_.push_back({oid, item.text});
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-    return platform::to_lower(a.text) < platform::to_lower(b.text);
-  });
+  entries_.reserve(keyed.size());
+  for (auto& [key, entry] : keyed) entries_.push_back(std::move(entry));
   log() << u"push_and_sort " << since(start) << u"\n";
 
   std::vector<std::u16string> letters;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,12 +25,16 @@ struct TaskWindowInfo {
   bool visible = false;
   std::u16string class_name;
   std::u16string title;
+  // The program file of its process when the listing read it with the
+  // windows (one pass over the processes); else the table asks program_path.
+  std::optional<std::u16string> program_path;
 };
 
 class TaskSource {
  public:
   virtual ~TaskSource() = default;
-  // Every top-level window of the device, in enumeration order.
+  // Every top-level window of the device, in enumeration order (a source
+  // may leave out those the list never shows: hidden, untitled, no process).
   virtual std::vector<TaskWindowInfo> windows() = 0;
   // The program file of a process opened for reading; empty when it cannot be opened.
   virtual std::u16string program_path(uint32_t process_id) = 0;

@@ -58,6 +58,7 @@ IconHandle TaskTable::keep(std::unique_ptr<ShellIcon> icon) {
 
 void TaskTable::list() {
   tasks_.clear();
+  std::vector<bool> known_path;
   for (const TaskWindowInfo& w : source_.windows()) {
     if (w.process_id == 0 || !w.visible) continue;
     const std::u16string title = w.title.substr(0, kMaxTitle);
@@ -69,18 +70,23 @@ void TaskTable::list() {
     record.class_name = class_name;
     record.title = title;
     record.closable = not_closable_class(class_name) ? 0 : 1;
+    if (w.program_path) record.program_path = *w.program_path;
+    known_path.push_back(w.program_path.has_value());
     tasks_.push_back(std::move(record));
   }
   // The desktop itself is never listed.
   const auto desktop = std::find_if(tasks_.begin(), tasks_.end(),
                                     [](const TaskRecord& r) { return r.class_name == kDesktopClass; });
-  if (desktop != tasks_.end()) tasks_.erase(desktop);
+  if (desktop != tasks_.end()) {
+    known_path.erase(known_path.begin() + (desktop - tasks_.begin()));
+    tasks_.erase(desktop);
+  }
 
   log() << u"load_icons\n";
   for (size_t i = 0; i < tasks_.size(); ++i) {
     TaskRecord& r = tasks_[i];
     log() << u"icon = " << i << u"\n";
-    r.program_path = source_.program_path(r.process);
+    if (!known_path[i]) r.program_path = source_.program_path(r.process);
     FileIcon file = icons_.file_icon(r.program_path);
     log() << u"path=" << r.program_path << u" " << r.class_name << u" " << r.title << u"   icon = '"
           << reinterpret_cast<uintptr_t>(file.icon.get()) << u"'  icon_index='" << file.index << u"'\n";

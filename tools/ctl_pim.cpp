@@ -1,6 +1,7 @@
 // lumivale-ctl contacts|calendar: the device's address book and calendar from
 // outside: import and export vCard and iCalendar files, list, add, change and
 // delete items. Every change reaches the running program as a change notice.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -169,20 +170,18 @@ bool parse_contact_args(const std::vector<std::string>& args, size_t from, pim::
 }
 
 int contacts_list(pim::Store& store, bool json) {
-  const auto oids = store.oids(pim::kFolderContacts);
-  if (!oids) return failed("contacts list", "cannot read the store");
+  const auto items = store.read_folder(pim::kFolderContacts);
+  if (!items) return failed("contacts list", "cannot read the store");
   nlohmann::json rows = nlohmann::json::array();
-  for (uint32_t oid : *oids) {
-    const auto props = store.read_all(oid);
-    if (!props) continue;
+  for (const auto& [oid, props, streams] : *items) {
     const auto get = [&](uint32_t id) {
-      const auto* v = pim::find_prop(*props, id);
+      const auto* v = pim::find_prop(props, id);
       return v ? platform::to_utf8(v->text) : std::string();
     };
     std::string name = get(pim::prop::first_name);
     if (!name.empty() && !get(pim::prop::last_name).empty()) name += ' ';
     name += get(pim::prop::last_name);
-    const bool photo = store.open_stream(oid, pim::prop::picture) != nullptr;
+    const bool photo = std::find(streams.begin(), streams.end(), pim::prop::picture) != streams.end();
     if (json) {
       nlohmann::json row = {{"oid", oid}};
       for (const auto& [field, id] : contact_fields()) {
@@ -350,12 +349,14 @@ bool event_text(const std::vector<std::string>& args, size_t from, std::string& 
 }
 
 int calendar_list(pim::Store& store, bool json) {
-  const auto oids = store.oids(pim::kFolderCalendar);
-  if (!oids) return failed("calendar list", "cannot read the store");
+  std::vector<uint32_t> ids = {pim::prop::oid};
+  for (uint32_t id : pim::appointment_prop_ids()) ids.push_back(id);
+  const auto items = store.read_folder(pim::kFolderCalendar, ids);
+  if (!items) return failed("calendar list", "cannot read the store");
   nlohmann::json rows = nlohmann::json::array();
-  for (uint32_t oid : *oids) {
-    auto props = store.read(oid, pim::appointment_prop_ids());
-    if (!props) continue;
+  for (const auto& values : *items) {
+    const auto* props = &values;
+    const auto oid = props->front().number;
     const auto number = [&](uint32_t id) {
       const auto* v = pim::find_prop(*props, id);
       return v && v->found ? v->number : 0;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -94,6 +95,22 @@ long long cpu_ticks(pid_t pid) {
   return utime + stime;
 }
 
+// Wake-ups of a process: the context switches of all its threads (each
+// sleep that ends, and each time it was put aside), from /proc.
+long long wake_ups(pid_t pid) {
+  long long total = 0;
+  std::error_code ec;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (std::filesystem::directory_iterator it(tasks, ec), end; !ec && it != end; it.increment(ec)) {
+    std::ifstream in(it->path() / "status");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        total += std::atoll(line.c_str() + line.find(':') + 1);
+  }
+  return total;
+}
+
 struct StartTimes {
   double splash_ms = -1, home_ms = -1, wall_ms = -1;
 };
@@ -138,8 +155,9 @@ int main(int argc, char** argv) {
           "Starts the program N times (default 5) on fresh devices and prints the median\n"
           "time from its first log line to the first splash frame and to the first\n"
           "home-screen frame, beside starting and ending a trivial process; then keeps\n"
-          "one home screen idle for S seconds (default 60) and prints its processor use, full\n"
-          "screen and drawn in a window, beside a process that only wakes every 10 ms.");
+          "one home screen idle for S seconds (default 60) and prints its processor use and\n"
+          "wake-ups per second (context switches of all its threads), full screen and drawn\n"
+          "in a window, beside a process that only wakes every 10 ms and a bare sleeping one.");
       return 0;
     }
     if (arg == "--runs" && i + 1 < argc) {
@@ -180,12 +198,14 @@ int main(int argc, char** argv) {
   std::printf("start to first home-screen frame:   %.1f ms (%.0fx); process start to home: %.1f ms\n",
               median(home), median(home) / reference, median(wall));
 
-  // The reference: a process that only wakes every 10 ms, as the main loop's
-  // poll does, measured over the same time as the full-screen program.
+  // The references, measured over the same time as the full-screen program:
+  // a process that only wakes every 10 ms, as a polling main loop does, and
+  // a bare process that sleeps throughout.
   const auto share = [&](long long ticks) {
     return 100.0 * static_cast<double>(ticks) / (idle_seconds * static_cast<double>(sysconf(_SC_CLK_TCK)));
   };
-  double sleeper_share = 0;
+  const auto per_second = [&](long long count) { return static_cast<double>(count) / idle_seconds; };
+  double sleeper_share = 0, sleeper_wakes = 0, bare_share = 0, bare_wakes = 0;
   for (const bool windowed : {false, true}) {
     testing_support::TempDevice device(windowed ? "lumivale-idle-windowed-" : "lumivale-idle-");
     if (windowed) lv::reg_write_dword(lv::kProductKey, u"WindowedMode", 1);
@@ -200,20 +220,38 @@ int main(int argc, char** argv) {
     if (sleeper == 0) {
       for (;;) std::this_thread::sleep_for(10ms);
     }
-    std::this_thread::sleep_for(2s);  // the start's own work settles
-    const long long before = cpu_ticks(pid), sleeper_before = windowed ? 0 : cpu_ticks(sleeper);
-    std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
-    const long long after = cpu_ticks(pid), sleeper_after = windowed ? 0 : cpu_ticks(sleeper);
-    stop(pid);
-    if (!windowed) {
-      kill(sleeper, SIGKILL);
-      waitpid(sleeper, nullptr, 0);
-      sleeper_share = share(sleeper_after - sleeper_before);
+    const pid_t bare = windowed ? -1 : fork();
+    if (bare == 0) {
+      for (;;) pause();
     }
-    std::printf("idle home screen over %.0f s, %s: %.3f %% of one core (target below 0.3 %%)\n", idle_seconds,
-                windowed ? "drawn in a window" : "full screen (display layer, 10 ms poll)",
-                share(after - before));
+    std::this_thread::sleep_for(2s);  // the start's own work settles
+    const long long before = cpu_ticks(pid), wakes_before = wake_ups(pid);
+    const long long sleeper_before = windowed ? 0 : cpu_ticks(sleeper),
+                    sleeper_wakes_before = windowed ? 0 : wake_ups(sleeper);
+    const long long bare_before = windowed ? 0 : cpu_ticks(bare),
+                    bare_wakes_before = windowed ? 0 : wake_ups(bare);
+    std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
+    const long long after = cpu_ticks(pid), wakes_after = wake_ups(pid);
+    if (!windowed) {
+      sleeper_share = share(cpu_ticks(sleeper) - sleeper_before);
+      sleeper_wakes = per_second(wake_ups(sleeper) - sleeper_wakes_before);
+      bare_share = share(cpu_ticks(bare) - bare_before);
+      bare_wakes = per_second(wake_ups(bare) - bare_wakes_before);
+      for (const pid_t child : {sleeper, bare}) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+      }
+    }
+    stop(pid);
+    std::printf(
+        "idle home screen over %.0f s, %s: %.3f %% of one core, %.1f wake-ups/s (target: 0.1 %%, 1.2 "
+        "wake-ups/s with the 5 s refresh)\n",
+        idle_seconds, windowed ? "drawn in a window" : "full screen (display layer)", share(after - before),
+        per_second(wakes_after - wakes_before));
   }
-  std::printf("a process that only wakes every 10 ms: %.3f %% of one core\n", sleeper_share);
+  std::printf("a process that only wakes every 10 ms: %.3f %% of one core, %.1f wake-ups/s\n", sleeper_share,
+              sleeper_wakes);
+  std::printf("a bare sleeping process:               %.3f %% of one core, %.1f wake-ups/s\n", bare_share,
+              bare_wakes);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/device.h"
 #include "platform/diag.h"
@@ -39,7 +40,7 @@ PropValue to_value(uint32_t id, const Statement& s, int col) {
   switch (prop_type(id)) {
     case PropType::text:
       if (type != SQLITE_TEXT) return PropValue::missing(id);
-      return PropValue::text_value(id, from_utf8(s.text_at(col)));
+      return PropValue::text_value(id, from_utf8(s.text_view_at(col)));
     case PropType::u32:
       if (type != SQLITE_INTEGER) return PropValue::missing(id);
       return PropValue::number_value(id, static_cast<uint32_t>(s.int_at(col)));
@@ -75,8 +76,10 @@ std::unique_ptr<Store> Store::open(const Device& device) {
 
 std::unique_ptr<Store> Store::open_file(const std::filesystem::path& file) {
   sqlite3* db = nullptr;
+  // Every use of the connection holds the store's own lock, so the library
+  // need not lock again on each call (a folder read makes several per row).
   int rc = sqlite3_open_v2(file.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, 5000);
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
@@ -158,6 +161,26 @@ std::optional<PropList> Store::read_all(uint32_t oid) {
   return out;
 }
 
+namespace {
+
+// The values of `ids` in that order out of an item's properties.
+PropList pick(uint32_t oid, const PropList& all, std::span<const uint32_t> ids) {
+  PropList out;
+  out.reserve(ids.size());
+  for (uint32_t id : ids) {
+    if (id == prop::oid) {
+      out.push_back(PropValue::number_value(id, oid));
+    } else if (const PropValue* v = find_prop(all, id)) {
+      out.push_back(*v);
+    } else {
+      out.push_back(PropValue::missing(id));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<PropList> Store::read(uint32_t oid, std::span<const uint32_t> ids) {
   std::lock_guard guard(lock_);
   // One snapshot for the whole item, so a concurrent change is seen whole or not at all.
@@ -165,17 +188,45 @@ std::optional<PropList> Store::read(uint32_t oid, std::span<const uint32_t> ids)
   auto all = read_all(oid);
   if (own) exec("COMMIT");
   if (!all) return std::nullopt;
-  PropList out;
-  out.reserve(ids.size());
-  for (uint32_t id : ids) {
-    if (id == prop::oid) {
-      out.push_back(PropValue::number_value(id, oid));
-    } else if (const PropValue* v = find_prop(*all, id)) {
-      out.push_back(*v);
-    } else {
-      out.push_back(PropValue::missing(id));
+  return pick(oid, *all, ids);
+}
+
+std::optional<std::vector<Store::FolderItem>> Store::read_folder(uint32_t folder) {
+  std::lock_guard guard(lock_);
+  // A stream's value is left unread (NULL): a photo per contact would cost
+  // more than the whole list.
+  Statement s(db_,
+              "SELECT i.oid, p.id, CASE WHEN (p.id & 65535) = 100 THEN NULL ELSE p.value END "
+              "FROM items i LEFT JOIN props p ON p.oid = i.oid WHERE i.folder = ? ORDER BY i.oid, p.id");
+  if (!s.ok()) return fail("cannot read a folder"), std::nullopt;
+  s.bind(1, folder);
+  std::vector<FolderItem> out;
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW) {
+    const auto oid = static_cast<uint32_t>(s.int_at(0));
+    if (out.empty() || out.back().oid != oid) {
+      out.push_back({oid, {}, {}});
+      out.back().props.reserve(8);  // most items hold a handful
     }
+    const auto id = static_cast<uint32_t>(s.int_at(1));
+    if (id == 0) continue;  // an item without properties (no id is 0)
+    if (prop_type(id) == PropType::stream) {
+      out.back().streams.push_back(id);
+      continue;
+    }
+    PropValue v = to_value(id, s, 2);
+    if (v.found) out.back().props.push_back(std::move(v));
   }
+  if (rc != SQLITE_DONE) return fail("cannot read a folder"), std::nullopt;
+  return out;
+}
+
+std::optional<std::vector<PropList>> Store::read_folder(uint32_t folder, std::span<const uint32_t> ids) {
+  auto items = read_folder(folder);
+  if (!items) return std::nullopt;
+  std::vector<PropList> out;
+  out.reserve(items->size());
+  for (const auto& item : *items) out.push_back(pick(item.oid, item.props, ids));
   return out;
 }
 

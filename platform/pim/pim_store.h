@@ -70,6 +70,20 @@ class Store {
   // A stream property opened for reading; null when missing.
   std::unique_ptr<ByteStream> open_stream(uint32_t oid, uint32_t id);
 
+  // One item of a folder as read_folder gives it: every property as
+  // read_all gives them, and the ids of the streams it has (not read).
+  struct FolderItem {
+    uint32_t oid = 0;
+    PropList props;
+    std::vector<uint32_t> streams;
+  };
+  // Every item of a folder in item order, read by one query in one snapshot
+  // (a list of thousands costs what its rows cost, not a query per item).
+  // Nullopt when the store cannot be read.
+  std::optional<std::vector<FolderItem>> read_folder(uint32_t folder);
+  // The same, each item's values picked by `ids` as read picks them.
+  std::optional<std::vector<PropList>> read_folder(uint32_t folder, std::span<const uint32_t> ids);
+
   // ---- changing ----
   // Creates an item with the found values of `values`; returns its oid.
   std::optional<uint32_t> create(uint32_t folder, const PropList& values);

@@ -307,13 +307,16 @@ class Registration {
 
   void serve(const RequestHandler& handler, const IdleHook& idle) {
     auto last_idle = SteadyClock::now();
+    bool look_soon = true;
     std::vector<Client> clients;
     for (;;) {
       std::vector<pollfd> fds;
       fds.push_back({wake_fd_, POLLIN, 0});
       fds.push_back({listen_fd_, POLLIN, 0});
       for (const auto& c : clients) fds.push_back({c.connection->fd(), POLLIN, 0});
-      const int ready = ::poll(fds.data(), fds.size(), 500);
+      // Connections are timed out at the short pace.
+      const int pace = look_soon || !clients.empty() ? 500 : 2000;
+      const int ready = ::poll(fds.data(), fds.size(), pace);
       if (ready < 0) {
         if (errno == EINTR) continue;
         diag("window system", std::string("poll failed: ") + std::strerror(errno));
@@ -321,9 +324,9 @@ class Registration {
       }
       if (fds[0].revents) return;
       if (const auto now = std::chrono::steady_clock::now();
-          now - last_idle >= std::chrono::milliseconds(500)) {
+          now - last_idle >= std::chrono::milliseconds(pace)) {
         last_idle = now;
-        if (idle) idle(dir_);
+        look_soon = !idle || idle(dir_);
       }
       const auto now = SteadyClock::now();
       std::vector<bool> dead(clients.size(), false);

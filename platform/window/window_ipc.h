@@ -127,9 +127,11 @@ std::optional<Reply> call(uint32_t pid, const Request& request, int timeout_ms);
 // This process's registration: lock and info files, the listening socket
 // and its I/O thread. `handler` runs on the I/O thread for every request.
 using RequestHandler = std::function<void(Request&&, std::shared_ptr<Connection>)>;
-// Runs on the I/O thread about twice a second with the run folder, so that a
-// process notices changes nobody told it about (a foreground process died).
-using IdleHook = std::function<void(const std::string& dir)>;
+// Runs on the I/O thread with the run folder, so that a process notices
+// changes nobody told it about (a foreground process died): about twice a
+// second while it returns true, every 2 s while it returns false and no
+// connection is open, so that an idle program in front rarely wakes.
+using IdleHook = std::function<bool(const std::string& dir)>;
 // Registers with the current device (again when the current device changed).
 // False when there is no device or the run folder is unusable.
 bool ensure_registered(const RequestHandler& handler, const IdleHook& idle);

@@ -131,11 +131,17 @@ void on_request(Request&& request, std::shared_ptr<Connection> connection) {
 }
 
 // Runs on the I/O thread: a foreground change nobody announced (its process
-// died) still reaches this process's windows.
-void on_idle(const std::string& dir) {
+// died) still reaches this process's windows. While a window of this process
+// is in front, any other process taking the front tells it, so the next look
+// can wait longer.
+bool on_idle(const std::string& dir) {
   const WindowHandle front = device_foreground(dir);
-  if (front == state().known_foreground.load()) return;
-  queue_for_main_thread(RequestKind::foreground_changed);
+  if (front != state().known_foreground.load()) {
+    queue_for_main_thread(RequestKind::foreground_changed);
+    return true;
+  }
+  // The owning process id is the handle's high half.
+  return front == 0 || static_cast<uint32_t>(front >> 32) != static_cast<uint32_t>(::getpid());
 }
 
 LResult serve_send(const Request& request) {

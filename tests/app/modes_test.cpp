@@ -1,6 +1,8 @@
 // Drawing modes of the frame with a stand-in display layer.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "app/application.h"
@@ -14,6 +16,7 @@
 namespace {
 
 using namespace lv;
+namespace msg = platform::msg;
 
 struct DisplayLog {
   int opened = 0;
@@ -57,6 +60,7 @@ class CountingStack final : public FormStack {
     ++ticks_;
   }
   bool needs_redraw(bool) override { return redraw_; }
+  bool asleep() const override { return asleep_; }
   void set_redraw() override { redraw_ = true; }
   void render_frame(const FrameTarget&) override {
     redraw_ = false;
@@ -73,6 +77,7 @@ class CountingStack final : public FormStack {
 
   std::vector<std::vector<uint16_t>> pictures;
   bool empty_ = false;
+  bool asleep_ = false;
 
  private:
   int& ticks_;
@@ -108,6 +113,35 @@ class ModesTest : public testing_support::DeviceTest {
   std::unique_ptr<Application> app_;
   CountingStack* stack_ = nullptr;
 };
+
+// Full screen, the main loop polls every 10 ms only while something moves;
+// while the forms sleep it waits for the next message, so an idle phone
+// does not wake a hundred times a second.
+TEST_F(ModesTest, TheFullScreenLoopWaitsForMessagesWhileTheFormsSleep) {
+  app_->open_display(0);
+  ASSERT_TRUE(app_->game_base().has_display());
+  const platform::WindowHandle window = app_->game_base().main_window();
+  for (const bool asleep : {true, false}) {
+    SCOPED_TRACE(asleep);
+    stack_->asleep_ = asleep;
+    ticks_ = 0;
+    // A message in the middle is handled and followed by one frame.
+    std::thread poster([window] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      platform::post_message(window, msg::null, 0, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      platform::post_message(window, msg::quit, 0, 0);
+    });
+    app_->game_base().run();
+    poster.join();
+    if (asleep) {
+      EXPECT_LE(ticks_, 3);
+      EXPECT_GE(ticks_, 2);  // the first frame, and the one after the message
+    } else {
+      EXPECT_GE(ticks_, 10);
+    }
+  }
+}
 
 // Opening the display over an empty stack keeps the screen as it was, for
 // the first overlay to dim; over a form there is nothing to keep.

@@ -2,6 +2,7 @@
 // calendar of this one through the store's change notices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -68,7 +69,7 @@ class PimProcess : public testing_support::DeviceTest {
     }
     return true;
   }
-  std::optional<uint32_t> oid_of(const std::u16string& text) const {
+  std::optional<uint32_t> oid_of(const std::u16string& text) {  // the first look reads the contacts
     for (const auto& [oid, item] : book_.contacts())
       if (item.text == text) return oid;
     return std::nullopt;
@@ -103,6 +104,37 @@ TEST_F(PimProcess, ContactImportChangeAndDeleteFromAnotherProcess) {
 
   ASSERT_EQ(ctl({"contacts", "delete", std::to_string(*zoe)}).exit_code, 0);
   ASSERT_TRUE(pump_until([&] { return !book_.contacts().count(*zoe); }));
+}
+
+// The contacts and the calendar are read when first looked at, not when
+// filled at start: what changed before that is in the read, each item once,
+// and a contact asked for alone before it still follows its changes.
+TEST_F(PimProcess, ChangesBeforeTheFirstLookAreReadOnce) {
+  auto store = pim::Store::open(device_.device());
+  ASSERT_TRUE(store);
+  const auto ann =
+      store->create(pim::kFolderContacts, {pim::PropValue::text_value(pim::prop::first_name, u"Ann")});
+  const uint64_t soon = lv::DateTime::now().units() + 36'000'000'000ull;
+  const auto meeting = store->create(
+      pim::kFolderCalendar, {pim::PropValue::text_value(pim::prop::subject, u"Meeting"),
+                             pim::PropValue::number_value(pim::prop::start, soon),
+                             pim::PropValue::number_value(pim::prop::end, soon + 18'000'000'000ull)});
+  ASSERT_TRUE(ann && meeting);
+  EXPECT_EQ(book_.contact_by_oid(*ann).first_name, u"Ann");
+  ASSERT_TRUE(store->update(*ann, {pim::PropValue::text_value(pim::prop::first_name, u"Anna")}));
+  ASSERT_TRUE(pump_until([&] { return !listener_.changed.empty(); }));
+  Message m;
+  while (peek_message(m)) dispatch_message(m);
+  EXPECT_EQ(listener_.changed, std::vector<uint32_t>{*ann});
+  EXPECT_EQ(book_.contact_by_oid(*ann).first_name, u"Anna");
+
+  EXPECT_EQ(book_.contacts().count(*ann), 1u);
+  EXPECT_EQ(book_.contacts().at(*ann).text, u"Anna");
+  const auto& rows = calendar_.rows();
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                          [&](const lv::CalendarTable::Row& r) { return r.appointment.oid == *meeting; }),
+            1);
+  EXPECT_GE(calendar_.upcoming_count(), 1);
 }
 
 TEST_F(PimProcess, CalendarImportChangesTheUpcomingCount) {

@@ -29,6 +29,8 @@ class FakeTaskSource final : public lv::TaskSource {
   std::vector<lv::TaskWindowHandle> fronted;
   std::vector<lv::TaskWindowHandle> asked;  // every close request posted
   std::vector<uint32_t> ended;              // processes that ended
+  bool listing_gives_paths = false;         // windows() tells each program file, as the device does
+  int paths_asked = 0;                      // program_path calls
 
   // Adds a visible window of its own process (its handle and id count up).
   FakeWindow& add(std::u16string class_name, std::u16string title) {
@@ -56,13 +58,20 @@ class FakeTaskSource final : public lv::TaskSource {
 
   std::vector<lv::TaskWindowInfo> windows() override {
     std::vector<lv::TaskWindowInfo> out;
-    for (const auto& w : windows_now) out.push_back({w.window, w.process, w.visible, w.class_name, w.title});
+    for (const auto& w : windows_now) {
+      out.push_back({w.window, w.process, w.visible, w.class_name, w.title, std::nullopt});
+      if (listing_gives_paths) out.back().program_path = path_of(w);
+    }
     return out;
   }
   std::u16string program_path(uint32_t process) override {
+    ++paths_asked;
     for (const auto& w : windows_now)
-      if (w.process == process && !w.locked) return u"\\Windows\\" + w.class_name + u".exe";
+      if (w.process == process && !w.locked) return path_of(w);
     return u"";
+  }
+  static std::u16string path_of(const FakeWindow& w) {
+    return w.locked ? u"" : u"\\Windows\\" + w.class_name + u".exe";
   }
   bool bring_to_front(lv::TaskWindowHandle window) override {
     if (!find(window)) return false;

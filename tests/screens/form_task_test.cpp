@@ -179,6 +179,29 @@ TEST_F(TaskListTest, EveryWindowOfAClassShowsTheClasssFirstPicture) {
   EXPECT_EQ(form_->table().at(1)->icon, notes);
 }
 
+// Program files the listing read with the windows are taken as they are:
+// asking per window would read every process record again per window.
+TEST_F(TaskListTest, ProgramFilesListedWithTheWindowsAreNotAskedAgain) {
+  make();
+  source_->add(u"Notes", u"b notes");
+  source_->add(u"DesktopExplorerWindow", u"Desktop");
+  source_->add(u"Calc", u"a calc");
+  source_->add(u"Locked", u"c locked");
+  source_->windows_now.back().locked = true;
+  for (const bool given : {false, true}) {
+    SCOPED_TRACE(given);
+    source_->listing_gives_paths = given;
+    source_->paths_asked = 0;
+    form_->refresh();
+    const auto& t = form_->table();
+    ASSERT_EQ(titles(), (std::vector<std::string>{"a calc", "b notes", "c locked"}));
+    EXPECT_EQ(t.at(0)->program_path, u"\\Windows\\Calc.exe");
+    EXPECT_EQ(t.at(1)->program_path, u"\\Windows\\Notes.exe");
+    EXPECT_EQ(t.at(2)->program_path, u"");
+    EXPECT_EQ(source_->paths_asked, given ? 0 : 3);
+  }
+}
+
 TEST_F(TaskListTest, RowsHoldAsManyAsTheScreenAndTheLastHidesWhatIsLeft) {
   programs(7);
   open();

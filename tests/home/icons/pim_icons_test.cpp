@@ -280,8 +280,9 @@ TEST_F(PimIconTest, TheDocumentAnswersContactItemsFromThePhone) {
   EXPECT_FALSE(document_->parts().contact_item(*document_, 0).has_value());
   EXPECT_FALSE(document_->parts().contact_item(*document_, static_cast<int32_t>(ann + 1000)).has_value());
 
-  // Added after the start: found through the notice, and loaded on demand
-  // when the notice has not come yet.
+  // Added after the first look at the contacts (which reads them all): found
+  // through the notice, and loaded on demand when the notice has not come yet.
+  EXPECT_EQ(document_->contact_book()->contacts().count(ann), 1u);
   const uint32_t bo = add_contact(u"Bo", u"Berg");
   EXPECT_EQ(document_->contact_book()->contacts().count(bo), 0u);
   EXPECT_EQ(document_->parts().contact_item(*document_, static_cast<int32_t>(bo))->contact_text, u"Berg Bo");

@@ -97,6 +97,40 @@ TEST_F(PimStore, PictureStreams) {
   EXPECT_FALSE(store_->write_stream(*oid, prop::first_name, bytes));  // not a stream id
 }
 
+// The folder's one query gives each item exactly what reading it alone
+// gives: items without properties, streams named but not read, other
+// folders left out, item order kept.
+TEST_F(PimStore, AFolderReadAtOnceMatchesItemByItem) {
+  const auto a = store_->create(kFolderContacts, {PropValue::text_value(prop::first_name, u"Ann"),
+                                                  PropValue::text_value(prop::company, u"Acme \u00e9")});
+  const auto bare = store_->create(kFolderContacts, {});
+  store_->create(kFolderCalendar, {PropValue::text_value(prop::subject, u"Elsewhere")});
+  const auto pictured = store_->create(kFolderContacts, {PropValue::text_value(prop::last_name, u"Zed")});
+  ASSERT_TRUE(a && bare && pictured);
+  ASSERT_TRUE(store_->write_stream(*pictured, prop::picture, std::vector<uint8_t>(100'000, 0xAB)));
+  store_->update(*a, {PropValue::text_value(prop::email1, u"ann@example.com")});
+
+  const auto items = store_->read_folder(kFolderContacts);
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->size(), 3u);
+  const uint32_t expected_oids[] = {*a, *bare, *pictured};
+  for (size_t i = 0; i < items->size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ((*items)[i].oid, expected_oids[i]);
+    EXPECT_EQ((*items)[i].props, *store_->read_all(expected_oids[i]));
+  }
+  EXPECT_TRUE((*items)[1].props.empty());
+  EXPECT_TRUE((*items)[0].streams.empty());
+  EXPECT_EQ((*items)[2].streams, std::vector<uint32_t>{prop::picture});
+
+  const uint32_t ids[] = {prop::oid, prop::last_name, prop::first_name, prop::email1};
+  const auto picked = store_->read_folder(kFolderContacts, ids);
+  ASSERT_TRUE(picked);
+  ASSERT_EQ(picked->size(), 3u);
+  for (size_t i = 0; i < picked->size(); ++i) EXPECT_EQ((*picked)[i], *store_->read(expected_oids[i], ids));
+  EXPECT_TRUE(store_->read_folder(42)->empty());
+}
+
 TEST_F(PimStore, ABatchIsSeenWholeOrNotAtAll) {
   auto other = Store::open(device_.device());
   ASSERT_TRUE(store_->begin_batch());

@@ -1,0 +1,163 @@
+// The launcher's reads of the contacts and calendar store at 10, 1,000 and
+// 10,000 items, each beside a plain query of the same rows (prepared once,
+// stepped, every column fetched, as the database's own shell does), and the
+// whole contacts fill and calendar load (records, map, next occurrences),
+// which are what 10,000 items add to the program's start. Prints the ratios of the
+// medians and exits with 1 when a read costs more than 1.5 times its plain
+// query at 1,000 items or more.
+//
+//   pim_bench [benchmark options]
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "bench/median_reporter.h"
+#include "device/calendar.h"
+#include "device/contacts.h"
+#include "platform/pim/pim_store.h"
+#include "tests/testing/scratch_device.h"
+
+namespace {
+
+namespace pim = platform::pim;
+using pim::PropValue;
+
+// One device for the whole run; each size fills its folder up to the count.
+class StoreData {
+ public:
+  static StoreData& get() {
+    static StoreData data;
+    return data;
+  }
+  void ensure(uint32_t folder, int64_t count) {
+    auto store = pim::Store::open(device_.device());
+    const auto now = store->count(folder).value_or(0);
+    store->begin_batch();
+    if (now > count) {
+      const auto oids = store->oids(folder);
+      for (size_t i = static_cast<size_t>(count); i < oids->size(); ++i) store->remove((*oids)[i]);
+    }
+    for (int64_t i = now; i < count; ++i) {
+      const std::u16string n = u"n" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+      if (folder == pim::kFolderContacts) {
+        store->create(folder, {PropValue::text_value(pim::prop::first_name, u"First" + n),
+                               PropValue::text_value(pim::prop::last_name, u"Last" + n),
+                               PropValue::text_value(pim::prop::company, u"Company " + n),
+                               PropValue::text_value(pim::prop::mobile_tel, u"+1 555 0100"),
+                               PropValue::text_value(pim::prop::email1, u"someone@example.com")});
+      } else {
+        const uint64_t start = 133'500'000'000'000'000ull + static_cast<uint64_t>(i) * 36'000'000'000ull;
+        store->create(folder, {PropValue::text_value(pim::prop::subject, u"Meeting " + n),
+                               PropValue::text_value(pim::prop::location, u"Room 4"),
+                               PropValue::number_value(pim::prop::start, start),
+                               PropValue::number_value(pim::prop::end, start + 18'000'000'000ull),
+                               PropValue::number_value(pim::prop::duration, 30),
+                               PropValue::number_value(pim::prop::all_day, 0)});
+      }
+    }
+    store->commit_batch();
+  }
+  std::string file() { return (device_.device().system_dir() / "pim.db").string(); }
+
+ private:
+  testing_support::TempDevice device_{"lumivale-pim-bench-"};
+};
+
+void BM_LauncherReadsContacts(benchmark::State& state) {
+  StoreData::get().ensure(pim::kFolderContacts, state.range(0));
+  lv::PimConnection connection(pim::kFolderContacts);
+  for (auto _ : state) benchmark::DoNotOptimize(connection.read_items());
+}
+
+void BM_LauncherReadsAppointments(benchmark::State& state) {
+  StoreData::get().ensure(pim::kFolderCalendar, state.range(0));
+  lv::PimConnection connection(pim::kFolderCalendar);
+  for (auto _ : state) benchmark::DoNotOptimize(connection.read_items());
+}
+
+// The reference: the same rows by a plain query, every column fetched.
+void plain_query(benchmark::State& state, uint32_t folder) {
+  StoreData::get().ensure(folder, state.range(0));
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(StoreData::get().file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  for (auto _ : state) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT i.oid, p.id, p.value FROM items i LEFT JOIN props p ON p.oid = i.oid "
+                       "WHERE i.folder = ? ORDER BY i.oid, p.id",
+                       -1, &s, nullptr);
+    sqlite3_bind_int64(s, 1, folder);
+    int64_t sum = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      sum += sqlite3_column_int64(s, 0) + sqlite3_column_int64(s, 1);
+      if (sqlite3_column_type(s, 2) == SQLITE_TEXT) benchmark::DoNotOptimize(sqlite3_column_text(s, 2));
+      sum += sqlite3_column_bytes(s, 2);
+    }
+    sqlite3_finalize(s);
+    benchmark::DoNotOptimize(sum);
+  }
+  sqlite3_close(db);
+}
+void BM_PlainQueryContacts(benchmark::State& state) {
+  plain_query(state, pim::kFolderContacts);
+}
+void BM_PlainQueryAppointments(benchmark::State& state) {
+  plain_query(state, pim::kFolderCalendar);
+}
+
+// The launcher's whole contacts start: the read, the records and the map.
+void BM_ContactBookFill(benchmark::State& state) {
+  StoreData::get().ensure(pim::kFolderContacts, state.range(0));
+  for (auto _ : state) {
+    lv::ContactBook book;
+    book.fill_contacts();  // the read waits for the first look at the map
+    benchmark::DoNotOptimize(book.contacts().size());
+  }
+}
+
+// The launcher's whole calendar start: the read, the records and each next occurrence.
+void BM_CalendarTableLoad(benchmark::State& state) {
+  StoreData::get().ensure(pim::kFolderCalendar, state.range(0));
+  const uint64_t now = lv::DateTime::now().units();
+  for (auto _ : state) {
+    lv::CalendarTable table;
+    table.load(0, now);
+    benchmark::DoNotOptimize(table.upcoming_count(now));
+  }
+}
+
+#define PIM_SIZES Arg(10)->Arg(1000)->Arg(10000)->Repetitions(3)->ReportAggregatesOnly(true)
+BENCHMARK(BM_PlainQueryContacts)->PIM_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LauncherReadsContacts)->PIM_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContactBookFill)->PIM_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainQueryAppointments)->PIM_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LauncherReadsAppointments)->PIM_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarTableLoad)->PIM_SIZES->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  lv::bench::MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n");
+  bool over = false;
+  const std::pair<const char*, const char*> pairs[] = {
+      {"BM_LauncherReadsContacts", "BM_PlainQueryContacts"},
+      {"BM_LauncherReadsAppointments", "BM_PlainQueryAppointments"}};
+  for (const auto& [ours, reference] : pairs) {
+    for (const char* size : {"10", "1000", "10000"}) {
+      const double a = reporter.medians_by_args[std::string(ours) + "/" + size];
+      const double b = reporter.medians_by_args[std::string(reference) + "/" + size];
+      if (a <= 0 || b <= 0) continue;
+      const bool counts = std::string(size) != "10";
+      std::printf("%-30s %6s items / plain query: %5.2f (%.3f ms / %.3f ms)%s\n", ours, size, a / b, a, b,
+                  counts && a / b > 1.5 ? "  above 1.5" : "");
+      over = over || (counts && a / b > 1.5);
+    }
+  }
+  return over ? 1 : 0;
+}
