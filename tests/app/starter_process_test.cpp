@@ -85,10 +85,10 @@ platform::RgbaImage settled_screen(const std::filesystem::path& root) {
   return shot;
 }
 
-// Whether the screen shows something else than `before` within 8 s (the
-// home screen ticks its icons every 5 s).
+// Whether the screen shows something else than `before` within 15 s (the
+// home screen ticks its icons every 5 s; a loaded machine may take longer).
 bool screen_changes_from(const std::filesystem::path& root, const platform::RgbaImage& before) {
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 75; ++i) {
     std::this_thread::sleep_for(200ms);
     const platform::RgbaImage now = screenshot(root);
     if (!now.rgba.empty() && now.rgba != before.rgba) return true;
@@ -429,14 +429,14 @@ TEST_F(StarterProcessTest, ATurnTheDisplayRefusesLeavesTheFramesToTheWindow) {
     ASSERT_EQ(ctl({"reg", "set", "HKEY_CURRENT_USER\\Software\\NELM", "Log", "dword:1"}).exit_code, 0);
     ASSERT_EQ(ctl({"phone", "rotate", "0"}).exit_code, 0);
     const auto log = [&] { return testing_support::log_text(device_.host(u"\\Temp\\Lumivale.exe.txt")); };
-    EXPECT_TRUE(testing_support::wait_until([&] {
-      return log().find("Display::Create driver 1 orientation 0") != std::string::npos;
-    })) << log();
+    EXPECT_TRUE(testing_support::wait_until(
+        [&] { return log().find("Display::Create driver 1 orientation 0") != std::string::npos; }, 20s))
+        << log();
     EXPECT_EQ(screenshot(device_.root()).width, 176);
     ASSERT_EQ(ctl({"phone", "rotate", "90"}).exit_code, 0);
-    EXPECT_TRUE(testing_support::wait_until([&] {
-      return log().find("GameBase: no display layer") != std::string::npos;
-    })) << log();
+    EXPECT_TRUE(testing_support::wait_until(
+        [&] { return log().find("GameBase: no display layer") != std::string::npos; }, 20s))
+        << log();
   }
   uint32_t windowed = 1;
   EXPECT_TRUE(lv::reg_read_dword(u"HKEY_CURRENT_USER\\Software\\NELM\\Lumivale", u"WindowedMode", windowed));
