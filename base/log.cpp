@@ -9,7 +9,6 @@
 #include "base/registry.h"
 #include "platform/device.h"
 #include "platform/mutex.h"
-#include "platform/registry.h"
 
 namespace lv {
 namespace {
@@ -67,24 +66,10 @@ std::u16string log_file_path() {
 }
 
 LogSink& log() {
-  // The switch is a registry query; asked on every line it would cost more
-  // than the lines themselves. It is asked again only when the registry
-  // changed (any process's commit) or the device did.
-  static bool on = false;
-  static bool asked = false;
-  static uint64_t asked_serial = 0, asked_stamp = 0;
-  static std::mutex guard;  // lines come from more than one thread
-  const std::lock_guard hold(guard);
+  bool on = false;
+  reg_read_bool(u"HKEY_CURRENT_USER\\Software\\NELM", u"Log", on);
   platform::Device* device = platform::Device::current();
   const uint64_t serial = device ? device->serial() : 0;
-  const uint64_t stamp = device ? device->registry().change_stamp() : 0;
-  if (!asked || serial != asked_serial || stamp != asked_stamp) {
-    on = false;
-    reg_read_bool(u"HKEY_CURRENT_USER\\Software\\NELM", u"Log", on);
-    asked = true;
-    asked_serial = serial;
-    asked_stamp = stamp;
-  }
   if (!current_sink || current_is_file != on || (on && serial != current_device_serial)) {
     current_sink.reset();  // closes the old file before a new one truncates it
     if (on)

@@ -1,7 +1,6 @@
 #include "platform/registry.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -324,20 +323,6 @@ RegStatus Registry::query(RegRoot root, std::u16string_view subkey, std::u16stri
   if (rc == SQLITE_DONE) return RegStatus::not_found;
   fail("query failed");
   return RegStatus::failed;
-}
-
-uint64_t Registry::change_stamp() const {
-  // Every commit writes the write-ahead log, or after a checkpoint the store.
-  uint64_t stamp = 1469598103934665603ull;
-  for (const std::filesystem::path& file : {std::filesystem::path(file_.string() + "-wal"), file_}) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) continue;
-    for (const uint64_t part :
-         {static_cast<uint64_t>(st.st_mtim.tv_sec), static_cast<uint64_t>(st.st_mtim.tv_nsec),
-          static_cast<uint64_t>(st.st_size), static_cast<uint64_t>(st.st_ino)})
-      stamp = (stamp ^ part) * 1099511628211ull;
-  }
-  return stamp;
 }
 
 bool Registry::set(RegRoot root, std::u16string_view subkey, std::u16string_view name,

@@ -69,9 +69,6 @@ class Registry {
   Registry& operator=(const Registry&) = delete;
 
   bool usable() const { return db_ != nullptr; }
-  // A number that changes whenever any process commits to the store: a cheap
-  // way (two file status reads) for a cached value to know it may be stale.
-  uint64_t change_stamp() const;
   // How long an operation waits for another process's write to finish.
   void set_busy_timeout_ms(int ms);
 
