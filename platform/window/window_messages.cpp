@@ -79,20 +79,11 @@ void on_request(Request&& request, std::shared_ptr<Connection> connection) {
       ack(post_local(m));
       return;
     }
-    case RequestKind::send: {
-      const auto q = queue_of(request.window);
-      if (!q) {
-        ack(false);
-        return;
-      }
-      std::lock_guard lock(q->mutex);
-      q->incoming.push_back({std::move(request), std::move(connection), nullptr});
-      q->wake();
-      return;
-    }
+    case RequestKind::send:
     case RequestKind::characters: {
-      // Answered once routed: the typist learns whether a field took the text.
-      const auto q = [&] {
+      // Both are answered once handled: a send with its result, typed text
+      // with whether a field took it (on the main thread, where fields live).
+      const auto q = request.kind == RequestKind::send ? queue_of(request.window) : [&] {
         std::lock_guard lock(s.mutex);
         return s.main_queue;
       }();
