@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/diag.h"
+#include "platform/sql_open.h"
 #include "platform/sql_statement.h"
 #include "platform/unicode.h"
 
@@ -134,23 +135,13 @@ std::u16string_view root_name(RegRoot root) {
 }
 
 std::unique_ptr<Registry> Registry::open(const std::filesystem::path& file) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 2000);
-    // WAL lets readers go on while another process writes.
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-  }
-  if (rc != SQLITE_OK) {
-    diag("registry", "cannot open the store " + file.string() + ": " +
-                         (db ? sqlite3_errmsg(db) : "out of memory") +
+  SqlOpenResult opened = open_sql_store(file, kSchema, 2000, SQLITE_OPEN_FULLMUTEX);
+  if (!opened.db)
+    diag("registry", "cannot open the store " + file.string() + ": " + opened.error +
                          "; every registry operation fails until it is repaired");
-    sqlite3_close(db);
-    db = nullptr;
-  }
-  return std::unique_ptr<Registry>(new Registry(db, file));
+  auto registry = std::unique_ptr<Registry>(new Registry(opened.db, file));
+  registry->read_only_ = opened.read_only;
+  return registry;
 }
 
 Registry::Registry(sqlite3* db, std::filesystem::path file)

@@ -69,6 +69,8 @@ class Registry {
   Registry& operator=(const Registry&) = delete;
 
   bool usable() const { return db_ != nullptr; }
+  // Opened on a device this process may not write: reads work, changes fail.
+  bool read_only() const { return read_only_; }
   // How long an operation waits for another process's write to finish.
   void set_busy_timeout_ms(int ms);
 
@@ -110,6 +112,7 @@ class Registry {
   bool end_write(bool ok);
 
   sqlite3* db_;
+  bool read_only_ = false;
   std::unique_ptr<StatementCache> statements_;  // reused by the writes
   bool in_batch_ = false;
   std::filesystem::path file_;

@@ -6,6 +6,12 @@
 
 namespace ctl {
 
+// A wrong use of COMMAND: "lumivale-ctl COMMAND: WHAT (try lumivale-ctl help
+// COMMAND)" on standard error; returns the exit code 2.
+int usage(const std::string& command, const std::string& what);
+// COMMAND could not do its work: "lumivale-ctl COMMAND: ERROR"; returns 1.
+int failed(const std::string& command, const std::string& error);
+
 // "reg get|set|delete|list ...": args start after "reg".
 int run_reg(const std::vector<std::string>& args);
 

@@ -17,6 +17,7 @@
 #include "platform/shell.h"
 #include "platform/unicode.h"
 #include "tools/ctl.h"
+#include "tools/ctl_json.h"
 
 namespace ctl {
 namespace {
@@ -24,46 +25,57 @@ namespace {
 using platform::from_utf8;
 using platform::to_utf8;
 
-int usage(const std::string& command, const char* what) {
-  std::fprintf(stderr, "lumivale-ctl %s: %s (try lumivale-ctl --help)\n", command.c_str(), what);
-  return 2;
-}
-
-int failed(const std::string& command, const std::string& error) {
-  std::fprintf(stderr, "lumivale-ctl %s: %s\n", command.c_str(), error.c_str());
-  return 1;
-}
-
 // One library, asked in the device's helper process: "REF<TAB>NAME<TAB>INFO<TAB>ICON"
-// per applet, or a "#" line saying why it offers none.
-void list_library(const std::u16string& file_name, const platform::AppletQueryLimits& limits) {
+// per applet, or a "#" line saying why it offers none; with --json one object
+// per library holding the same facts.
+nlohmann::json list_library(const std::u16string& file_name, const platform::AppletQueryLimits& limits,
+                            bool json) {
   const std::string name = to_utf8(platform::to_lower(file_name));
   const platform::LibraryAnswer answer = platform::query_library(u"\\Windows\\" + file_name, limits);
+  nlohmann::json library = {{"library", name}};
   if (answer.status != platform::LibraryStatus::ok) {
-    std::printf("# %s: %s\n", name.c_str(), answer.reason.c_str());
-    return;
+    library["problem"] = answer.reason;
+    if (!json) std::printf("# %s: %s\n", name.c_str(), answer.reason.c_str());
+    return library;
   }
-  if (answer.count > limits.max_applets)
+  const int32_t asked = std::min(answer.count, limits.max_applets);
+  library["count"] = answer.count;
+  library["asked"] = asked;
+  if (!json && answer.count > limits.max_applets)
     std::printf("# %s: %d applets (the first %d asked)\n", name.c_str(), answer.count, limits.max_applets);
-  else
+  else if (!json)
     std::printf("# %s: %d applets\n", name.c_str(), answer.count);
+  nlohmann::json applets = nlohmann::json::array();
   size_t next = 0;
-  for (int32_t i = 0; i < std::min(answer.count, limits.max_applets); ++i) {
+  for (int32_t i = 0; i < asked; ++i) {
+    const std::string reference = name + "," + std::to_string(i);
     if (next >= answer.applets.size() || answer.applets[next].index != i) {
-      std::printf("%s,%d\t(no answer)\n", name.c_str(), i);
+      applets.push_back({{"applet", reference}, {"answered", false}});
+      if (!json) std::printf("%s\t(no answer)\n", reference.c_str());
       continue;
     }
     const platform::AppletAnswer& applet = answer.applets[next++];
-    std::printf("%s,%d\t%s\t%s\t%u\n", name.c_str(), i, to_utf8(applet.name).c_str(),
-                to_utf8(applet.info).c_str(), applet.icon);
+    applets.push_back({{"applet", reference},
+                       {"answered", true},
+                       {"name", to_utf8(applet.name)},
+                       {"info", to_utf8(applet.info)},
+                       {"icon", applet.icon}});
+    if (!json)
+      std::printf("%s\t%s\t%s\t%u\n", reference.c_str(), to_utf8(applet.name).c_str(),
+                  to_utf8(applet.info).c_str(), applet.icon);
   }
+  library["applets"] = std::move(applets);
+  return library;
 }
 
-int run_applets(const std::vector<std::string>& args) {
-  if (!args.empty()) return usage("applets", "takes no arguments");
+int run_applets(std::vector<std::string> args) {
+  const bool json = take_json_flag(args);
+  if (!args.empty()) return usage("applets", "takes no arguments but --json");
   const auto limits = platform::AppletQueryLimits::from_environment();
+  nlohmann::json libraries = nlohmann::json::array();
   for (const auto& entry : platform::find_files(u"\\Windows\\*.cpl"))
-    if (!entry.is_directory) list_library(entry.name, limits);
+    if (!entry.is_directory) libraries.push_back(list_library(entry.name, limits, json));
+  if (json) print_json(libraries);
   return 0;
 }
 

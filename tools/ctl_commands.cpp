@@ -1,6 +1,7 @@
 #include "tools/ctl_commands.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "tools/ctl.h"
 
@@ -209,11 +210,12 @@ const Command kCommands[] = {
 )",
      "", [](const std::string&, const Args& args) { return run_card(args); }},
     {"applets", kServices,
-     R"(  applets                   list every settings library of \Windows as a control panel
+     R"(  applets [--json]          list every settings library of \Windows as a control panel
                             sees it: LIBRARY,INDEX NAME INFO ICON_ID per applet
                             (tab-separated), "# LIBRARY: ..." for each library (its
                             count, or why it offers nothing: each library is asked
-                            in a helper process, LUMIVALE_CPL_TIMEOUT_MS each)
+                            in a helper process, LUMIVALE_CPL_TIMEOUT_MS each);
+                            --json: an array of libraries with their applets
 )",
      "", run_applets_command},
     {"applet", kServices,
@@ -327,6 +329,22 @@ std::string overview() {
   }
   out += kOptions;
   return out;
+}
+
+int usage(const std::string& command, const std::string& what) {
+  // "contacts list" has its help under "contacts".
+  const std::string verb = command.substr(0, command.find(' '));
+  if (find_command(verb))
+    std::fprintf(stderr, "lumivale-ctl %s: %s (try lumivale-ctl help %s)\n", command.c_str(), what.c_str(),
+                 verb.c_str());
+  else
+    std::fprintf(stderr, "lumivale-ctl %s: %s (try lumivale-ctl --help)\n", command.c_str(), what.c_str());
+  return 2;
+}
+
+int failed(const std::string& command, const std::string& error) {
+  std::fprintf(stderr, "lumivale-ctl %s: %s\n", command.c_str(), error.c_str());
+  return 1;
 }
 
 std::string command_help(const Command& command) {

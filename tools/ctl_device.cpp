@@ -20,17 +20,6 @@
 namespace ctl {
 namespace {
 
-int usage(const std::string& command, const char* what) {
-  std::fprintf(stderr, "lumivale-ctl %s: %s (try lumivale-ctl help %s)\n", command.c_str(), what,
-               command.c_str());
-  return 2;
-}
-
-int failed(const std::string& command, const std::string& error) {
-  std::fprintf(stderr, "lumivale-ctl %s: %s\n", command.c_str(), error.c_str());
-  return 1;
-}
-
 int run_profiles(const std::vector<std::string>& args) {
   if (!args.empty()) return usage("profiles", "takes no arguments");
   const std::string current = platform::current_profile().name;

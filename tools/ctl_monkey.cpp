@@ -53,8 +53,7 @@ struct Options {
 };
 
 int usage(const std::string& what) {
-  std::fprintf(stderr, "lumivale-ctl monkey: %s (try lumivale-ctl --help)\n", what.c_str());
-  return 2;
+  return ctl::usage("monkey", what);
 }
 
 std::optional<long> number(const std::string& text, long low, long high) {

@@ -26,15 +26,11 @@ using platform::phone::Counter;
 using Args = std::vector<std::string>;
 
 int wrong(const std::string& verb, const std::string& accepted) {
-  std::fprintf(stderr, "lumivale-ctl phone %s: %s (try lumivale-ctl --help)\n", verb.c_str(),
-               accepted.c_str());
-  return 2;
+  return usage("phone " + verb, accepted);
 }
 
 int failed(const std::string& verb) {
-  std::fprintf(stderr, "lumivale-ctl phone %s: the phone's state cannot be changed on this device\n",
-               verb.c_str());
-  return 1;
+  return ctl::failed("phone " + verb, "the phone's state cannot be changed on this device");
 }
 
 // Replays and the monkey play many events: they keep the answers to themselves.

@@ -13,6 +13,7 @@
 #include "platform/pim/image_decoder.h"
 #include "platform/pim/pim_store.h"
 #include "platform/pim/pim_transfer.h"
+#include "platform/sql_open.h"
 #include "platform/unicode.h"
 #include "tools/ctl.h"
 #include "tools/ctl_json.h"
@@ -24,16 +25,6 @@ namespace {
 namespace pim = platform::pim;
 
 constexpr size_t kMaxFile = 256u << 20;
-
-int usage(const std::string& command, const std::string& what) {
-  std::fprintf(stderr, "lumivale-ctl %s: %s (try lumivale-ctl --help)\n", command.c_str(), what.c_str());
-  return 2;
-}
-
-int failed(const std::string& command, const std::string& error) {
-  std::fprintf(stderr, "lumivale-ctl %s: %s\n", command.c_str(), error.c_str());
-  return 1;
-}
 
 // Import files and photos, read whole up to 256 MiB.
 bool read_file(const std::string& path, std::string& out, std::string& error) {
@@ -484,6 +475,8 @@ int run_pim_command(const std::string& command, const std::vector<std::string>& 
   platform::Device* device = platform::Device::current();
   auto store = device ? pim::Store::open(*device) : nullptr;
   if (!store) return failed(command, "cannot open the contacts and calendar store");
+  const bool reads = !args.empty() && (args[0] == "list" || args[0] == "export");
+  if (store->read_only() && !reads) return failed(command, platform::kReadOnlyStoreMessage);
   return command == "contacts" ? run_contacts(*store, args) : run_calendar(*store, args);
 }
 

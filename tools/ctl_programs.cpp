@@ -22,16 +22,6 @@ namespace {
 using platform::from_utf8;
 using platform::to_utf8;
 
-int usage(const std::string& command, const char* what) {
-  std::fprintf(stderr, "lumivale-ctl %s: %s (try lumivale-ctl --help)\n", command.c_str(), what);
-  return 2;
-}
-
-int failed(const std::string& command, const std::string& error) {
-  std::fprintf(stderr, "lumivale-ctl %s: %s\n", command.c_str(), error.c_str());
-  return 1;
-}
-
 int run_start(std::vector<std::string> args) {
   if (args.size() >= 2 && args[0] == "--profile") {
     const platform::DeviceProfile* profile = platform::find_device_profile(args[1]);

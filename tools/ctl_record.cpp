@@ -28,11 +28,6 @@ namespace {
 using Args = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-int usage(const std::string& command, const std::string& what) {
-  std::fprintf(stderr, "lumivale-ctl %s: %s (try lumivale-ctl --help)\n", command.c_str(), what.c_str());
-  return 2;
-}
-
 // The journal's lines as recording lines: each event's delay counts from the
 // one before (the first from the start of the recording).
 std::string recording_text(const std::vector<platform::JournalLine>& lines, uint32_t start_tick,

@@ -7,6 +7,7 @@
 #include "base/registry.h"
 #include "platform/device.h"
 #include "platform/registry.h"
+#include "platform/sql_open.h"
 #include "platform/unicode.h"
 #include "tools/ctl.h"
 #include "tools/host_file.h"
@@ -18,8 +19,7 @@ using platform::RegType;
 using platform::RegValue;
 
 int usage(const char* what) {
-  std::fprintf(stderr, "lumivale-ctl reg: %s (try lumivale-ctl --help)\n", what);
-  return 2;
+  return ctl::usage("reg", what);
 }
 
 std::string hex(const std::vector<uint8_t>& bytes) {
@@ -116,6 +116,10 @@ int run_reg(const std::vector<std::string>& args) {
       std::fputs("lumivale-ctl reg: the device's registry store cannot be opened\n", stderr);
       return 1;
     }
+    if (registry.read_only()) {
+      std::fprintf(stderr, "lumivale-ctl reg: %s\n", platform::kReadOnlyStoreMessage);
+      return 1;
+    }
     return import_file(registry, args[1]);
   }
   const auto key = lv::parse_key_path(platform::from_utf8(args[1]));
@@ -128,6 +132,10 @@ int run_reg(const std::vector<std::string>& args) {
   platform::Registry& registry = platform::Device::current()->registry();
   if (!registry.usable()) {
     std::fputs("lumivale-ctl reg: the device's registry store cannot be opened\n", stderr);
+    return 1;
+  }
+  if (registry.read_only() && verb != "get" && verb != "list") {
+    std::fprintf(stderr, "lumivale-ctl reg: %s\n", platform::kReadOnlyStoreMessage);
     return 1;
   }
   if (verb == "get") {

@@ -18,8 +18,7 @@ int run_card(const std::vector<std::string>& args) {
     return 0;
   }
   if (args.size() != 1 || (args[0] != "insert" && args[0] != "remove")) {
-    std::fputs("lumivale-ctl card: expected insert or remove (try lumivale-ctl --help)\n", stderr);
-    return 2;
+    return usage("card", "expected insert or remove");
   }
   std::string error;
   const bool insert = args[0] == "insert";

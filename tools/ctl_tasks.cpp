@@ -27,16 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char16_t* kMainWindowClass = u"SkinnerClass_Lumivale";
 
-int usage(const std::string& command, const char* what) {
-  std::fprintf(stderr, "lumivale-ctl %s: %s (try lumivale-ctl --help)\n", command.c_str(), what);
-  return 2;
-}
-
-int failed(const std::string& command, const std::string& error) {
-  std::fprintf(stderr, "lumivale-ctl %s: %s\n", command.c_str(), error.c_str());
-  return 1;
-}
-
 bool parse_number(const std::string& text, uint64_t& out) {
   if (text.empty() || text[0] == '-') return false;
   char* end = nullptr;

@@ -20,13 +20,11 @@ namespace {
 using platform::Weather;
 
 int wrong(const std::string& what) {
-  std::fprintf(stderr, "lumivale-ctl weather: %s (try lumivale-ctl --help)\n", what.c_str());
-  return 2;
+  return usage("weather", what);
 }
 
 int failed(const std::string& what) {
-  std::fprintf(stderr, "lumivale-ctl weather: %s\n", what.c_str());
-  return 1;
+  return ctl::failed("weather", what);
 }
 
 bool parse_code(const std::string& text, int& out) {

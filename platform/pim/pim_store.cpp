@@ -8,6 +8,7 @@
 
 #include "platform/device.h"
 #include "platform/diag.h"
+#include "platform/sql_open.h"
 #include "platform/sql_statement.h"
 #include "platform/unicode.h"
 
@@ -75,23 +76,16 @@ std::unique_ptr<Store> Store::open(const Device& device) {
 }
 
 std::unique_ptr<Store> Store::open_file(const std::filesystem::path& file) {
-  sqlite3* db = nullptr;
   // Every use of the connection holds the store's own lock, so the library
   // need not lock again on each call (a folder read makes several per row).
-  int rc = sqlite3_open_v2(file.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 5000);
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-  }
-  if (rc != SQLITE_OK) {
-    diag("pim", "cannot open the contacts and calendar store " + file.string() + ": " +
-                    (db ? sqlite3_errmsg(db) : "out of memory"));
-    sqlite3_close(db);
+  platform::SqlOpenResult opened = platform::open_sql_store(file, kSchema, 5000, SQLITE_OPEN_NOMUTEX);
+  if (!opened.db) {
+    diag("pim", "cannot open the contacts and calendar store " + file.string() + ": " + opened.error);
     return nullptr;
   }
-  return std::unique_ptr<Store>(new Store(db, file));
+  auto store = std::unique_ptr<Store>(new Store(opened.db, file));
+  store->read_only_ = opened.read_only;
+  return store;
 }
 
 Store::Store(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}

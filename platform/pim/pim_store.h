@@ -52,6 +52,8 @@ class Store {
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
+  // Opened on a device this process may not write: reads work, changes fail.
+  bool read_only() const { return read_only_; }
 
   // ---- reading ----
   std::optional<uint32_t> count(uint32_t folder);
@@ -120,6 +122,7 @@ class Store {
   void fail(const char* what);
 
   sqlite3* db_;
+  bool read_only_ = false;
   std::filesystem::path file_;
   bool in_batch_ = false;
   std::vector<Pending> pending_;

@@ -218,12 +218,53 @@ TEST_F(Ctl, ListingsComeAsJsonToo) {
   const auto phone = ctl({"phone", "--json"});
   ASSERT_EQ(phone.exit_code, 0);
   EXPECT_NE(phone.out.find(R"("unread_sms_count":12)"), std::string::npos) << phone.out;
+  const auto applets = ctl({"applets", "--json"});
+  ASSERT_EQ(applets.exit_code, 0) << applets.err;
+  EXPECT_NE(applets.out.find(R"("answered":true,"applet":"cplmain.cpl,0")"), std::string::npos)
+      << applets.out;
   for (const char* listing : {"ps", "tasks"}) {
     const auto r = ctl({listing, "--json"});
     EXPECT_EQ(r.exit_code, 0) << listing;
     EXPECT_EQ(r.out, "[]\n") << listing;  // nothing runs on this device
   }
   EXPECT_EQ(ctl({"phone", "--jsn"}).exit_code, 2);
+}
+
+// A device copied or mounted read-only is still read: listings and values come
+// out, and every change is refused with a message and a failure code. The
+// console runs as an unprivileged user (a user namespace) so that the file
+// permissions hold even when the tests run as root.
+TEST_F(Ctl, ADeviceThatMayNotBeWrittenIsStillRead) {
+  if (run_process({"/usr/bin/unshare", "-U", "true"}).exit_code != 0)
+    GTEST_SKIP() << "no user namespaces here";
+  ASSERT_EQ(ctl({"contacts", "add", "first=Ann", "mobile=+441234"}).exit_code, 0);
+  ASSERT_EQ(ctl({"reg", "set", "HKEY_CURRENT_USER\\Software\\Test", "Count", "dword:5"}).exit_code, 0);
+  ASSERT_EQ(std::system(("chmod -R a-w '" + root_.string() + "'").c_str()), 0);
+  const auto as_other_user = [&](std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {"/usr/bin/unshare", "-U", bin_path("lumivale-ctl"), "--device", root_.string()});
+    return run_process(args);
+  };
+  const auto value = as_other_user({"reg", "get", "HKEY_CURRENT_USER\\Software\\Test", "Count"});
+  EXPECT_EQ(value.exit_code, 0) << value.err;
+  EXPECT_EQ(value.out, "dword:5\n");
+  EXPECT_EQ(value.err, "");
+  const auto contacts = as_other_user({"contacts", "list"});
+  EXPECT_EQ(contacts.exit_code, 0) << contacts.err;
+  EXPECT_NE(contacts.out.find("mobile=+441234"), std::string::npos) << contacts.out;
+  EXPECT_EQ(as_other_user({"calendar", "list"}).exit_code, 0);
+  EXPECT_EQ(as_other_user({"phone"}).exit_code, 0);
+  for (const std::vector<std::string>& change :
+       {std::vector<std::string>{"reg", "set", "HKEY_CURRENT_USER\\Software\\Test", "Count", "dword:6"},
+        {"reg", "delete", "HKEY_CURRENT_USER\\Software\\Test"},
+        {"contacts", "add", "first=Bob"},
+        {"calendar", "delete", "1"}}) {
+    const auto refused = as_other_user(change);
+    EXPECT_EQ(refused.exit_code, 1) << change[0] << " " << change[1];
+    EXPECT_NE(refused.err.find("read-only"), std::string::npos) << refused.err;
+  }
+  ASSERT_EQ(std::system(("chmod -R u+w '" + root_.string() + "'").c_str()), 0);
+  EXPECT_EQ(ctl({"reg", "get", "HKEY_CURRENT_USER\\Software\\Test", "Count"}).out, "dword:5\n");
 }
 
 // A recording that could not be written is refused before it starts.
