@@ -102,6 +102,7 @@ void FormMain::bind_parts() {
   pages_ = &require_as<IconPage>(root(), u"page");
   lock_ = std::make_unique<LockScreen>(*this, properties(), root());
   lock_->set_enabled(lock_screen_enabled_);
+  lock_->set_keypad_hint(host_.keypad_only());
   drag_panel_ = &root().require_child(u"dragpanel");
   auto& back = require_as<ButtonElement>(*drag_panel_, u"btnBack");
   back.set_listener(this);

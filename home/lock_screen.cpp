@@ -56,7 +56,7 @@ void LockScreen::lock(bool on) {
     panel_->set_visible(on);
     start_x_ = current_x_ = slider_->border_min().x;
     armed_ = false;
-    text_->set_text(properties_.text(u"SLIDE_TO_UNLOCK"));
+    show_hint();
     host_.on_lock_changed(on);
     refresh_lock_texts();
   }
@@ -93,6 +93,16 @@ void LockScreen::tick() {
   move_slider(std::max(start_x_, current_x_ - kSpringStep));
 }
 
+void LockScreen::set_keypad_hint(bool on) {
+  keypad_hint_ = on;
+  if (!armed_) show_hint();
+}
+
+void LockScreen::show_hint() {
+  text_->set_text(keypad_hint_ ? properties_.text_or(u"KEYS_TO_UNLOCK", u"Left key, then *")
+                               : properties_.text(u"SLIDE_TO_UNLOCK"));
+}
+
 void LockScreen::key_event(const KeyEvent& event) {
   if (!event.down || !panel_->visible()) return;
   if (event.code == key_soft_left) {
@@ -102,7 +112,7 @@ void LockScreen::key_event(const KeyEvent& event) {
   }
   const bool unlock = armed_ && event.code == key_star;
   armed_ = false;
-  text_->set_text(properties_.text(u"SLIDE_TO_UNLOCK"));
+  show_hint();
   if (unlock) lock(false);
 }
 

@@ -60,6 +60,8 @@ class LockScreen final : public ButtonListener {
   // "*" (the hint says so in between); any other key starts over.
   void key_event(const KeyEvent& event);
   bool key_unlock_armed() const { return armed_; }
+  // A phone without a stylus: the hint names the keys instead of the slider.
+  void set_keypad_hint(bool on);
 
   // Writes one byte to the lock queue; false when it could not be written.
   static bool post_lock_message(uint8_t message);
@@ -91,6 +93,8 @@ class LockScreen final : public ButtonListener {
   int32_t start_x_ = 0;
   int32_t current_x_ = 0;
   bool armed_ = false;  // the left soft key was pressed
+  bool keypad_hint_ = false;
+  void show_hint();
 };
 
 }  // namespace lv

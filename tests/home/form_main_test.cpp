@@ -820,6 +820,9 @@ TEST_F(FormMainTest, ThePadWalksTheFocusOverTheGridAndTurnsPagesAtTheSides) {
   const std::string page1 = " | clock memory | profile operator url url url";
   const std::vector<Case> cases = {
       {"the first key only shows it", {key_down}, " [plus] task sms phone email battery" + page1},
+      {"without a touch screen Left only shows it too",
+       {key_left},
+       " [plus] task sms phone email battery" + page1},
       {"down a row", {key_down, key_down}, " plus task sms phone [email] battery" + page1},
       {"up at the top row stays", {key_down, key_up}, " [plus] task sms phone email battery" + page1},
       {"down past the last row stays",
@@ -923,12 +926,18 @@ TEST_F(FormMainTest, SoftKeysOpenThePlusMenuAndTheTaskListAndEndGoesHome) {
 }
 
 TEST_F(FormMainTest, TheLockedPanelUnlocksWithTheLeftSoftKeyThenStar) {
+  host_.keypad = true;
   start();
   testing_support::InputDriver input(stack_);
   form_->lock_screen().lock(true);
+  const auto hint = [&] {
+    return dynamic_cast<TextElement&>(form_->lock_screen().panel().require_child(u"text")).text();
+  };
+  EXPECT_EQ(hint(), u"Left key, then *");
   input.key(key_star);
   EXPECT_TRUE(form_->lock_screen().locked());
   input.key(key_soft_left);
+  EXPECT_EQ(hint(), u"Now press *");
   input.key(key_0 + 1);
   input.key(key_star);  // not right after the soft key
   EXPECT_TRUE(form_->lock_screen().locked());
