@@ -223,7 +223,11 @@ void FormMain::relayout() {
   const int scale = 1 << properties().scale_shift();
   const int width = screen.width / scale, height = screen.height / scale;
   if (base_name(properties().path()) == u"light") {
-    pages_->set_row_height(0);
+    // Its three rows share the page, unless that puts the last one under
+    // the page dots (a keypad phone's small screen).
+    const int band = pages_->dots_band();
+    const bool small = (kLightGrid - 1) * (height / kLightGrid) + kCompactCell.height > height - band;
+    pages_->set_row_height(small ? std::max(1, (height - band) / kLightGrid) : 0);
     pages_->set_portrait(host_.orientation() % 2 == 0);
     pages_->set_grid(kLightGrid, kLightGrid, kLightGrid * kLightGrid);
     return;

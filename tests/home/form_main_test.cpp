@@ -950,3 +950,26 @@ TEST_F(FormMainTest, TheLockedPanelUnlocksWithTheLeftSoftKeyThenStar) {
 
 }  // namespace
 }  // namespace lv
+
+namespace lv {
+namespace {
+
+TEST_F(FormMainTest, OnAKeypadPhonesScreenTheLastRowEndsAboveThePageDots) {
+  for (const char* skin : {"default", "light"}) {
+    SCOPED_TRACE(skin);
+    ASSERT_TRUE(load_bundled_skin(skin));
+    host_.screen = {176, 220};
+    stack_.set_screen_size({176, 220});
+    start();
+    testing_support::InputDriver input(stack_);
+    input.tick();
+    const IconPage& pages = form_->pages();
+    const Element& dots = pages.require_child(u"bottom_panel");
+    ASSERT_GT(pages.cell_height(), 0);
+    EXPECT_LE(pages.y() + pages.rows() * pages.cell_height(), dots.y());
+    EXPECT_GE(pages.columns() * pages.rows(), 9);
+  }
+}
+
+}  // namespace
+}  // namespace lv
