@@ -212,8 +212,9 @@ bool FormTask::on_key(const KeyEvent& event) {
       return true;
     case key_pound:
     case key_del:
-      // The keypad's stop button: the program under the cursor.
-      if (event.down && event.first && table_.at(cursor_) && list_)
+      // The keypad's stop button: the program under the cursor, never this
+      // one (as "Close all" leaves it).
+      if (event.down && event.first && table_.at(cursor_) && table_.at(cursor_)->title != kOwnTitle && list_)
         if (auto* row = dynamic_cast<TaskListElement*>(list_->item_at_index(cursor_ / columns_)))
           row->stop_pressed(cursor_ % columns_);
       return true;

@@ -833,6 +833,8 @@ void IconPage::show_focus() {
 }
 
 void IconPage::hide_focus() {
+  // A touch takes over: an icon the keys carried now follows the finger.
+  carrying_ = false;
   if (focus_ < 0 && enter_held_ < 0.0) return;
   focus_ = -1;
   enter_held_ = -1.0;
