@@ -299,6 +299,16 @@ void Starter::on_help() {
   if (main_form_) main_form_->open_help();
 }
 
+bool Starter::on_key(const KeyEvent& event) {
+  if (event.code != key_call_end || !main_form_) return false;
+  if (!event.down) main_form_->go_home();
+  return true;
+}
+
+bool Starter::keypad_only() const {
+  return Application::is_smartphone();
+}
+
 void Starter::set_game_input(bool on) {
   application_.set_game_input(on);
 }

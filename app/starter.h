@@ -46,7 +46,8 @@ class Starter final : public AppListener, public TimerListener, public MainFormH
   void on_reload_request(bool language) override;
   void on_deactivate() override;
   void on_activate() override;
-  bool on_key(const KeyEvent&) override { return false; }
+  // End (CALL_END) returns to the home screen from any screen over it.
+  bool on_key(const KeyEvent& event) override;
   // The contacts and calendar store's change notices go to the document.
   void on_window_message(uint32_t message, uint64_t wparam, int64_t lparam) override;
   // ---- TimerListener ----------------------------------------------------------
@@ -60,6 +61,7 @@ class Starter final : public AppListener, public TimerListener, public MainFormH
   void quit() override;
   Size screen_size() const override;
   int orientation() const override;
+  bool keypad_only() const override;
 
   // The device's own lock ("Lock" under HKEY_LOCAL_MACHINE\System\State is 1 or 2).
   static bool device_locked();

@@ -102,6 +102,7 @@ void FormMain::bind_parts() {
   pages_ = &require_as<IconPage>(root(), u"page");
   lock_ = std::make_unique<LockScreen>(*this, properties(), root());
   lock_->set_enabled(lock_screen_enabled_);
+  lock_->set_keypad_hint(host_.keypad_only());
   drag_panel_ = &root().require_child(u"dragpanel");
   auto& back = require_as<ButtonElement>(*drag_panel_, u"btnBack");
   back.set_listener(this);
@@ -222,6 +223,11 @@ void FormMain::relayout() {
   const int scale = 1 << properties().scale_shift();
   const int width = screen.width / scale, height = screen.height / scale;
   if (base_name(properties().path()) == u"light") {
+    // Its three rows share the page, unless that puts the last one under
+    // the page dots (a keypad phone's small screen).
+    const int band = pages_->dots_band();
+    const bool small = (kLightGrid - 1) * (height / kLightGrid) + kCompactCell.height > height - band;
+    pages_->set_row_height(small ? std::max(1, (height - band) / kLightGrid) : 0);
     pages_->set_portrait(host_.orientation() % 2 == 0);
     pages_->set_grid(kLightGrid, kLightGrid, kLightGrid * kLightGrid);
     return;
@@ -229,6 +235,19 @@ void FormMain::relayout() {
   const Size cell = host_.is_windowed() ? kWindowedCell : kCell;
   const int columns = std::max(1, width / cell.width);
   const int rows = std::max(1, height / cell.height);
+  if (columns < 3 || rows < 3) {
+    // Too small for the full cells: compact ones, their rows above the page
+    // dots. A screen this small keeps its grid when turned (the pages only
+    // reflow over another grid), so no capacity is held back for a turn.
+    const int compact_columns = std::max(1, width / kCompactCell.width);
+    const int compact_rows = std::max(1, (height - pages_->dots_band()) / kCompactCell.height);
+    if (compact_columns * compact_rows > columns * rows) {
+      pages_->set_row_height(kCompactCell.height);
+      pages_->set_grid(compact_columns, compact_rows, compact_columns * compact_rows);
+      return;
+    }
+  }
+  pages_->set_row_height(0);
   // The same number of icons must fit after the screen turns.
   const int turned = (width / cell.height) * (height / cell.width);
   pages_->set_grid(columns, rows, std::max(1, std::min(columns * rows, turned)));
@@ -316,6 +335,18 @@ void FormMain::add_icons_from(const DocumentEvent& event) {
 
 bool FormMain::on_key(const KeyEvent& event) {
   if (!pages_) return false;
+  // Locked: the keys belong to the panel's keypad unlock.
+  if (lock_->locked()) {
+    lock_->key_event(event);
+    return true;
+  }
+  if (drag_panel_showing() && (event.code == key_enter || event.code == key_backspace ||
+                               event.code == key_soft_left || event.code == key_soft_right)) {
+    // The hint (or an older skin's undo) answers as its button would.
+    if (!event.down) on_click(require_as<ButtonElement>(*drag_panel_, u"btnBack"), {});
+    return true;
+  }
+  if (home_key(event)) return true;
   if ((event.code == key_left || event.code == key_right) && !event.down) {
     // Page switching wraps around both ends; the key goes on to the tree.
     pages_->go_to_page(pages_->target_page() + (event.code == key_right ? 1 : -1));
@@ -325,6 +356,61 @@ bool FormMain::on_key(const KeyEvent& event) {
   was_dragging_ = false;
   save_pages();
   return true;
+}
+
+bool FormMain::home_key(const KeyEvent& event) {
+  switch (event.code) {
+    case key_soft_left:
+      if (!event.down) open_menu(u"PlusMenu", icon_point(u"plus"));
+      return true;
+    case key_soft_right:
+      if (!event.down && screens_) screens_->open_task_list(icon_point(u"task"));
+      return true;
+    case key_backspace:
+      // Back on the home screen only ends editing.
+      if (event.down && pages_->drag_mode()) {
+        pages_->stop_drag_mode();
+        was_dragging_ = false;
+        save_pages();
+      }
+      return true;
+    case key_left:
+    case key_right:
+      // With a touch screen and no focus shown, Left and Right turn pages.
+      if (!host_.keypad_only() && !pages_->focus_shown() && !pages_->drag_mode()) return false;
+      [[fallthrough]];
+    case key_up:
+    case key_down:
+    case key_enter:
+      return pages_->key_event(event);
+    default:
+      return false;
+  }
+}
+
+Point FormMain::icon_point(std::u16string_view type) const {
+  const int page = pages_->target_page();
+  if (page < pages_->page_count())
+    for (const auto& icon : pages_->pages()[page])
+      if (icon && icon->type() == type) return icon->centre();
+  const Size screen = host_.screen_size();
+  return {screen.width / 2, screen.height / 2};
+}
+
+void FormMain::go_home() {
+  if (!pages_ || lock_->locked()) return;
+  if (menu_.is_open()) menu_.close(false);
+  if (drag_panel_showing()) show_drag_panel(false);
+  if (pages_->drag_mode()) {
+    pages_->stop_drag_mode();
+    was_dragging_ = false;
+    save_pages();
+  }
+  if (screens_) screens_->close_all();
+  // Anything else over the home screen (a form the screens did not know).
+  while (stack().top() && stack().top() != &root() && stack().contains(root()))
+    if (!stack().close_form(*stack().top(), false)) break;
+  if (!is_open()) show(false, true);
 }
 
 void FormMain::frame_tick() {

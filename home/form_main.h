@@ -35,6 +35,9 @@ class FormMain final : public Form,
   // Cells of the icon grid (width x height), full screen and windowed.
   static constexpr Size kCell{60, 72};
   static constexpr Size kWindowedCell{53, 81};
+  // A screen with room for fewer than three cells across or down (a keypad
+  // phone's 176 x 220) takes cells as small as the icons themselves.
+  static constexpr Size kCompactCell{58, 59};
   static constexpr int kLightGrid = 3;
   // How long "Removed: NAME  Undo" stays after an icon was deleted.
   static constexpr double kUndoSeconds = 5.0;
@@ -51,6 +54,7 @@ class FormMain final : public Form,
   void show_guide(bool on) override;
   bool guide_showing() const override;
   void open_help() override;
+  void go_home() override;
 
   // ---- the page layout ----------------------------------------------------------
   // Reads "%app_path%/pages.db" into the pages; the default pages when the
@@ -105,6 +109,11 @@ class FormMain final : public Form,
   void broadcast_tick();
   bool menu_command(const std::u16string& key);
   void toggle_windowed();
+  // The centre of the first icon of the type on the page in view, else the
+  // screen's centre: where a menu or screen opened by a soft key grows from.
+  Point icon_point(std::u16string_view type) const;
+  // The pad and its keys on the home screen; see on_key.
+  bool home_key(const KeyEvent& event);
   void copy_choice_to_weather(const std::u16string& value_name);
 
   MainFormHost& host_;

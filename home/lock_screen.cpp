@@ -40,6 +40,7 @@ void LockScreen::bind(Element& root) {
   slider_->set_listener(this);
   text_->set_text(properties_.text(u"SLIDE_TO_UNLOCK"));
   start_x_ = current_x_ = slider_->border_min().x;
+  armed_ = false;
   panel_->set_visible(false);
 }
 
@@ -54,6 +55,8 @@ void LockScreen::lock(bool on) {
     host_.on_lock_changing(on);
     panel_->set_visible(on);
     start_x_ = current_x_ = slider_->border_min().x;
+    armed_ = false;
+    show_hint();
     host_.on_lock_changed(on);
     refresh_lock_texts();
   }
@@ -88,6 +91,29 @@ void LockScreen::refresh_lock_texts() {
 void LockScreen::tick() {
   if (!panel_->visible() || slider_->pressed() || current_x_ <= start_x_) return;
   move_slider(std::max(start_x_, current_x_ - kSpringStep));
+}
+
+void LockScreen::set_keypad_hint(bool on) {
+  keypad_hint_ = on;
+  if (!armed_) show_hint();
+}
+
+void LockScreen::show_hint() {
+  text_->set_text(keypad_hint_ ? properties_.text_or(u"KEYS_TO_UNLOCK", u"Left key, then *")
+                               : properties_.text(u"SLIDE_TO_UNLOCK"));
+}
+
+void LockScreen::key_event(const KeyEvent& event) {
+  if (!event.down || !panel_->visible()) return;
+  if (event.code == key_soft_left) {
+    armed_ = true;
+    text_->set_text(properties_.text_or(u"PRESS_STAR_TO_UNLOCK", u"Now press *"));
+    return;
+  }
+  const bool unlock = armed_ && event.code == key_star;
+  armed_ = false;
+  show_hint();
+  if (unlock) lock(false);
 }
 
 bool LockScreen::post_lock_message(uint8_t message) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "base/events.h"
 #include "ui/button_element.h"
 
 namespace lv {
@@ -55,6 +56,12 @@ class LockScreen final : public ButtonListener {
   void refresh_lock_texts();
   // The per-frame step: a released slider travels back to its start.
   void tick();
+  // The keypad unlock of phones without a stylus: the left soft key, then
+  // "*" (the hint says so in between); any other key starts over.
+  void key_event(const KeyEvent& event);
+  bool key_unlock_armed() const { return armed_; }
+  // A phone without a stylus: the hint names the keys instead of the slider.
+  void set_keypad_hint(bool on);
 
   // Writes one byte to the lock queue; false when it could not be written.
   static bool post_lock_message(uint8_t message);
@@ -85,6 +92,9 @@ class LockScreen final : public ButtonListener {
   bool enabled_ = true;
   int32_t start_x_ = 0;
   int32_t current_x_ = 0;
+  bool armed_ = false;  // the left soft key was pressed
+  bool keypad_hint_ = false;
+  void show_hint();
 };
 
 }  // namespace lv

@@ -29,6 +29,8 @@ class MainFormHost {
   // The screen in pixels and its orientation in quarter turns.
   virtual Size screen_size() const = 0;
   virtual int orientation() const = 0;
+  // A phone without a touch screen: the pad alone moves over the icons.
+  virtual bool keypad_only() const { return false; }
 
  protected:
   ~MainFormHost() = default;
@@ -44,6 +46,9 @@ class MainForm {
   virtual bool guide_showing() const = 0;
   // Opens "%app_path%/help/" + the language's "Help_link".
   virtual void open_help() = 0;
+  // The End key: back to the home screen from any screen over it (menus,
+  // the screens it opened, editing); nothing while the phone is locked.
+  virtual void go_home() {}
 };
 
 using MainFormFactory = std::function<std::unique_ptr<MainForm>(Properties& properties,

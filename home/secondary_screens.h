@@ -34,6 +34,8 @@ class SecondaryScreens {
   virtual void open_favorites() = 0;
   virtual void show_guide(bool on) = 0;
   virtual bool guide_showing() const = 0;
+  // Closes every screen that shows, the guide as its own button would.
+  virtual void close_all() {}
 };
 
 // `guide_done` runs when the user leaves the gesture guide.

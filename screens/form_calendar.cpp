@@ -94,10 +94,13 @@ FormCalendar::~FormCalendar() {
 }
 
 void FormCalendar::bind_parts() {
-  require_as<ButtonElement>(root(), u"btnBack").set_listener(this);
-  require_as<ButtonElement>(root(), u"btnCalendar").set_listener(this);
+  auto& back = require_as<ButtonElement>(root(), u"btnBack");
+  back.set_listener(this);
+  auto& calendar = require_as<ButtonElement>(root(), u"btnCalendar");
+  calendar.set_listener(this);
   root().require_child(u"border");
   list_ = &require_as<ListElement>(root(), u"listEvent");
+  set_key_buttons({&calendar, &back, &back, list_});
   list_->set_provider(this);
   list_->reset(static_cast<int>(rows_.size()));
 }

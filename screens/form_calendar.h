@@ -27,6 +27,10 @@ class FormCalendar final : public Form, public ListProvider, public ButtonListen
   void open(Point at);
 
   bool showing() const { return showing_; }
+  // Closes the screen without acting (the End key going home).
+  void dismiss() {
+    if (showing_ || is_open()) hide_form();
+  }
   const std::vector<CalendarEntry>& entries() const { return entries_; }
   // Captions (negative) and indices into entries().
   const std::vector<int>& rows() const { return rows_; }

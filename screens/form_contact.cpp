@@ -62,10 +62,30 @@ class ContactFieldItem final : public ListItem, public ButtonListener {
     require_as<TextElement>(*this, u"big").set_text(field.value);
     require_as<TextElement>(*this, u"small")
         .set_text(form_.properties().text(contact_field_name(field.type)));
-    auto& sms = require_as<ButtonElement>(*this, u"sms");
-    sms.set_visible(field.category == 0);
-    sms.set_listener(this);
-    require_as<ButtonElement>(*this, u"action").set_listener(this);
+    sms_ = &require_as<ButtonElement>(*this, u"sms");
+    sms_->set_visible(field.category == 0);
+    sms_->set_listener(this);
+    action_ = &require_as<ButtonElement>(*this, u"action");
+    action_->set_listener(this);
+    if (!again) choose_sms(false);
+  }
+
+  // The pad's choice in the row, shown pressed while the cursor is on it.
+  void choose_sms(bool sms) {
+    sms_chosen_ = sms && sms_ && sms_->visible();
+    if (sms_) sms_->set_highlighted(sms_chosen_);
+  }
+  bool key_event(const KeyEvent& event) override {
+    if (event.code != key_left && event.code != key_right) return ListItem::key_event(event);
+    if (event.down) choose_sms(event.code == key_right);
+    return true;
+  }
+  // Enter: the chosen button, as a tap on it.
+  void activate() {
+    if (sms_chosen_)
+      form_.send_sms(field_);
+    else
+      form_.act(field_);
   }
 
   bool on_click(ButtonElement& button, Point) override {
@@ -82,6 +102,9 @@ class ContactFieldItem final : public ListItem, public ButtonListener {
  private:
   FormContact& form_;
   int field_;
+  ButtonElement* sms_ = nullptr;
+  ButtonElement* action_ = nullptr;
+  bool sms_chosen_ = false;
 };
 
 }  // namespace
@@ -107,11 +130,13 @@ FormContact::~FormContact() {
 }
 
 void FormContact::bind_parts() {
-  require_as<ButtonElement>(root(), u"btnBack").set_listener(this);
+  auto& back = require_as<ButtonElement>(root(), u"btnBack");
+  back.set_listener(this);
   root().require_child(u"photo");
   list_ = &require_as<ListElement>(root(), u"List");
   list_->set_provider(this);
   list_->reset(static_cast<int>(rows_.size()));
+  set_key_buttons({nullptr, &back, &back, list_});
 }
 
 void FormContact::open(const ContactRecord& contact, Point at) {
@@ -159,6 +184,17 @@ void FormContact::act(int field) {
       return;
   }
   close(true);
+}
+
+void FormContact::item_activated(ListElement& list, int index) {
+  if (auto* row = dynamic_cast<ContactFieldItem*>(list.item_at_index(index))) row->activate();
+}
+
+bool FormContact::on_key(const KeyEvent& event) {
+  if ((event.code == key_up || event.code == key_down) && event.down && list_)
+    for (int i = 0; i < list_->count(); ++i)
+      if (auto* row = dynamic_cast<ContactFieldItem*>(list_->item_at_index(i))) row->choose_sms(false);
+  return false;
 }
 
 bool FormContact::on_click(ButtonElement&, Point) {

@@ -36,7 +36,9 @@ class FormContact final : public Form, public ListProvider, public ButtonListene
   void act(int field);
 
   // ---- ListProvider -------------------------------------------------------------
-  void item_activated(ListElement&, int) override {}  // rows act through their buttons
+  // Enter on a row presses the button the pad chose in it (Left and Right
+  // choose between the action and the text message).
+  void item_activated(ListElement& list, int index) override;
   std::unique_ptr<ListItem> create_item(ListElement& list, int index) override;
   // ---- ButtonListener: "btnBack" ----------------------------------------------
   bool on_click(ButtonElement& button, Point position) override;
@@ -44,6 +46,8 @@ class FormContact final : public Form, public ListProvider, public ButtonListene
   Point on_drag(ButtonElement&, Point, Point) override { return {}; }
   // ---- DocumentListener ----------------------------------------------------------
   void on_document_refresh(const DocumentEvent& event) override;
+  // Up and Down leave a row: its choice goes back to the action.
+  bool on_key(const KeyEvent& event) override;
 
  private:
   void bind_parts() override;

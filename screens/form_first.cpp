@@ -52,6 +52,7 @@ void FormFirst::bind_parts() {
   auto* run = dynamic_cast<ButtonElement*>(&root().require_child(u"btnRun"));
   if (run) run->set_listener(this);
   list_ = dynamic_cast<ListElement*>(&root().require_child(u"listGesture"));
+  set_key_buttons({run, run, run, list_});
   if (auto* title = dynamic_cast<TextElement*>(&root().require_child(u"title")))
     title->set_text(properties().text(u"GESTURE_TITLE"));
   if (list_) {
@@ -76,9 +77,13 @@ void FormFirst::show_guide(bool on) {
 }
 
 bool FormFirst::on_click(ButtonElement&, Point) {
+  leave();
+  return true;
+}
+
+void FormFirst::leave() {
   show_guide(false);
   if (on_run_) on_run_();
-  return true;
 }
 
 }  // namespace lv

@@ -21,6 +21,8 @@ class FormFirst final : public Form, public ListProvider, public ButtonListener 
 
   void show_guide(bool on);
   bool showing() const { return showing_; }
+  // Leaves the guide for the home screen, as "btnRun" does.
+  void leave();
 
   // ---- ListProvider -----------------------------------------------------------
   void item_activated(ListElement&, int) override {}  // rows only explain

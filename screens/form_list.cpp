@@ -94,6 +94,8 @@ void FormList::bind_parts() {
   if (!list_) throw quarde::NodeNotFound(u"FormList", u"listApps");
   list_->set_provider(this);
   list_->reset(static_cast<int>(entries_.size()));
+  // Enter checks the row under the cursor; either soft key or Back is done.
+  set_key_buttons({back, back, back, list_});
 }
 
 void FormList::collect() {

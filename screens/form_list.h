@@ -29,6 +29,11 @@ class FormList final : public Form, public ListProvider, public ButtonListener, 
   bool checked(size_t index) const { return index < checked_.size() && checked_[index]; }
   const std::u16string& kind() const { return kind_; }
   bool showing() const { return showing_; }
+  // Closes the chooser without adding the checked entries (the End key).
+  void dismiss() {
+    showing_ = false;
+    close(true);
+  }
 
   // ---- ListProvider -------------------------------------------------------------
   void item_activated(ListElement& list, int index) override;

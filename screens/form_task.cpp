@@ -58,6 +58,7 @@ void FormTask::bind_parts() {
   root().require_child(u"border");
   if (back_) back_->set_listener(this);
   if (close_all_) close_all_->set_listener(this);
+  set_key_buttons({close_all_, back_, back_, nullptr});
   root().add_child(std::make_unique<Watch>(*this));
   if (list_) {
     list_->set_provider(this);
@@ -208,6 +209,14 @@ bool FormTask::on_key(const KeyEvent& event) {
       return true;
     case key_enter:
       if (!event.down && table_.at(cursor_)) switch_to_task(cursor_);
+      return true;
+    case key_pound:
+    case key_del:
+      // The keypad's stop button: the program under the cursor, never this
+      // one (as "Close all" leaves it).
+      if (event.down && event.first && table_.at(cursor_) && table_.at(cursor_)->title != kOwnTitle && list_)
+        if (auto* row = dynamic_cast<TaskListElement*>(list_->item_at_index(cursor_ / columns_)))
+          row->stop_pressed(cursor_ % columns_);
       return true;
     case key_left:
     case key_right:

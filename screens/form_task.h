@@ -47,6 +47,10 @@ class FormTask final : public Form, public ListProvider, public ButtonListener, 
   void relayout();
 
   bool showing() const { return showing_; }
+  // Closes the screen without acting (the End key going home).
+  void dismiss() {
+    if (showing_ || is_open()) hide();
+  }
   int columns() const { return columns_; }
   int rows() const { return (table_.size() + columns_ - 1) / columns_; }
   TaskTable& table() { return table_; }

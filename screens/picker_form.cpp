@@ -18,8 +18,11 @@ PickerForm::~PickerForm() {
 }
 
 void PickerForm::bind_parts() {
-  require_as<ButtonElement>(root(), u"btnBack").set_listener(this);
+  auto& back = require_as<ButtonElement>(root(), u"btnBack");
+  back.set_listener(this);
   list_ = &require_as<ListElement>(root(), list_id_);
+  // The left soft key opens the row under the cursor.
+  set_key_buttons({nullptr, &back, &back, list_});
   hint_ = &root().require_child(u"hint");
   hint_->require_child(u"#text");
   // Built (again): the elements the ruler knew went with the old tree; it

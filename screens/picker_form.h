@@ -30,6 +30,10 @@ class PickerForm : public Form,
   const std::vector<std::u16string>& letters() const { return ruler_.letters(); }
   // The letter "hint" shows; empty while it is hidden.
   std::u16string hint_text() const;
+  // Closes the screen without acting (the End key going home).
+  void dismiss() {
+    if (showing_ || is_open()) hide_form();
+  }
 
   // ---- ButtonListener: "btnBack" ----------------------------------------------
   bool on_click(ButtonElement& button, Point position) override;

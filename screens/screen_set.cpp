@@ -70,4 +70,15 @@ bool ScreenSet::guide_showing() const {
   return guide_->showing();
 }
 
+void ScreenSet::close_all() {
+  contact_->close(false);
+  contacts_list_->dismiss();
+  favorites_->dismiss();
+  finder_->dismiss();
+  calendar_->dismiss();
+  list_->dismiss();
+  task_list_->dismiss();
+  if (guide_->showing()) guide_->leave();
+}
+
 }  // namespace lv

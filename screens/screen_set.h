@@ -33,6 +33,7 @@ class ScreenSet final : public SecondaryScreens {
   void open_favorites() override;
   void show_guide(bool on) override;
   bool guide_showing() const override;
+  void close_all() override;
 
  private:
   std::unique_ptr<FormFirst> guide_;

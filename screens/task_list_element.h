@@ -45,6 +45,10 @@ class TaskListElement final : public ListItem, public ButtonListener {
   void on_press_changed(ButtonElement&, Point, bool) override {}
   Point on_drag(ButtonElement&, Point, Point) override { return {}; }
 
+ public:
+  // The stop button of a slot of this row, pressed (or the stop key).
+  void stop_pressed(int slot);
+
  private:
   struct Slot {
     Element* button = nullptr;  // "buttonN": the whole slot
@@ -58,7 +62,6 @@ class TaskListElement final : public ListItem, public ButtonListener {
     Element* selected = nullptr;  // the keyboard's mark, when the skin has one
   };
   void show_waiting(int slot, bool on);
-  void stop_pressed(int slot);
 
   FormTask& form_;
   std::array<Slot, kSlots> slots_{};

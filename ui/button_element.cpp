@@ -26,7 +26,7 @@ void ButtonElement::set_button_text(std::u16string_view text) {
 }
 
 Element* ButtonElement::visual() const {
-  Element* chosen = !(enabled() && active()) ? disabled_ : pressed() ? pressed_ : normal_;
+  Element* chosen = !(enabled() && active()) ? disabled_ : pressed() || highlighted_ ? pressed_ : normal_;
   return chosen ? chosen : normal_;
 }
 
@@ -58,6 +58,18 @@ void ButtonElement::pointer_move(Point p) {
   const Point delta{p.x - last_.x, p.y - last_.y};
   const Point adjust = listener_ ? listener_->on_drag(*this, p, delta) : Point{};
   last_ = {p.x - adjust.x, p.y - adjust.y};
+}
+
+bool ButtonElement::click() {
+  if (!visible() || !enabled() || !active() || !listener_) return false;
+  return listener_->on_click(*this, {x() + width() / 2, y() + height() / 2});
+}
+
+void ButtonElement::set_highlighted(bool on) {
+  if (highlighted_ == on) return;
+  highlighted_ = on;
+  update_visual();
+  mark_dirty();
 }
 
 bool ButtonElement::key_event(const KeyEvent& event) {

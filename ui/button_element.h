@@ -33,6 +33,13 @@ class ButtonElement : public Element {
   const std::u16string& button_text() const { return text_; }
   int bound_key() const { return bound_key_; }
   bool pressed() const { return pointer_pressed_ || key_pressed_; }
+  // A press from the keypad (a soft key, the pad's choice): the listener
+  // hears a click at the centre. False when the button is hidden, disabled
+  // or has no listener.
+  bool click();
+  // The pad rests on the button: it shows "#pressed" without being pressed.
+  void set_highlighted(bool on);
+  bool highlighted() const { return highlighted_; }
   // The child now shown: "#normal", "#pressed" or "#disabled".
   Element* visual() const;
 
@@ -47,6 +54,7 @@ class ButtonElement : public Element {
   std::u16string text_;
   bool pointer_pressed_ = false;
   bool key_pressed_ = false;
+  bool highlighted_ = false;
   Point last_;
   ButtonListener* listener_ = nullptr;
 };

@@ -1,7 +1,10 @@
 #include "ui/form.h"
 
+#include "base/keys.h"
 #include "skin/node_errors.h"
+#include "ui/button_element.h"
 #include "ui/element_form_stack.h"
+#include "ui/list_element.h"
 
 namespace lv {
 
@@ -21,7 +24,8 @@ bool ScreenRoot::pointer_event(const PointerEvent& event) {
 
 bool ScreenRoot::key_event(const KeyEvent& event) {
   if (form_ && form_->on_key(event)) return true;
-  const bool handled = Element::key_event(event);
+  bool handled = Element::key_event(event);
+  if (!handled && form_) handled = form_->key_fallback(event);
   if (form_) form_->after_input();
   return handled;
 }
@@ -44,12 +48,39 @@ Form::~Form() {
 void Form::build() {
   // An animation the new skin does not name must not survive it.
   root_.set_visibility_animation(nullptr);
+  key_buttons_ = {};
   if (!root_.load_from_skin(properties_, node_name_)) {
     if (node_ == Node::required) throw quarde::NodeNotFoundInSkin(node_name_);
     root_.clear_children();
   }
   bind_parts();
   root_.mark_dirty();
+}
+
+bool Form::key_fallback(const KeyEvent& event) {
+  ButtonElement* button = nullptr;
+  switch (event.code) {
+    case key_soft_left:
+      button = key_buttons_.soft_left;
+      if (!button && key_buttons_.list) {
+        KeyEvent enter = event;
+        enter.code = key_enter;
+        key_buttons_.list->key_event(enter);
+        return true;
+      }
+      break;
+    case key_soft_right:
+      button = key_buttons_.soft_right;
+      break;
+    case key_backspace:
+      button = key_buttons_.back;
+      break;
+    default:
+      return false;
+  }
+  if (!button) return false;
+  if (!event.down) button->click();
+  return true;
 }
 
 void Form::reload_skin(Properties&) {

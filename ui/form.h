@@ -12,8 +12,10 @@
 
 namespace lv {
 
+class ButtonElement;
 class ElementFormStack;
 class Form;
+class ListElement;
 
 // The root element of every form. It starts hidden: the form stack makes it
 // visible when the form is shown and hides it again when the form is closed
@@ -55,6 +57,22 @@ class Form : public ReloadListener {
   // After the tree handled a pointer or key event.
   virtual void after_input() {}
 
+  // A screen used from the keypad, for keys its tree left alone (a skin
+  // that binds a soft key to a button has the button answer it): the soft
+  // keys press the screen's two buttons and Back its back button, on the
+  // release; with no left button the left soft key is Enter on the list's
+  // cursor. Set in bind_parts; a rebuild forgets them.
+  struct KeyButtons {
+    ButtonElement* soft_left = nullptr;
+    ButtonElement* soft_right = nullptr;
+    ButtonElement* back = nullptr;
+    ListElement* list = nullptr;
+  };
+  void set_key_buttons(const KeyButtons& buttons) { key_buttons_ = buttons; }
+  const KeyButtons& key_buttons() const { return key_buttons_; }
+  // True when the key was one of them.
+  bool key_fallback(const KeyEvent& event);
+
  protected:
   enum class Node { required, optional };
   // Derived constructors call build() once they are ready to bind.
@@ -74,6 +92,7 @@ class Form : public ReloadListener {
   std::u16string node_name_;
   Node node_;
   ScreenRoot root_;
+  KeyButtons key_buttons_;
 };
 
 }  // namespace lv

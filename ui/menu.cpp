@@ -58,6 +58,8 @@ void MenuForm::bind_parts() {
   if (!list_) throw quarde::NodeNotFound(node_name(), u"vlist");
   cancel_ = root().find_child_as<ButtonElement>(u"cancel");
   if (cancel_) cancel_->set_listener(this);
+  // The left soft key chooses the item under the cursor, the right cancels.
+  set_key_buttons({nullptr, cancel_, nullptr, list_});
   // The rebuilt list shows the items the menu holds.
   list_->set_provider(this);
   list_->reset(static_cast<int>(items_.size()));

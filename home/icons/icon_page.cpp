@@ -7,7 +7,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/keys.h"
 #include "base/log.h"
+#include "gfx/row_op.h"
 #include "home/icons/icon_record_writer.h"
 #include "skin/node_errors.h"
 #include "skin/properties.h"
@@ -49,7 +51,13 @@ IconPage::~IconPage() = default;
 void IconPage::load(Properties& properties, NodeRecord record) {
   Element::load(properties, record);
   tracker_.set_scale_shift(properties.scale_shift());
+  scale_shift_ = properties.scale_shift();
   skin_border_max_ = border_max();
+  // The focus mark: a picture of the skin's, or a frame drawn in a colour.
+  focus_picture_ = properties.get_picture(record, u"focus", PictureView{});
+  const int32_t alpha = properties.get_integer(record, u"focus_alpha", -1);
+  focus_op_ = alpha == -1 ? &copy_op() : &translucency_op(alpha);
+  focus_color_ = properties.get_color(record, u"focus_color", Color{255, 204, 51, 255});
   bottom_panel_ = &require_child(u"bottom_panel");
   for (int i = 0; i < kMaxPages; ++i) {
     const std::u16string id = u"dot" + decimal(i);
@@ -94,6 +102,19 @@ void IconPage::set_grid(int columns, int rows, int capacity) {
     for (auto& slot : page)
       if (slot) slot->invalidate_layout();
   mark_dirty();
+}
+
+void IconPage::set_row_height(int height) {
+  if (row_height_ == height) return;
+  row_height_ = std::max(0, height);
+  for (auto& page : pages_)
+    for (auto& slot : page)
+      if (slot) slot->invalidate_layout();
+  mark_dirty();
+}
+
+int IconPage::dots_band() const {
+  return bottom_panel_ ? bottom_panel_->design_size().y + bottom_panel_->border_max().y : 0;
 }
 
 void IconPage::set_arranged_capacity(int capacity) {
@@ -391,6 +412,16 @@ void IconPage::tick(double seconds) {
                                                       : position_ + std::copysign(step, target_ - position_);
     moved = true;
   }
+  if (enter_held_ >= 0.0) {
+    // A held Enter: long enough, and editing starts with the icon picked up.
+    enter_held_ += seconds;
+    if (enter_held_ > kLongPress) {
+      enter_held_ = -1.0;
+      if (!drag_mode_) enter_drag_mode();
+      pick_up_focused();
+    }
+    mark_dirty();
+  }
   if (tracker_.down() && tracker_.hold_time() > kLongPress) {
     if (!drag_mode_)
       enter_drag_mode();
@@ -473,6 +504,7 @@ void IconPage::draw(RenderSurface& surface, Point origin) {
       draw_at(*icon, x, y);
     }
   }
+  draw_focus(surface, origin);
   if (dragged_) draw_at(*dragged_, dragged_->offset_x, dragged_->offset_y);
 }
 
@@ -588,6 +620,7 @@ bool IconPage::pointer_event(const PointerEvent& event) {
   tracker_.feed(event);
   if (!event.cancelled || event.x != kNoPointerUp) finger_ = local;
   if (event.down && !event.move) {
+    hide_focus();
     if (drag_mode_) {
       delete_tap_ = true;
       delete_tap_point_ = local;
@@ -673,6 +706,8 @@ void IconPage::pointer_move(Point p) {
 // ---- editing ends -------------------------------------------------------------------
 
 void IconPage::stop_drag_mode() {
+  carrying_ = false;
+  enter_held_ = -1.0;
   target_ = target_page();
   position_ = current_page();
   if (dragged_) drop();
@@ -768,6 +803,164 @@ bool IconPage::undo_remove() {
   }
   mark_dirty();
   return true;
+}
+
+// ---- the keyboard focus ---------------------------------------------------------------
+
+int IconPage::focus_cells(int page) const {
+  const int icons = icon_count(page);
+  return carrying_ ? std::min(icons, capacity_ - 1) + 1 : icons;
+}
+
+int IconPage::nearest_cell(int page, int column, int row) const {
+  const int cells = focus_cells(page);
+  if (cells <= 0) return 0;
+  const int last = cells - 1;
+  row = std::clamp(row, 0, last / columns_);
+  return std::min(row * columns_ + std::clamp(column, 0, columns_ - 1), last);
+}
+
+void IconPage::clamp_focus() {
+  if (focus_ < 0) return;
+  const int cells = focus_cells(target_page());
+  focus_ = cells <= 0 ? 0 : std::min(focus_, cells - 1);
+}
+
+void IconPage::show_focus() {
+  if (focus_ < 0) focus_ = 0;
+  clamp_focus();
+  mark_dirty();
+}
+
+void IconPage::hide_focus() {
+  // A touch takes over: an icon the keys carried now follows the finger.
+  carrying_ = false;
+  if (focus_ < 0 && enter_held_ < 0.0) return;
+  focus_ = -1;
+  enter_held_ = -1.0;
+  mark_dirty();
+}
+
+void IconPage::move_focus(int columns, int rows) {
+  if (focus_ < 0) {
+    show_focus();
+    return;
+  }
+  clamp_focus();
+  const int page = target_page();
+  const int column = focus_ % columns_, row = focus_ / columns_;
+  if (columns != 0) {
+    const int to = column + columns;
+    if (to >= 0 && to < columns_ && row * columns_ + to < focus_cells(page)) {
+      focus_ = row * columns_ + to;
+    } else {
+      // Past the edge: the next page in that direction, entered at its near side.
+      go_to_page(page + (columns > 0 ? 1 : -1));
+      focus_ = nearest_cell(target_page(), columns > 0 ? 0 : columns_ - 1, row);
+    }
+  }
+  if (rows != 0) {
+    const int to = row + rows;
+    // A row below with fewer icons takes its last one.
+    if (to >= 0 && to < rows_ && to * columns_ < focus_cells(page)) focus_ = nearest_cell(page, column, to);
+  }
+  carry_to_focus();
+  mark_dirty();
+}
+
+void IconPage::carry_to_focus() {
+  if (!carrying_ || !dragged_) return;
+  const Point cell = slot_position(focus_);
+  // The finger's point that puts the icon on the cell (see tick).
+  finger_ = {cell.x + cell_width() / 2, cell.y + cell_height() * 3 / 4};
+  make_room(finger_);
+}
+
+void IconPage::press_focused() {
+  const int page = target_page();
+  if (page >= page_count() || focus_ < 0 || focus_ >= static_cast<int>(pages_[page].size())) return;
+  PageIcon* icon = pages_[page][focus_].get();
+  if (!icon) return;
+  // What a tap does: the icon's own button, the events pointing at it.
+  icon->set_screen_origin({x() + static_cast<int>(std::lround(icon_x(page, *icon))),
+                           y() + static_cast<int>(std::lround(icon->offset_y))});
+  icon->on_click(icon->button(), icon->centre());
+}
+
+void IconPage::pick_up_focused() {
+  if (focus_ < 0 || dragged_) return;
+  const Point cell = slot_position(focus_);
+  finger_ = {cell.x + cell_width() / 2, cell.y + cell_height() * 3 / 4};
+  pick_up(finger_);
+  if (!dragged_) return;
+  carrying_ = true;
+  make_room(finger_);
+}
+
+bool IconPage::key_event(const KeyEvent& event) {
+  switch (event.code) {
+    case key_left:
+    case key_right:
+    case key_up:
+    case key_down:
+      if (event.down)
+        move_focus(event.code == key_left    ? -1
+                   : event.code == key_right ? 1
+                                             : 0,
+                   event.code == key_up     ? -1
+                   : event.code == key_down ? 1
+                                            : 0);
+      return true;
+    case key_enter:
+      if (event.down && event.first) {
+        if (focus_ < 0) {
+          show_focus();
+        } else if (drag_mode_) {
+          // Editing: Enter drops what it carries, or picks the focused icon up.
+          if (carrying_ && dragged_) {
+            carrying_ = false;
+            drop();
+          } else {
+            pick_up_focused();
+          }
+        } else {
+          enter_held_ = 0.0;
+        }
+      } else if (!event.down && enter_held_ >= 0.0) {
+        enter_held_ = -1.0;
+        press_focused();
+      }
+      mark_dirty();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void IconPage::draw_focus(RenderSurface& surface, Point origin) {
+  if (focus_ < 0 || page_count() == 0 || columns_ <= 0) return;
+  clamp_focus();
+  // The mark travels with its page while the pages turn.
+  double d = target_page() - position_;
+  const int n = page_count();
+  d -= n * std::floor(d / n + 0.5);
+  const Point cell = slot_position(focus_);
+  const Rect r{origin.x + static_cast<int>(std::lround(d * width())) + cell.x + 1, origin.y + cell.y + 1,
+               cell_width() - 2, cell_height() - 2};
+  if (r.width < 6 || r.height < 6) return;
+  if (!focus_picture_.is_empty()) {
+    focus_picture_.draw(surface, {r.x, r.y}, {r.width, r.height}, *focus_op_);
+    return;
+  }
+  // Two pixels wide, the corners cut round.
+  const uint8_t red = focus_color_.red, green = focus_color_.green, blue = focus_color_.blue;
+  for (int i = 0; i < 2; ++i) {
+    const int inset = 2 - i;  // the outer line is cut more at the corners
+    fill(surface, {r.x + inset, r.y + i, r.width - 2 * inset, 1}, red, green, blue);
+    fill(surface, {r.x + inset, r.y + r.height - 1 - i, r.width - 2 * inset, 1}, red, green, blue);
+    fill(surface, {r.x + i, r.y + inset, 1, r.height - 2 * inset}, red, green, blue);
+    fill(surface, {r.x + r.width - 1 - i, r.y + inset, 1, r.height - 2 * inset}, red, green, blue);
+  }
 }
 
 }  // namespace lv

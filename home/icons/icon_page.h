@@ -9,15 +9,24 @@
 // reflow of it for the grid set now, so a smaller grid (another skin, a
 // window, a scale) never rewrites it and the first grid shows it again
 // exactly. Only adding icons and the moves of editing change it.
+//
+// Without a stylus the pad walks a focus mark over the icons of the page in
+// view (the skin's optional "focus" picture, else a frame in "focus_color"):
+// past the left or right edge the page turns, Enter taps, a long Enter
+// starts editing with the icon picked up, which the pad then carries and
+// Enter drops. The mark shows at the first key and goes at the first touch.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "gfx/picture.h"
 #include "home/icons/page_icon.h"
+#include "skin/color.h"
 #include "skin/element.h"
 #include "ui/pointer_tracker.h"
 
@@ -110,8 +119,33 @@ class IconPage : public Element {
   void visit_drawn_parts(const DrawnPartVisitor& visit) const override;
   bool pointer_event(const PointerEvent& event) override;
 
+  // ---- the keyboard focus --------------------------------------------------------
+  // The focused slot of the page in view; -1 while the mark is hidden.
+  int focus_slot() const { return focus_; }
+  bool focus_shown() const { return focus_ >= 0; }
+  // On the first icon of the page in view, unless it shows already.
+  void show_focus();
+  void hide_focus();
+  // By grid cells: past the left or right edge the page turns (wrapping as
+  // pages do) and the focus lands on the nearest cell of the same row; past
+  // the top or bottom row it stays. An icon carried in editing moves along.
+  void move_focus(int columns, int rows);
+  // The pad and Enter; other keys are left to the caller. Shows the mark
+  // first when it is hidden.
+  bool key_event(const KeyEvent& event) override;
+  // Whether the focused icon was picked up by the keys (editing).
+  bool carrying() const { return carrying_; }
+
+  // Rows of a fixed height (design pixels; 0: the page's height shared out),
+  // so that a small screen's last row stays clear of the page dots.
+  void set_row_height(int height);
+  // The band the page dots take at the bottom, in design pixels.
+  int dots_band() const;
   int cell_width() const { return columns_ > 0 ? width() / columns_ : 0; }
-  int cell_height() const { return rows_ > 0 ? height() / rows_ : 0; }
+  int cell_height() const {
+    if (rows_ <= 0) return 0;
+    return row_height_ > 0 ? std::min(row_height_ << scale_shift_, height() / rows_) : height() / rows_;
+  }
 
  private:
   struct Dot {
@@ -150,6 +184,17 @@ class IconPage : public Element {
   // Editing ends: its moves become the arrangement.
   void commit_edits();
   void remove_icon(int page, int slot);
+  // The cells the focus may rest on in the page: its icons, and while an
+  // icon is carried the slot after them.
+  int focus_cells(int page) const;
+  // The nearest cell of the page to (column, row).
+  int nearest_cell(int page, int column, int row) const;
+  void clamp_focus();
+  // The carried icon follows the focus and the others make room.
+  void carry_to_focus();
+  void press_focused();
+  void pick_up_focused();
+  void draw_focus(RenderSurface& surface, Point origin);
 
   // Where each shown page begins in the arrangement.
   struct Origin {
@@ -182,6 +227,14 @@ class IconPage : public Element {
   Element* bottom_panel_ = nullptr;
   std::array<Dot, kMaxPages> dots_{};
   Point skin_border_max_;
+  int row_height_ = 0;
+  int scale_shift_ = 0;
+  int focus_ = -1;
+  double enter_held_ = -1.0;  // seconds Enter is down on the focus; -1: up
+  bool carrying_ = false;
+  PictureView focus_picture_;
+  const RowOp* focus_op_ = nullptr;
+  Color focus_color_{255, 204, 51, 255};
 };
 
 }  // namespace lv

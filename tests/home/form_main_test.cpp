@@ -50,6 +50,8 @@ struct FakeHost final : MainFormHost {
   void quit() override { ++quits; }
   Size screen_size() const override { return screen; }
   int orientation() const override { return turn; }
+  bool keypad = false;
+  bool keypad_only() const override { return keypad; }
 };
 
 // Records what the home screen asks of the screens above it.
@@ -106,6 +108,22 @@ class FormMainTest : public testing_support::IconTest {
     for (const auto& page : form_->pages().pages()) {
       if (!out.empty()) out += " |";
       for (const auto& slot : page) out += " " + (slot ? narrow(slot->type()) : std::string("_"));
+    }
+    return out;
+  }
+  // As board(), the focused icon of the page in view in brackets:
+  // " plus [task] | sms".
+  std::string focus_board() const {
+    std::string out;
+    const IconPage& pages = form_->pages();
+    for (int p = 0; p < pages.page_count(); ++p) {
+      if (!out.empty()) out += " |";
+      const auto& page = pages.pages()[p];
+      for (size_t i = 0; i < page.size(); ++i) {
+        const std::string name = page[i] ? narrow(page[i]->type()) : std::string("_");
+        const bool focused = p == pages.target_page() && static_cast<int>(i) == pages.focus_slot();
+        out += " " + (focused ? "[" + name + "]" : name);
+      }
     }
     return out;
   }
@@ -313,6 +331,9 @@ TEST_F(FormMainTest, GridFollowsTheScreenTheScaleAndTheDrawingMode) {
       {"default", 1, {480, 640}, false, 4, 4, 15},   // the skin's scale doubles the cells
       {"default", 0, {240, 320}, true, 4, 3, 12},    // 53x81 cells in a window
       {"default", 0, {480, 800}, false, 8, 11, 78},  // 6x13 after a turn
+      // A keypad phone: compact cells, their rows above the page dots.
+      {"default", 0, {176, 220}, false, 3, 3, 9},
+      {"default", 0, {220, 176}, false, 3, 2, 6},  // as many full cells as compact ones
       {"light", 0, {240, 320}, false, 3, 3, 9},
       {"light", 0, {480, 800}, false, 3, 3, 9},
   };
@@ -773,6 +794,180 @@ TEST_F(FormMainTest, ShowingOrHidingTheGuideEndsEditing) {
     EXPECT_TRUE(form_->pages().enabled()) << on;
     EXPECT_FALSE(host_.game_input) << on;
     EXPECT_EQ(form_->guide_showing(), on);
+  }
+}
+
+}  // namespace
+}  // namespace lv
+
+namespace lv {
+namespace {
+
+// Three pages on the 4 x 4 grid of 240 x 320: six icons, two, five.
+std::vector<PageRecord> keypad_pages() {
+  return {{0, u"plus", u""},     {0, u"task", u""},     {0, u"sms", u""},       {0, u"phone", u""},
+          {0, u"email", u""},    {0, u"battery", u""},  {1, u"clock", u""},     {1, u"memory", u""},
+          {2, u"profile", u""},  {2, u"operator", u""}, {2, u"url", u"A|||||"}, {2, u"url", u"B|||||"},
+          {2, u"url", u"C|||||"}};
+}
+
+TEST_F(FormMainTest, ThePadWalksTheFocusOverTheGridAndTurnsPagesAtTheSides) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    std::string board;
+  };
+  const std::string page1 = " | clock memory | profile operator url url url";
+  const std::vector<Case> cases = {
+      {"the first key only shows it", {key_down}, " [plus] task sms phone email battery" + page1},
+      {"without a touch screen Left only shows it too",
+       {key_left},
+       " [plus] task sms phone email battery" + page1},
+      {"down a row", {key_down, key_down}, " plus task sms phone [email] battery" + page1},
+      {"up at the top row stays", {key_down, key_up}, " [plus] task sms phone email battery" + page1},
+      {"down past the last row stays",
+       {key_down, key_down, key_down},
+       " plus task sms phone [email] battery" + page1},
+      {"a shorter row below takes its last icon",
+       {key_down, key_right, key_right, key_down},
+       " plus task sms phone email [battery]" + page1},
+      {"past the right side: the next page, its left side",
+       {key_down, key_right, key_right, key_right, key_right},
+       " plus task sms phone email battery | [clock] memory | profile operator url url url"},
+      {"past the end of a short row: the next page, the nearest row",
+       {key_down, key_down, key_right, key_right},
+       " plus task sms phone email battery | [clock] memory | profile operator url url url"},
+      {"past the left side wraps to the last page's right side",
+       {key_down, key_left},
+       " plus task sms phone email battery | clock memory | profile operator url [url] url"},
+      {"and back again", {key_down, key_left, key_right}, " [plus] task sms phone email battery" + page1},
+  };
+  write_pages(keypad_pages());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.keypad = true;
+    start();
+    testing_support::InputDriver input(stack_);
+    for (int code : c.keys) input.key(code);
+    EXPECT_EQ(focus_board(), c.board);
+  }
+}
+
+TEST_F(FormMainTest, OnATouchScreenLeftAndRightTurnPagesUntilTheFocusShowsAndATouchHidesIt) {
+  write_pages(keypad_pages());
+  start();
+  testing_support::InputDriver input(stack_);
+  input.key(key_right);
+  EXPECT_EQ(form_->pages().target_page(), 1);
+  EXPECT_FALSE(form_->pages().focus_shown());
+  input.key(key_down);  // the focus, on the page in view
+  input.key(key_right);
+  EXPECT_EQ(focus_board(),
+            " plus task sms phone email battery | clock [memory] | profile operator url url url");
+  input.wait(1.0);
+  const IconPage& pages = form_->pages();
+  input.tap({pages.x() + pages.width() - 4, pages.y() + pages.height() - 4});
+  EXPECT_FALSE(form_->pages().focus_shown());
+}
+
+TEST_F(FormMainTest, EnterTapsTheFocusedIconAndALongEnterCarriesItToAnotherPlace) {
+  write_pages(keypad_pages());
+  host_.keypad = true;
+  start();
+  testing_support::InputDriver input(stack_);
+  input.key(key_down);
+  input.key(key_right);  // task
+  input.key(key_enter);
+  ASSERT_EQ(screen_calls_.size(), 1u);
+  EXPECT_EQ(screen_calls_[0].rfind("tasks ", 0), 0u) << screen_calls_[0];
+
+  // Held: editing, with the icon picked up; the pad carries it, Enter drops.
+  input.key_down(key_enter);
+  input.wait(IconPage::kLongPress + 0.1);
+  input.key_up(key_enter);
+  ASSERT_TRUE(form_->pages().drag_mode());
+  ASSERT_TRUE(form_->pages().carrying());
+  input.key(key_right);
+  input.key(key_right);
+  if (form_->drag_panel_showing()) input.key(key_enter);  // the first time's hint
+  input.key(key_enter);
+  input.wait(1.0);
+  EXPECT_FALSE(form_->pages().carrying());
+  EXPECT_TRUE(form_->pages().drag_mode());
+  // Back ends editing and keeps the new order.
+  input.key(key_backspace);
+  EXPECT_FALSE(form_->pages().drag_mode());
+  EXPECT_EQ(board(), " plus sms phone task email battery | clock memory | profile operator url url url");
+  const auto kept = saved();
+  ASSERT_GE(kept.size(), 4u);
+  EXPECT_EQ(kept[3], "0:task:");
+}
+
+TEST_F(FormMainTest, SoftKeysOpenThePlusMenuAndTheTaskListAndEndGoesHome) {
+  write_pages(keypad_pages());
+  host_.keypad = true;
+  start();
+  testing_support::InputDriver input(stack_);
+  input.key(key_soft_left);
+  EXPECT_TRUE(form_->menu().is_open());
+  input.wait(0.5);
+  // In the menu the left soft key chooses the cursor's item: the first Down
+  // glides from "Add" to "Options".
+  input.key(key_down);
+  input.wait(1.0);
+  input.key(key_soft_left);
+  EXPECT_EQ(menu_keys().at(0), u"LockScreen");
+  form_->go_home();
+  EXPECT_FALSE(form_->menu().is_open());
+  EXPECT_EQ(stack_.top(), &form_->root());
+  input.key(key_soft_right);
+  ASSERT_EQ(screen_calls_.size(), 1u);
+  EXPECT_EQ(screen_calls_[0].rfind("tasks ", 0), 0u);
+}
+
+TEST_F(FormMainTest, TheLockedPanelUnlocksWithTheLeftSoftKeyThenStar) {
+  host_.keypad = true;
+  start();
+  testing_support::InputDriver input(stack_);
+  form_->lock_screen().lock(true);
+  const auto hint = [&] {
+    return dynamic_cast<TextElement&>(form_->lock_screen().panel().require_child(u"text")).text();
+  };
+  EXPECT_EQ(hint(), u"Left key, then *");
+  input.key(key_star);
+  EXPECT_TRUE(form_->lock_screen().locked());
+  input.key(key_soft_left);
+  EXPECT_EQ(hint(), u"Now press *");
+  input.key(key_0 + 1);
+  input.key(key_star);  // not right after the soft key
+  EXPECT_TRUE(form_->lock_screen().locked());
+  form_->go_home();  // End does not unlock
+  EXPECT_TRUE(form_->lock_screen().locked());
+  input.key(key_soft_left);
+  input.key(key_star);
+  EXPECT_FALSE(form_->lock_screen().locked());
+}
+
+}  // namespace
+}  // namespace lv
+
+namespace lv {
+namespace {
+
+TEST_F(FormMainTest, OnAKeypadPhonesScreenTheLastRowEndsAboveThePageDots) {
+  for (const char* skin : {"default", "light"}) {
+    SCOPED_TRACE(skin);
+    ASSERT_TRUE(load_bundled_skin(skin));
+    host_.screen = {176, 220};
+    stack_.set_screen_size({176, 220});
+    start();
+    testing_support::InputDriver input(stack_);
+    input.tick();
+    const IconPage& pages = form_->pages();
+    const Element& dots = pages.require_child(u"bottom_panel");
+    ASSERT_GT(pages.cell_height(), 0);
+    EXPECT_LE(pages.y() + pages.rows() * pages.cell_height(), dots.y());
+    EXPECT_GE(pages.columns() * pages.rows(), 9);
   }
 }
 

@@ -507,6 +507,25 @@ TEST_F(TaskListTest, ArrowKeysMoveTheMarkAndEnterSwitches) {
   EXPECT_FALSE(form_->showing());
 }
 
+TEST_F(TaskListTest, ThePoundKeyStopsTheProgramUnderTheMarkButNeverThisOne) {
+  pending_ = {{u"SkinnerClass_Lumivale", u"Lumivale"}, {u"Notes", u"Notes"}, {u"Word", u"Word"}};
+  make();
+  source_->titled(u"Word")->ignores_close = true;
+  const TaskWindowHandle own = source_->titled(u"Lumivale")->window;
+  const TaskWindowHandle word = source_->titled(u"Word")->window;
+  open();
+  testing_support::InputDriver input(stack_);
+  input.key(key_down);  // Lumivale, the first by title
+  input.key(key_pound);
+  EXPECT_EQ(std::count(source_->asked.begin(), source_->asked.end(), own), 0);
+  input.key(key_right);
+  input.key(key_right);  // Word
+  input.key(key_pound);
+  EXPECT_EQ(source_->asked, (std::vector<TaskWindowHandle>{word}));
+  EXPECT_EQ(form_->closing(), (std::vector<TaskWindowHandle>{word}));
+  EXPECT_TRUE(row(0).waiting(2));
+}
+
 TEST_F(TaskListTest, TasksOutsideTheTableDoNothing) {
   programs(1);
   make();
