@@ -19,6 +19,7 @@
 #include "skin/language.h"
 #include "skin/node_errors.h"
 #include "skin/properties.h"
+#include "skin/text.h"
 #include "tools/skinc_source.h"
 #include "tools/skinlint_scenes.h"
 #include "ui/button_element.h"
@@ -177,6 +178,27 @@ struct TextBox {
   std::string why;
 };
 
+// The rows a line of the font inks, from the line's top: {first, end}.
+std::pair<int, int> ink_rows(const lv::TextElement& text, int line_height) {
+  const lv::Size size{std::max(1, text.font() ? lv::measure_text(text.font().get(), text.text()).width + 8 : 1),
+                      3 * std::max(1, line_height)};
+  lv::RenderSurface scratch(size);
+  lv::fill(scratch, {0, 0, size.width, size.height}, 0, 0, 0);
+  if (!text.font()) return {0, line_height};
+  lv::draw_text(text.font().get(), scratch, 255, 255, 255, text.text(), {4, line_height},
+                {size.width - 4, line_height}, lv::HAlign::left, lv::VAlign::top, false);
+  int first = -1, end = -1;
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x)
+      if (scratch.target()->at(x, y) != 0) {
+        if (first < 0) first = y;
+        end = y + 1;
+        break;
+      }
+  if (first < 0) return {line_height, line_height};  // nothing inked: spaces
+  return {first - line_height, end - line_height};
+}
+
 TextBox text_box(lv::TextElement& text, const Placed& at) {
   TextBox box;
   const lv::Size one_line = text.extent();
@@ -185,23 +207,30 @@ TextBox text_box(lv::TextElement& text, const Placed& at) {
   const bool ellipsis = at.node && attr_int(*at.node, u"ellipsis", 0) != 0;
   const int lines = wrap ? static_cast<int>(text.lines().size()) : 1;
   const int width = std::min(wrap ? at.rect.width : one_line.width, at.rect.width);
-  const int height = std::min(line_height * lines, at.rect.height);
+  const int total = line_height * lines;
   const std::u16string_view halign = at.node ? attr_text(*at.node, u"halign") : u"";
   const std::u16string_view valign = at.node ? attr_text(*at.node, u"valign") : u"";
-  int x = at.rect.x + (at.rect.width - width) / 2, y = at.rect.y + (at.rect.height - height) / 2;
+  int x = at.rect.x + (at.rect.width - width) / 2;
   if (halign == u"LEFT") x = at.rect.x;
   if (halign == u"RIGHT") x = static_cast<int>(at.rect.right()) - width;
-  if (valign == u"TOP") y = at.rect.y;
-  if (valign == u"BOTTOM") y = static_cast<int>(at.rect.bottom()) - height;
-  box.ink = {x, y, width, height};
+  // The first line's top as the text element places it.
+  int top = at.rect.y;
+  if (valign == u"BOTTOM") {
+    top += at.rect.height - total;
+  } else if (valign != u"TOP" && (at.rect.height - total) / 2 >= 1) {
+    top += (at.rect.height - total) / 2;
+  }
+  const auto [ink_first, ink_end] = ink_rows(text, line_height);
+  const int ink_top = top + ink_first, ink_bottom = top + (lines - 1) * line_height + ink_end;
+  box.ink = lv::Rect{x, ink_top, width, std::max(0, ink_bottom - ink_top)}.intersected(at.rect);
   char buf[160];
   if (!wrap && one_line.width > at.rect.width && !ellipsis) {
     std::snprintf(buf, sizeof buf, "is %d px wide in a box of %d px and is not ellipsised", one_line.width,
                   at.rect.width);
     box.clipped = true, box.why = buf;
-  } else if (line_height * lines > at.rect.height + 1 && !(wrap && ellipsis)) {
-    std::snprintf(buf, sizeof buf, "needs %d px of height (%d line%s) in a box of %d px", line_height * lines,
-                  lines, lines == 1 ? "" : "s", at.rect.height);
+  } else if ((ink_top < at.rect.y || ink_bottom > at.rect.bottom()) && !(wrap && ellipsis)) {
+    std::snprintf(buf, sizeof buf, "has letters %d px high (%d line%s) cut by its box of %d px",
+                  ink_bottom - ink_top, lines, lines == 1 ? "" : "s", at.rect.height);
     box.clipped = true, box.why = buf;
   }
   return box;
@@ -333,7 +362,8 @@ void check_scene(const Scene& scene, const SceneSpec& spec, const SourceIndex& i
       if (!box.ink.empty()) texts.push_back({&p, text, box});
     }
     const bool button = dynamic_cast<lv::ButtonElement*>(p.element) != nullptr;
-    const bool row = dynamic_cast<lv::ListItem*>(p.element) != nullptr;
+    const auto* item = dynamic_cast<lv::ListItem*>(p.element);
+    const bool row = item && item->cursor_stop();
     const bool enabled =
         p.element->enabled() && std::all_of(p.ancestors.begin(), p.ancestors.end(),
                                             [](const lv::Element* a) { return a->enabled(); });
@@ -355,7 +385,7 @@ void check_scene(const Scene& scene, const SceneSpec& spec, const SourceIndex& i
       out.add(std::min(line_a, line_b), code::kTextTouching,
               "text " + quoted_text(a.text->text()) + " overlaps text " + quoted_text(b.text->text()) +
                   " (line " + std::to_string(std::max(line_a, line_b)) + ")",
-              std::to_string(std::max(line_a, line_b)), &context);
+              "", &context);
     }
   for (size_t i = 0; i < targets.size(); ++i)
     for (size_t j = i + 1; j < targets.size(); ++j) {
@@ -367,8 +397,7 @@ void check_scene(const Scene& scene, const SceneSpec& spec, const SourceIndex& i
       char buf[240];
       std::snprintf(buf, sizeof buf, "%s overlaps %s (line %d) by %dx%d px", describe(a).c_str(),
                     describe(b).c_str(), std::max(line_a, line_b), both.width, both.height);
-      out.add(std::min(line_a, line_b), code::kTargetsOverlap, buf, std::to_string(std::max(line_a, line_b)),
-              &context);
+      out.add(std::min(line_a, line_b), code::kTargetsOverlap, buf, "", &context);
     }
 
   // Contrast: the screen drawn without its texts is what lies behind them.

@@ -143,6 +143,8 @@ class SampleRows final : public lv::ListProvider {
     auto row = std::make_unique<lv::ListItem>();
     if (!row->load_from_skin(properties_, node)) throw quarde::NodeNotFoundInSkin(node);
     fill_row(*row, properties_.text(fill_.texts[i % fill_.texts.size()]), index);
+    // Captions and the way up are read, not tapped.
+    row->set_cursor_stop(node != u"CalendarCaption");
     return row;
   }
 
