@@ -40,13 +40,17 @@ Commands:
                        and the installed skin stays. Ctrl-C ends it; --once
                        makes one pass. MS: how often to look (200)
 
-  lint SOURCE.xml [--profiles all|NAME,...] [--languages all|NAME,...] [--strict]
+  lint SOURCE.xml [--profiles all|NAME,...] [--languages all|NAME,...]
+                 [--screens all|NAME,...] [--strict]
                        lay out every screen of the skin with sample data on
                        every profile (each distinct screen once), turned both
                        ways, at the profile's density, in every language of
                        the device image (and any NAME.lng beside the source),
                        draw it and report what a reader would trip over as
-                       "file:line: warning[CODE]: message". Exit status: 0,
+                       "file:line: warning[CODE]: message"; --screens limits
+                       it to some of the screens (home, home2, editing, lock,
+                       plusmenu, optionsmenu, contacts, card, calendar, tasks,
+                       finder, favorites, settings, guide, chooser). Exit status: 0,
                        or 1 with --strict when there are warnings; 2 when the
                        source does not load
 
@@ -161,9 +165,11 @@ int lint(const std::vector<std::string>& args) {
   bool strict = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--profiles" || a == "--languages") {
+    if (a == "--profiles" || a == "--languages" || a == "--screens") {
       if (i + 1 == args.size()) return usage(a + " needs a value");
-      (a == "--profiles" ? options.profiles : options.languages) = comma_list(args[++i]);
+      (a == "--profiles"    ? options.profiles
+       : a == "--languages" ? options.languages
+                            : options.screens) = comma_list(args[++i]);
     } else if (a == "--strict") {
       strict = true;
     } else if (!a.empty() && a[0] == '-') {

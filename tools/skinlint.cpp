@@ -60,7 +60,6 @@ const std::vector<Required>& required_nodes() {
       {u"FormMain",
        {u"page", u"lockpanel", u"time", u"monthyear", u"slider", u"dragpanel", u"dragtext", u"btnBack"}},
       {u"Menu", {u"panel", u"vlist"}},
-      {u"MenuElement", {}},
       {u"FormFirst", {u"title", u"listGesture", u"btnRun"}},
       {u"FormTask", {u"listTasks", u"btnBack", u"btnCloseAll", u"border"}},
       {u"TaskListElement",
@@ -78,7 +77,6 @@ const std::vector<Required>& required_nodes() {
       {u"FavoritesItem", {u"text"}},
       {u"FinderFolder", {u"text"}},
       {u"FinderFile", {u"text"}},
-      {u"IconPage", {}},
   };
   return table;
 }
@@ -180,8 +178,9 @@ struct TextBox {
 
 // The rows a line of the font inks, from the line's top: {first, end}.
 std::pair<int, int> ink_rows(const lv::TextElement& text, int line_height) {
-  const lv::Size size{std::max(1, text.font() ? lv::measure_text(text.font().get(), text.text()).width + 8 : 1),
-                      3 * std::max(1, line_height)};
+  const lv::Size size{
+      std::max(1, text.font() ? lv::measure_text(text.font().get(), text.text()).width + 8 : 1),
+      3 * std::max(1, line_height)};
   lv::RenderSurface scratch(size);
   lv::fill(scratch, {0, 0, size.width, size.height}, 0, 0, 0);
   if (!text.font()) return {0, line_height};
@@ -441,20 +440,28 @@ bool has_id(const skinc::SourceNode& node, std::u16string_view id) {
   return false;
 }
 
-void check_required(const skinc::SkinSource& source, const SourceIndex& index, Collector& out) {
+void check_required(const skinc::SkinSource& source, const SourceIndex& index,
+                    const std::vector<const SceneSpec*>& screens, Collector& out) {
   const int first = source.nodes.empty() ? 1 : source.nodes.front().line;
-  for (const Required& r : required_nodes()) {
-    const skinc::SourceNode* node = index.named(r.node);
+  std::vector<std::u16string_view> nodes;
+  for (const SceneSpec* spec : screens)
+    for (std::u16string_view node : scene_nodes(*spec))
+      if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) nodes.push_back(node);
+  for (std::u16string_view name : nodes) {
+    const skinc::SourceNode* node = index.named(name);
     if (!node) {
-      out.add(first, code::kMissingNode,
-              "the skin has no node \"" + utf8(r.node) + "\", which a screen needs", "", nullptr);
+      out.add(first, code::kMissingNode, "the skin has no node \"" + utf8(name) + "\", which a screen needs",
+              utf8(name), nullptr);
       continue;
     }
-    for (std::u16string_view id : r.ids)
-      if (!has_id(*node, id))
-        out.add(node->line, code::kMissingNode,
-                "\"" + utf8(r.node) + "\" has no \"" + utf8(id) + "\", which its screen looks up", utf8(id),
-                nullptr);
+    for (const Required& r : required_nodes()) {
+      if (r.node != name) continue;
+      for (std::u16string_view id : r.ids)
+        if (!has_id(*node, id))
+          out.add(node->line, code::kMissingNode,
+                  "\"" + utf8(name) + "\" has no \"" + utf8(id) + "\", which its screen looks up", utf8(id),
+                  nullptr);
+    }
   }
 }
 
@@ -601,9 +608,21 @@ Result lint(const fs::path& source_path, const Options& options) {
     }
   if (languages.empty()) languages.push_back({});
 
+  std::vector<const SceneSpec*> screens;
+  for (const auto& name : split_names(options.screens)) {
+    const SceneSpec* spec = find_scene(name);
+    if (!spec) {
+      result.failure = "no screen \"" + name + "\"";
+      return result;
+    }
+    screens.push_back(spec);
+  }
+  if (screens.empty())
+    for (const SceneSpec& spec : scene_specs()) screens.push_back(&spec);
+
   const SourceIndex index(source);
   Collector out(source.file);
-  check_required(source, index, out);
+  check_required(source, index, screens, out);
   check_pictures(source, out);
 
   Kinds kinds;
@@ -625,7 +644,8 @@ Result lint(const fs::path& source_path, const Options& options) {
       for (int turn = 0; turn < 2; ++turn) {
         const int width = turn ? profile.screen_height : profile.screen_width;
         const int height = turn ? profile.screen_width : profile.screen_height;
-        for (const SceneSpec& spec : scene_specs()) {
+        for (const SceneSpec* screen : screens) {
+          const SceneSpec& spec = *screen;
           const skinc::SourceNode* form = index.named(spec.node);
           if (!form) continue;  // reported by the required nodes
           Context context;

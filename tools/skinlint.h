@@ -46,6 +46,7 @@ struct Warning {
 struct Options {
   std::vector<std::string> profiles;   // profile names; empty: every distinct screen
   std::vector<std::string> languages;  // language names ("english"); empty: every one
+  std::vector<std::string> screens;    // screen names ("contacts"); empty: every one
 };
 
 struct Result {

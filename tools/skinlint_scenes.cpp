@@ -274,6 +274,21 @@ const SceneSpec* find_scene(std::string_view name) {
   return nullptr;
 }
 
+std::vector<std::u16string_view> scene_nodes(const SceneSpec& spec) {
+  std::vector<std::u16string_view> out;
+  for (const auto& row : rows()) {
+    if (row.spec.name != spec.name) continue;
+    const bool menu = row.extra == Extra::plus_menu || row.extra == Extra::options_menu;
+    out.push_back(spec.node);
+    if (menu) out.push_back(u"MenuElement");
+    for (const ListFill& fill : row.lists)
+      for (std::u16string_view node : fill.rows)
+        if (std::find(out.begin(), out.end(), node) == out.end()) out.push_back(node);
+    if (spec.node == u"FormContactsList" || spec.node == u"FormFinder") out.push_back(u"AlphabetRulerText");
+  }
+  return out;
+}
+
 void Scene::draw(lv::RenderSurface& surface) const {
   const lv::Size size = surface.size();
   lv::fill(surface, {0, 0, size.width, size.height}, 0, 0, 0);

@@ -41,6 +41,8 @@ bool select_profiles(const std::vector<std::string>& names, std::vector<platform
 // Every screen, in the gallery's order.
 std::span<const SceneSpec> scene_specs();
 const SceneSpec* find_scene(std::string_view name);
+// The skin nodes the screen is built from: its form and its lists' rows.
+std::vector<std::u16string_view> scene_nodes(const SceneSpec& spec);
 
 // A screen laid out at a size: its roots are drawn in order (a menu over the
 // home screen), each filling the screen.
