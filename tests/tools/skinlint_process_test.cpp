@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/png.h"
@@ -205,6 +206,23 @@ TEST_F(SkinLint, SourceThatDoesNotLoadEndsWithTwo) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.err.find("error[E001]"), std::string::npos) << r.err;
   EXPECT_EQ(lint(kClean, {"--screens", "nosuch"}).exit_code, 2);
+}
+
+// The one table of checks shows in --help; docs/skins.md must name each row.
+TEST(SkinLintDocs, EveryCheckOfTheHelpHasItsRowInTheDocs) {
+  const auto help = run_process({bin_path("lumivale-skinc"), "--help"});
+  ASSERT_EQ(help.exit_code, 0);
+  std::ifstream in(std::string(LUMIVALE_SOURCE_DIR) + "/docs/skins.md");
+  const std::string docs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int checks = 0;
+  for (size_t at = help.out.find("\n  W"); at != std::string::npos; at = help.out.find("\n  W", at + 1)) {
+    const std::string code = help.out.substr(at + 3, 4);
+    const size_t name_start = help.out.find_first_not_of(' ', at + 7);
+    const std::string name = help.out.substr(name_start, help.out.find(' ', name_start) - name_start);
+    EXPECT_NE(docs.find("| " + code + " | " + name + " |"), std::string::npos) << code << " " << name;
+    ++checks;
+  }
+  EXPECT_EQ(checks, 8);
 }
 
 }  // namespace
