@@ -263,9 +263,11 @@ std::string describe(const Placed& p) {
 }
 
 std::string quoted_text(const std::u16string& text) {
-  std::string t = utf8(text);
-  if (t.size() > 40) t = t.substr(0, 37) + "...";
-  return "\"" + t + "\"";
+  // Cut by UTF-16 units, never inside a surrogate pair, so the UTF-8 stays whole.
+  if (text.size() <= 40) return "\"" + utf8(text) + "\"";
+  size_t cut = 37;
+  if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;
+  return "\"" + utf8(std::u16string_view(text).substr(0, cut)) + "...\"";
 }
 
 // ---- one lint run -------------------------------------------------------------
@@ -339,6 +341,7 @@ void check_scene(const Scene& scene, const SceneSpec& spec, const SourceIndex& i
     const Placed* at;
     lv::TextElement* text;
     TextBox box;
+    bool shadow = false;  // the same text drawn under another, a pixel or two off
   };
   std::vector<TextAt> texts;
   std::vector<const Placed*> targets;
@@ -376,10 +379,18 @@ void check_scene(const Scene& scene, const SceneSpec& spec, const SourceIndex& i
       if (button) targets.push_back(&p);
     }
   }
+  auto shadow_pair = [](const TextAt& a, const TextAt& b) {
+    return a.text->text() == b.text->text() && std::abs(a.at->rect.x - b.at->rect.x) <= 2 &&
+           std::abs(a.at->rect.y - b.at->rect.y) <= 2 && std::abs(a.at->rect.width - b.at->rect.width) <= 2 &&
+           std::abs(a.at->rect.height - b.at->rect.height) <= 2;
+  };
+  for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t j = i + 1; j < texts.size(); ++j)
+      if (shadow_pair(texts[i], texts[j])) texts[i].shadow = true;
   for (size_t i = 0; i < texts.size(); ++i)
     for (size_t j = i + 1; j < texts.size(); ++j) {
       const TextAt &a = texts[i], &b = texts[j];
-      if (related(*a.at, *b.at) || a.box.ink.intersected(b.box.ink).empty()) continue;
+      if (related(*a.at, *b.at) || shadow_pair(a, b) || a.box.ink.intersected(b.box.ink).empty()) continue;
       const int line_a = line_of(*a.at, form.line), line_b = line_of(*b.at, form.line);
       out.add(std::min(line_a, line_b), code::kTextTouching,
               "text " + quoted_text(a.text->text()) + " overlaps text " + quoted_text(b.text->text()) +
@@ -403,7 +414,9 @@ void check_scene(const Scene& scene, const SceneSpec& spec, const SourceIndex& i
   if (texts.empty()) return;
   lv::RenderSurface behind(context.screen);
   std::vector<lv::TextElement*> hidden;
+  // A shadow stays: it is part of what the text is read against.
   for (const TextAt& t : texts) {
+    if (t.shadow) continue;
     t.text->set_visible(false);
     hidden.push_back(t.text);
   }
@@ -413,7 +426,7 @@ void check_scene(const Scene& scene, const SceneSpec& spec, const SourceIndex& i
   if (!bitmap) return;
   for (const TextAt& t : texts) {
     const lv::Rect ink = t.box.ink.intersected(screen);
-    if (ink.empty()) continue;
+    if (ink.empty() || t.shadow) continue;
     const lv::Color c = t.text->color();
     const double fore = luminance(c.red, c.green, c.blue);
     std::vector<double> ratios;
