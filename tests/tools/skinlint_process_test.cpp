@@ -208,6 +208,24 @@ TEST_F(SkinLint, SourceThatDoesNotLoadEndsWithTwo) {
   EXPECT_EQ(lint(kClean, {"--screens", "nosuch"}).exit_code, 2);
 }
 
+// The bundled skins are not clean of every check yet (docs/skins.md); these
+// checks they pass, and must go on passing: everything a screen needs is
+// there, nothing is placed off the screen, no picture hides colour.
+class BundledSkinLint : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BundledSkinLint, HasEveryNodeNothingOffScreenAndCleanPictures) {
+  const std::string skin = GetParam();
+  const auto r =
+      run_process({bin_path("lumivale-skinc"), "lint",
+                   std::string(LUMIVALE_SOURCE_DIR) + "/assets/skins/" + skin + "/" + skin + ".xml",
+                   "--profiles", "pocketpc,vga,smartphone"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  for (const char* code : {"warning[W003]", "warning[W007]", "warning[W008]"})
+    EXPECT_EQ(r.out.find(code), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, BundledSkinLint, ::testing::Values("default", "light"));
+
 // The one table of checks shows in --help; docs/skins.md must name each row.
 TEST(SkinLintDocs, EveryCheckOfTheHelpHasItsRowInTheDocs) {
   const auto help = run_process({bin_path("lumivale-skinc"), "--help"});
