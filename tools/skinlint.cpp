@@ -683,6 +683,10 @@ Result lint(const fs::path& source_path, const Options& options) {
             out.add(form->line, code::kMissingNode,
                     "the element kind \"" + utf8(e.type_name()) + "\" is not known to this build", "",
                     nullptr);
+          } catch (const std::exception& e) {
+            // Whatever else a damaged skin makes a screen throw is reported, never a crash.
+            out.add(form->line, code::kMissingNode, std::string("the screen cannot be built: ") + e.what(),
+                    "", &context);
           }
           if (scene) check_scene(*scene, spec, index, *form, context, out);
         }

@@ -210,7 +210,8 @@ TEST_F(SkinLint, SourceThatDoesNotLoadEndsWithTwo) {
 
 // The bundled skins are not clean of every check yet (docs/skins.md); these
 // checks they pass, and must go on passing: everything a screen needs is
-// there, nothing is placed off the screen, no picture hides colour.
+// there, nothing is placed off the screen, no picture hides colour (in one
+// language: these do not change with the texts).
 class BundledSkinLint : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(BundledSkinLint, HasEveryNodeNothingOffScreenAndCleanPictures) {
@@ -218,7 +219,7 @@ TEST_P(BundledSkinLint, HasEveryNodeNothingOffScreenAndCleanPictures) {
   const auto r =
       run_process({bin_path("lumivale-skinc"), "lint",
                    std::string(LUMIVALE_SOURCE_DIR) + "/assets/skins/" + skin + "/" + skin + ".xml",
-                   "--profiles", "pocketpc,vga,smartphone"});
+                   "--profiles", "pocketpc,vga,smartphone", "--languages", "english"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   for (const char* code : {"warning[W003]", "warning[W007]", "warning[W008]"})
     EXPECT_EQ(r.out.find(code), std::string::npos) << r.out;
