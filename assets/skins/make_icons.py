@@ -541,11 +541,6 @@ def main():
     light_xml = with_nodes(default_xml, nodes(True), True)
     light_xml = light_xml.replace("<!-- The default skin.", "<!-- The light skin, made from the default skin by "
                                   "assets/skins/make_icons.py; edit the default skin and run it again.", 1)
-    # The undo bar's text sits on a light strip in the light skin.
-    light_xml = light_xml.replace('<string name="id" value="undotext"/>\n        <font name="font" value="11 0 0 0 Tahoma"/>\n'
-                                  '        <color name="color" value="#FFFFFF"/>',
-                                  '<string name="id" value="undotext"/>\n        <font name="font" value="11 0 0 0 Tahoma"/>\n'
-                                  '        <color name="color" value="#1E2A3A"/>', 1)
     with open(os.path.join(light_dir, "light.xml"), "w", encoding="utf-8") as f:
         f.write(light_xml)
 
