@@ -379,6 +379,40 @@ void check_scene(const Scene& scene, const SceneSpec& spec, const SourceIndex& i
       if (button) targets.push_back(&p);
     }
   }
+  // The screen drawn with every text in a probe colour, and drawn without its
+  // texts (what lies behind them): where the two differ, a text shows. The
+  // probe tells a text covered by a panel from one drawn in its ground's colour.
+  if (texts.empty()) return;
+  lv::RenderSurface drawn(context.screen), behind(context.screen);
+  std::vector<lv::Color> colours;
+  for (const TextAt& t : texts) {
+    colours.push_back(t.text->color());
+    t.text->set_color({0, 255, 0, 255});
+  }
+  scene.draw(drawn);
+  for (size_t i = 0; i < texts.size(); ++i) texts[i].text->set_color(colours[i]);
+  std::vector<lv::TextElement*> hidden;
+  // A shadow stays: it is part of what the text is read against.
+  for (const TextAt& t : texts) {
+    if (t.shadow) continue;
+    t.text->set_visible(false);
+    hidden.push_back(t.text);
+  }
+  scene.draw(behind);
+  for (lv::TextElement* t : hidden) t->set_visible(true);
+  const lv::Bitmap* bitmap = behind.target();
+  const lv::Bitmap* shown = drawn.target();
+  if (!bitmap || !shown) return;
+  // Whether any of a text's letters show outside `except` (a text under an
+  // opaque panel shows none).
+  auto shows = [&](const TextAt& t, const lv::Rect& except) {
+    const lv::Rect ink = t.box.ink.intersected(screen);
+    for (int y = ink.y; y < ink.bottom(); ++y)
+      for (int x = ink.x; x < ink.right(); ++x)
+        if (!except.contains({x, y}) && shown->at(x, y) != bitmap->at(x, y)) return true;
+    return false;
+  };
+
   auto shadow_pair = [](const TextAt& a, const TextAt& b) {
     return a.text->text() == b.text->text() && std::abs(a.at->rect.x - b.at->rect.x) <= 2 &&
            std::abs(a.at->rect.y - b.at->rect.y) <= 2 && std::abs(a.at->rect.width - b.at->rect.width) <= 2 &&
@@ -391,6 +425,8 @@ void check_scene(const Scene& scene, const SceneSpec& spec, const SourceIndex& i
     for (size_t j = i + 1; j < texts.size(); ++j) {
       const TextAt &a = texts[i], &b = texts[j];
       if (related(*a.at, *b.at) || shadow_pair(a, b) || a.box.ink.intersected(b.box.ink).empty()) continue;
+      // A text covered by what is drawn over it does not touch the one on top.
+      if (!shows(a, b.box.ink) || !shows(b, a.box.ink)) continue;
       const int line_a = line_of(*a.at, form.line), line_b = line_of(*b.at, form.line);
       out.add(std::min(line_a, line_b), code::kTextTouching,
               "text " + quoted_text(a.text->text()) + " overlaps text " + quoted_text(b.text->text()) +
@@ -410,23 +446,9 @@ void check_scene(const Scene& scene, const SceneSpec& spec, const SourceIndex& i
       out.add(std::min(line_a, line_b), code::kTargetsOverlap, buf, "", &context);
     }
 
-  // Contrast: the screen drawn without its texts is what lies behind them.
-  if (texts.empty()) return;
-  lv::RenderSurface behind(context.screen);
-  std::vector<lv::TextElement*> hidden;
-  // A shadow stays: it is part of what the text is read against.
-  for (const TextAt& t : texts) {
-    if (t.shadow) continue;
-    t.text->set_visible(false);
-    hidden.push_back(t.text);
-  }
-  scene.draw(behind);
-  for (lv::TextElement* t : hidden) t->set_visible(true);
-  const lv::Bitmap* bitmap = behind.target();
-  if (!bitmap) return;
   for (const TextAt& t : texts) {
     const lv::Rect ink = t.box.ink.intersected(screen);
-    if (ink.empty() || t.shadow) continue;
+    if (ink.empty() || t.shadow || !shows(t, {})) continue;
     const lv::Color c = t.text->color();
     const double fore = luminance(c.red, c.green, c.blue);
     std::vector<double> ratios;

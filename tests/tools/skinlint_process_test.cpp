@@ -201,6 +201,40 @@ TEST_F(SkinLint, EachFaultIsReportedWithItsCodeAtItsNode) {
   }
 }
 
+// A text drawn over another touches it; drawn on an opaque bar that hides
+// the one below, it does not.
+TEST_F(SkinLint, TextsTouchUnlessOneIsCovered) {
+  const std::string over = R"(<node>
+        <string name="type" value="text"/>
+        <string name="id" value="over"/>
+        <string name="text" value="Overlap"/>
+        <font name="font" value="12 0 0 0 Tahoma"/>
+        <color name="color" value="#FFFFFF"/>)";
+  const std::string placed = R"(
+        <string name="anchor_y" value="MIN_SIDE"/>
+        <point name="design_size" x="0" y="24"/>
+      </node>)";
+  const std::string touching = replaced(kClean, "<!-- STRAY -->", over + placed);
+  const auto r = lint(touching);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const int title = line_before(touching, "value=\"title\"");
+  EXPECT_NE(r.out.find("contacts.xml:" + std::to_string(title) + ": warning[W002]: "), std::string::npos)
+      << r.out;
+
+  const std::string covered = replaced(kClean, "<!-- STRAY -->", R"(<node>
+      <string name="type" value="node"/>
+      <string name="anchor_y" value="MIN_SIDE"/>
+      <point name="design_size" x="0" y="24"/>
+      <node>
+        <string name="type" value="color"/>
+        <color name="color" value="#203040"/>
+      </node>
+      )" + over + "\n      </node>\n    </node>");
+  const auto hidden = lint(covered, {"--strict"});
+  EXPECT_EQ(hidden.exit_code, 0) << hidden.out << hidden.err;
+  EXPECT_EQ(hidden.out.find("W002"), std::string::npos) << hidden.out;
+}
+
 TEST_F(SkinLint, SourceThatDoesNotLoadEndsWithTwo) {
   const auto r = lint("<skin><node name=\"A\">");
   EXPECT_EQ(r.exit_code, 2);
