@@ -1,4 +1,5 @@
 // lumivale-skinc: the skin compiler.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "tools/cli.h"
 #include "tools/skinc.h"
 #include "tools/skinc_watch.h"
+#include "tools/skinlint.h"
 
 namespace {
 
@@ -38,9 +40,25 @@ Commands:
                        and the installed skin stays. Ctrl-C ends it; --once
                        makes one pass. MS: how often to look (200)
 
+  lint SOURCE.xml [--profiles all|NAME,...] [--languages all|NAME,...]
+                 [--screens all|NAME,...] [--strict]
+                       lay out every screen of the skin with sample data on
+                       every profile (each distinct screen once), turned both
+                       ways, at the profile's density, in every language of
+                       the device image (and any NAME.lng beside the source),
+                       draw it and report what a reader would trip over as
+                       "file:line: warning[CODE]: message"; --screens limits
+                       it to some of the screens (home, home2, editing, lock,
+                       plusmenu, optionsmenu, contacts, card, calendar, tasks,
+                       finder, favorites, settings, guide, chooser). Exit status: 0,
+                       or 1 with --strict when there are warnings; 2 when the
+                       source does not load
+
 Errors are printed as "file:line: error[CODE]: message"; docs/skins.md lists
 the codes. Exit status: 0 success, 1 errors in the input, 2 wrong usage.
 
+Lint checks:
+%CHECKS%
 Options:
   --help               show this help
   --version            show the version
@@ -130,6 +148,49 @@ int watch(const std::vector<std::string>& args) {
   return skinc::watch(options);
 }
 
+std::vector<std::string> comma_list(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(',', start), text.size());
+    if (end > start) out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+int lint(const std::vector<std::string>& args) {
+  std::string source;
+  skinlint::Options options;
+  bool strict = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--profiles" || a == "--languages" || a == "--screens") {
+      if (i + 1 == args.size()) return usage(a + " needs a value");
+      (a == "--profiles"    ? options.profiles
+       : a == "--languages" ? options.languages
+                            : options.screens) = comma_list(args[++i]);
+    } else if (a == "--strict") {
+      strict = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return usage("unknown option '" + a + "'");
+    } else if (source.empty()) {
+      source = a;
+    } else {
+      return usage("more than one source");
+    }
+  }
+  if (source.empty()) return usage("missing SOURCE.xml");
+  const skinlint::Result result = skinlint::lint(source, options);
+  if (!result.loaded) {
+    for (const auto& d : result.errors.list()) std::fprintf(stderr, "%s\n", d.text().c_str());
+    if (!result.failure.empty()) std::fprintf(stderr, "lumivale-skinc: %s\n", result.failure.c_str());
+    return 2;
+  }
+  for (const auto& w : result.warnings) std::printf("%s\n", w.text().c_str());
+  return strict && !result.warnings.empty() ? 1 : 0;
+}
+
 int dump(const std::vector<std::string>& args) {
   if (args.size() != 1) return usage("dump takes one FILE.skin");
   std::ifstream in(args[0], std::ios::binary);
@@ -156,7 +217,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   for (const auto& a : args) {
     if (a == "--help" || a == "-h") {
-      std::fputs(kHelp, stdout);
+      std::string help = kHelp;
+      help.replace(help.find("%CHECKS%"), 8, skinlint::checks_help());
+      std::fputs(help.c_str(), stdout);
       return 0;
     }
     if (a == "--version") {
@@ -171,5 +234,6 @@ int main(int argc, char** argv) {
   if (command == "check") return compile(args, false);
   if (command == "dump") return dump(args);
   if (command == "watch") return watch(args);
+  if (command == "lint") return lint(args);
   return usage("unknown command '" + command + "'");
 }

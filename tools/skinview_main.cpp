@@ -1,5 +1,6 @@
 // lumivale-skinview: builds one node of a skin as an element tree at a screen
 // size and density, lays it out and writes it as a PNG, or prints the tree.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +12,12 @@
 #include "platform/files.h"
 #include "platform/unicode.h"
 #include "skin/element.h"
+#include "skin/language.h"
 #include "skin/node_errors.h"
 #include "skin/properties.h"
 #include "tools/cli.h"
+#include "tools/host_file.h"
+#include "tools/skinlint_scenes.h"
 #include "tools/skinview_icons.h"
 #include "ui/alphabet_ruler.h"
 #include "ui/kinds.h"
@@ -26,6 +30,8 @@ namespace {
 
 constexpr const char* kHelp =
     R"(Usage: lumivale-skinview [--device DIR] SKIN NODE [options] (-o OUT.png | --dump)
+       lumivale-skinview [--device DIR] --gallery OUT [--profiles all|NAME,...]
+                         [--skins all|NAME,...] [--languages all|NAME,...]
 
 Builds the skin node NODE as an element tree, lays it out on a screen of the
 given size and density, and writes what it draws as a PNG or prints the tree.
@@ -54,6 +60,13 @@ Options:
   --dump           print the laid-out tree: {id} position, size, design size
   --device DIR     the device to load installed skins from
   --help, --version
+
+Gallery: --gallery OUT writes every screen (home pages 1 and 2, editing, lock,
+the plus and options menus, contacts list and card, calendar, task list,
+finder, favorites, settings, gesture guide, chooser) filled with sample data,
+for every profile (each distinct screen once), skin installed on the device
+(or SKIN.skin paths) and language file of the device, as
+OUT/SKIN/LANGUAGE/PROFILE/SCREEN.png, and OUT/index.html showing them all.
 )";
 
 int fail(const std::string& message, int code = 1) {
@@ -97,6 +110,149 @@ struct NoLetters : lv::RulerOwner {
   void on_letter(lv::AlphabetRuler&, const lv::LetterReport&) override {}
 };
 
+std::vector<std::string> comma_list(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(',', start), text.size());
+    if (end > start && text.substr(start, end - start) != "all")
+      out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string html_escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (c == '&')
+      out += "&amp;";
+    else if (c == '"')
+      out += "&quot;";
+    else
+      out += c;
+  }
+  return out;
+}
+
+struct GalleryOptions {
+  std::string out;
+  std::vector<std::string> profiles, skins, languages;
+};
+
+int gallery(const GalleryOptions& options) {
+  std::string error;
+  std::vector<platform::DeviceProfile> profiles;
+  if (!skinlint::select_profiles(options.profiles, profiles, error)) return fail(error, 2);
+  // Skins: the names given (installed ones or host paths), else every installed one.
+  std::vector<std::pair<std::string, std::u16string>> skins;
+  if (options.skins.empty()) {
+    for (const auto& path : lv::selectable_skins())
+      skins.emplace_back(platform::to_utf8(lv::base_name(path)), path);
+  } else {
+    for (const auto& name : options.skins) {
+      const auto path = stage_skin(name);
+      if (!path) return fail("cannot copy " + name + " onto the device");
+      skins.emplace_back(fs::path(name).stem().string(), *path);
+    }
+  }
+  std::vector<std::pair<std::string, std::u16string>> languages;
+  for (const auto& path : lv::language_files()) {
+    const std::string name = platform::to_utf8(lv::base_name(path));
+    if (options.languages.empty() ||
+        std::find(options.languages.begin(), options.languages.end(), name) != options.languages.end())
+      languages.emplace_back(name, path);
+  }
+  if (skins.empty()) return fail("no skins to show");
+  if (languages.size() < std::max<size_t>(1, options.languages.size()))
+    return fail("a language asked for has no file on the device", 2);
+
+  lv::register_toolkit_kinds();
+  lv::register_home_kinds();
+  skinlint::use_sample_clock();
+  const fs::path out(options.out);
+  std::string html =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Lumivale skin gallery</title>\n"
+      "<style>body{font-family:sans-serif;background:#ddd}td{vertical-align:top;text-align:center;"
+      "padding:4px}img{border:1px solid #888;background:#000}</style></head><body>\n";
+  int written = 0;
+  for (const auto& [skin_name, skin_path] : skins) {
+    for (const auto& [language_name, language_path] : languages) {
+      html +=
+          "<h2>" + html_escape(skin_name) + ", " + html_escape(language_name) + "</h2>\n<table><tr><th></th>";
+      for (const auto& profile : profiles)
+        html += "<th>" + html_escape(profile.name) + " " + std::to_string(profile.screen_width) + "x" +
+                std::to_string(profile.screen_height) + "</th>";
+      html += "</tr>\n<tr><th>all</th>";
+      for (const auto& profile : profiles) {
+        const std::string sheet = skin_name + "/" + language_name + "/" + profile.name + "/sheet.png";
+        html += "<td><a href=\"" + html_escape(sheet) + "\">contact sheet</a></td>";
+      }
+      html += "</tr>\n";
+      std::vector<std::string> cells(skinlint::scene_specs().size());
+      for (const auto& profile : profiles) {
+        lv::Properties properties;
+        if (!properties.load_skin(skin_path, lv::scale_shift_for_dpi(profile.dpi)))
+          return fail("cannot load the skin " + skin_name + ": " +
+                      platform::to_utf8(properties.load_failure()));
+        if (!properties.language().load(language_path))
+          return fail("cannot load the language " + language_name);
+        const fs::path dir = out / skin_name / language_name / profile.name;
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec) return fail("cannot make " + dir.string() + ": " + ec.message());
+        // The contact sheet: every screen of the profile, five to a row.
+        constexpr int kColumns = 5, kGap = 4;
+        const int count = static_cast<int>(skinlint::scene_specs().size());
+        const lv::Size cell{profile.screen_width + kGap, profile.screen_height + kGap};
+        lv::RenderSurface sheet(
+            lv::Size{kColumns * cell.width, (count + kColumns - 1) / kColumns * cell.height});
+        lv::fill(sheet, {0, 0, sheet.size().width, sheet.size().height}, 128, 128, 128);
+        size_t row = 0;
+        for (const skinlint::SceneSpec& spec : skinlint::scene_specs()) {
+          const std::string file = std::string(spec.name) + ".png";
+          const std::string relative = skin_name + "/" + language_name + "/" + profile.name + "/" + file;
+          std::unique_ptr<skinlint::Scene> scene;
+          std::string problem;
+          try {
+            scene = skinlint::build_scene(properties, spec, profile.screen_width, profile.screen_height, 0);
+            if (!scene) problem = "no node " + platform::to_utf8(spec.node);
+          } catch (const std::exception& e) {
+            problem = e.what();
+          }
+          if (scene) {
+            lv::RenderSurface screen(lv::Size{profile.screen_width, profile.screen_height});
+            scene->draw(screen);
+            if (!lv::write_png(screen, dir / file, &error)) return fail(error);
+            const int at = static_cast<int>(row);
+            lv::blit(screen, sheet, {at % kColumns * cell.width, at / kColumns * cell.height}, lv::copy_op());
+            ++written;
+            cells[row] += "<td><a href=\"" + html_escape(relative) + "\"><img src=\"" +
+                          html_escape(relative) + "\" alt=\"" + html_escape(std::string(spec.name)) +
+                          "\"></a></td>";
+          } else {
+            cells[row] += "<td>" + html_escape(problem) + "</td>";
+          }
+          ++row;
+        }
+        if (!lv::write_png(sheet, dir / "sheet.png", &error)) return fail(error);
+      }
+      size_t row = 0;
+      for (const skinlint::SceneSpec& spec : skinlint::scene_specs())
+        html += "<tr><th>" + html_escape(std::string(spec.name)) + "</th>" + cells[row++] + "</tr>\n";
+      html += "</table>\n";
+    }
+  }
+  html += "</body></html>\n";
+  if (!ctl::write_host_file_whole((out / "index.html").string(), html, error)) return fail(error);
+  std::printf("%d pictures and %s\n", written, (out / "index.html").c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +268,7 @@ int main(int argc, char** argv) {
   bool dump = false;
   skinview::IconOptions icon_options;
   std::u16string icon_type;
+  GalleryOptions gallery_options;
   for (size_t i = 0; i < options.rest.size(); ++i) {
     const std::string& a = options.rest[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -160,11 +317,27 @@ int main(int argc, char** argv) {
       (a == "--page" ? icon_options.page : icon_options.count) = std::atoi(v->c_str());
     } else if (a == "--dump") {
       dump = true;
+    } else if (a == "--gallery") {
+      const auto v = value();
+      if (!v) return fail("--gallery needs a folder", 2);
+      gallery_options.out = *v;
+    } else if (a == "--profiles" || a == "--skins" || a == "--languages") {
+      const auto v = value();
+      if (!v) return fail(a + " needs names", 2);
+      (a == "--profiles" ? gallery_options.profiles
+       : a == "--skins"  ? gallery_options.skins
+                         : gallery_options.languages) = comma_list(*v);
     } else if (!a.empty() && a[0] == '-') {
       return fail("unknown option " + a + " (try --help)", 2);
     } else {
       positional.push_back(a);
     }
+  }
+  if (!gallery_options.out.empty()) {
+    if (!positional.empty()) return fail("--gallery takes no SKIN or NODE", 2);
+    const auto device = cli::open_device(options, error);
+    if (!device) return fail(error);
+    return gallery(gallery_options);
   }
   if (positional.size() != 2) return fail("expected SKIN and NODE (try --help)", 2);
   if (out.empty() && !dump) return fail("say -o OUT.png or --dump", 2);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "platform/png.h"
 #include "tests/testing/process.h"
@@ -114,6 +115,44 @@ TEST_F(SkinView, RefusesWhatItCannotShow) {
   const auto help = run_process({bin_path("lumivale-skinview"), "--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("--dump"), std::string::npos);
+}
+
+// The gallery: every screen of the asked skin, language and profile as a
+// picture of the profile's screen, each shown by the index; a profile or
+// language that does not exist is refused before anything is written.
+TEST_F(SkinView, GalleryWritesEveryScreenAndAnIndex) {
+  const auto out = root_ / "gallery";
+  const auto r = view({"--gallery", out.string(), "--profiles", "smartphone", "--skins", "default",
+                       "--languages", "english"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::ifstream in(out / "index.html");
+  const std::string index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto dir = out / "default" / "english" / "smartphone";
+  int screens = 0;
+  for (const char* screen :
+       {"home", "home2", "editing", "lock", "plusmenu", "optionsmenu", "contacts", "card", "calendar",
+        "tasks", "finder", "favorites", "settings", "guide", "chooser"}) {
+    SCOPED_TRACE(screen);
+    platform::RgbaImage image;
+    ASSERT_TRUE(platform::read_png_rgba(dir / (std::string(screen) + ".png"), image));
+    EXPECT_EQ(image.width, 176);
+    EXPECT_EQ(image.height, 220);
+    EXPECT_NE(index.find("default/english/smartphone/" + std::string(screen) + ".png"), std::string::npos);
+    ++screens;
+  }
+  EXPECT_EQ(screens, 15);
+  platform::RgbaImage sheet;
+  ASSERT_TRUE(platform::read_png_rgba(dir / "sheet.png", sheet));
+  EXPECT_GT(sheet.width, 4 * 176);
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--gallery", (root_ / "g2").string(), "--profiles", "nosuch"},
+        {"--gallery", (root_ / "g2").string(), "--languages", "klingon"},
+        {"--gallery", (root_ / "g2").string(), "default", "Panel"}}) {
+    const auto refused = view(args);
+    EXPECT_EQ(refused.exit_code, 2) << ::testing::PrintToString(args);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "g2" / "index.html"));
+  }
 }
 
 }  // namespace
