@@ -49,8 +49,8 @@ SqlOpenResult open_read_only(const fs::path& file, int busy_timeout_ms, int mute
   const bool folder_writable = may_write(file.parent_path().empty() ? "." : file.parent_path());
   const char* query = (has_shm || folder_writable || has_log) ? "mode=ro" : "mode=ro&immutable=1";
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file_uri(file, query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | mutex_flag,
-                           nullptr);
+  int rc = sqlite3_open_v2(file_uri(file, query).c_str(), &db,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | mutex_flag, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, busy_timeout_ms);
     // Opening is lazy: reading the schema is what finds a store that cannot be read.
@@ -70,11 +70,13 @@ SqlOpenResult open_sql_store(const fs::path& file, const char* schema, int busy_
   std::error_code ec;
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   const bool exists = fs::exists(file, ec);
-  if (exists && (!may_write(file) || !may_write(folder))) return open_read_only(file, busy_timeout_ms, mutex_flag);
+  if (exists && (!may_write(file) || !may_write(folder)))
+    return open_read_only(file, busy_timeout_ms, mutex_flag);
 
   SqlOpenResult result;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | mutex_flag, nullptr);
+  int rc =
+      sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | mutex_flag, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, busy_timeout_ms);
     // WAL lets readers go on while another process writes.

@@ -12,7 +12,7 @@ namespace platform {
 struct SqlOpenResult {
   sqlite3* db = nullptr;  // null when the store cannot be opened at all
   bool read_only = false;
-  std::string error;      // why db is null
+  std::string error;  // why db is null
 };
 
 // Opens `file` for reading and writing in WAL mode (created when missing) and

@@ -256,13 +256,27 @@ const Command kCommands[] = {
      "  mark NAME                 write a marked point into the running recordings\n", "",
      run_recording_command},
     {"replay", kRecording,
-     R"(  replay FILE [--speed X] [--screenshots DIR]
+     R"(  replay FILE [--speed X] [--screenshots DIR] [--video FILE.webp|FILE.gif [--fps N]]
                             play a recording back with its timing (X times faster);
                             with DIR a screenshot DIR/NAME.png at every "mark NAME";
                             "screenshot NAME" and "tree NAME" lines write NAME.png and
-                            NAME.txt into DIR (the current folder without it)
+                            NAME.txt into DIR (the current folder without it);
+                            --video films the screen while it plays (as screenrecord)
 )",
-     "  lumivale-ctl replay session.rec --speed 4 --screenshots shots\n", run_recording_command},
+     "  lumivale-ctl replay session.rec --speed 4 --screenshots shots\n"
+     "  lumivale-ctl replay session.rec --video session.webp\n",
+     run_recording_command},
+    {"screenrecord", kRecording,
+     R"(  screenrecord FILE.webp|FILE.gif [--seconds N] [--fps N]
+                            record what the device shows as an animated picture, with
+                            its timing and the stylus drawn where it touches, for N
+                            seconds (10, at most 600) at N frames a second (10, at
+                            most 30) or until Ctrl-C; stops at 64 MiB. WebP is
+                            lossless and small; GIF has 252 colours
+)",
+     "  lumivale-ctl screenrecord page-turn.webp --seconds 10\n"
+     "  lumivale-ctl screenrecord demo.gif --fps 15\n",
+     run_recording_command},
     {"monkey", kRecording,
      R"(  monkey --seed N --events COUNT [--throttle MS] [--pct-touch P] [--pct-drag P]
          [--pct-long P] [--pct-key P] [--pct-phone P] [--record FILE] [--start]

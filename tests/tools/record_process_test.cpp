@@ -2,8 +2,10 @@
 // devices: a recording made with lumivale-ctl replays on a fresh device to the
 // same screens, the monkey finds a planted crash again from its printed seed,
 // and a short seeded stress run finds nothing.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <webp/demux.h>
 
 #include <chrono>
 #include <cstdio>
@@ -244,6 +246,77 @@ TEST_F(RecordReplay, AShortSeededStressRunFindsNothing) {
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("no crash, hang or sanitizer report"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("pages.db loads"), std::string::npos) << r.out;
+}
+
+// What the device shows, filmed: a page turn recorded as an animated WebP ends
+// whole on Ctrl-C, a GIF of a fixed length plays its frames, and a replay
+// films itself; each decodes with the format's own reader.
+TEST_F(RecordReplay, ScreenRecordingsAreAnimatedPicturesThatEndWholeOnCtrlC) {
+  BackgroundProcess program({bin_path("lumivale"), "--device", first_.string(), "--headless", "run"});
+  ASSERT_TRUE(wait_for_home(first_));
+  const fs::path webp = files_ / "turn.webp";
+  {
+    BackgroundProcess film({bin_path("lumivale-ctl"), "--device", first_.string(), "screenrecord",
+                            webp.string(), "--seconds", "60", "--fps", "10"});
+    std::this_thread::sleep_for(700ms);
+    ASSERT_EQ(ctl(first_, {"key", "Right"}).exit_code, 0);
+    std::this_thread::sleep_for(700ms);
+    ASSERT_EQ(ctl(first_, {"drag", "40", "200", "200", "200", "300"}).exit_code, 0);
+    std::this_thread::sleep_for(700ms);
+    ::kill(film.pid(), SIGINT);
+    ASSERT_TRUE(testing_support::wait_until([&] { return fs::exists(webp); }, 20s));
+  }
+  const std::string bytes = read_text(webp);
+  WebPData data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+  WebPAnimDecoderOptions options;
+  ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
+  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+  ASSERT_NE(decoder, nullptr) << "not an animated WebP: " << webp;
+  WebPAnimInfo info;
+  ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
+  EXPECT_EQ(info.canvas_width, 240u);
+  EXPECT_EQ(info.canvas_height, 320u);
+  EXPECT_GE(info.frame_count, 3u) << "a page turn and back are several frames";
+  int last_time = 0;
+  uint8_t* pixels = nullptr;
+  while (WebPAnimDecoderHasMoreFrames(decoder))
+    ASSERT_TRUE(WebPAnimDecoderGetNext(decoder, &pixels, &last_time));
+  // The frames keep the device's timing: the film lasts about as long as it ran.
+  EXPECT_GE(last_time, 1500);
+  EXPECT_LE(last_time, 20000);
+  WebPAnimDecoderDelete(decoder);
+
+  const fs::path gif = files_ / "short.gif";
+  auto filming = std::async(std::launch::async, [&] {
+    return ctl(first_, {"screenrecord", gif.string(), "--seconds", "2", "--fps", "5"});
+  });
+  std::this_thread::sleep_for(500ms);
+  ASSERT_EQ(ctl(first_, {"key", "Left"}).exit_code, 0);
+  const ProcessResult filmed = filming.get();
+  ASSERT_EQ(filmed.exit_code, 0) << filmed.err;
+  int error = 0;
+  GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
+  ASSERT_NE(file, nullptr) << GifErrorString(error);
+  ASSERT_EQ(DGifSlurp(file), GIF_OK) << GifErrorString(file->Error);
+  EXPECT_EQ(file->SWidth, 240);
+  EXPECT_GE(file->ImageCount, 2);
+  DGifCloseFile(file, &error);
+
+  const fs::path recording = files_ / "taps.rec";
+  {
+    std::ofstream out(recording);
+    out << "+200 key Right\n+800 key Left\n";
+  }
+  const fs::path replay = files_ / "replay.webp";
+  const ProcessResult replayed = ctl(first_, {"replay", recording.string(), "--video", replay.string()});
+  ASSERT_EQ(replayed.exit_code, 0) << replayed.err;
+  EXPECT_GT(fs::file_size(replay), 0u);
+
+  // Wrong uses are refused before anything is recorded.
+  EXPECT_EQ(ctl(first_, {"screenrecord", (files_ / "x.jpg").string()}).exit_code, 2);
+  EXPECT_EQ(ctl(first_, {"screenrecord", (files_ / "x.gif").string(), "--fps", "0"}).exit_code, 2);
+  EXPECT_EQ(ctl(first_, {"screenrecord", (files_ / "missing" / "x.gif").string()}).exit_code, 1);
+  EXPECT_EQ(ctl(first_, {"replay", recording.string(), "--video", "x.png"}).exit_code, 2);
 }
 
 }  // namespace
