@@ -209,6 +209,14 @@ bool Registry::run(const char* sql) {
   return st.step() == SQLITE_DONE;
 }
 
+std::optional<Registry::ChangeMark> Registry::change_mark() {
+  if (!db_) return std::nullopt;
+  const std::lock_guard guard(lock_);
+  Statement st(*statements_, db_, "PRAGMA data_version");
+  if (st.step() != SQLITE_ROW) return std::nullopt;
+  return ChangeMark{st.int_at(0), sqlite3_total_changes64(db_)};
+}
+
 void Registry::set_busy_timeout_ms(int ms) {
   if (db_) sqlite3_busy_timeout(db_, ms);
 }

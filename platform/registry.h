@@ -72,6 +72,18 @@ class Registry {
   // How long an operation waits for another process's write to finish.
   void set_busy_timeout_ms(int ms);
 
+  // Where the store stands: the data version (moves when another connection,
+  // in this or another process, commits) and this connection's own count of
+  // changed rows. Equal marks mean nothing was written in between, so a value
+  // read earlier still holds; asking costs far less than a query. nullopt
+  // when the store cannot say (then read again).
+  struct ChangeMark {
+    int64_t others = 0;
+    int64_t own = 0;
+    bool operator==(const ChangeMark&) const = default;
+  };
+  std::optional<ChangeMark> change_mark();
+
   // `subkey` is a path below the root with "\" between names; empty = the root.
   bool key_exists(RegRoot root, std::u16string_view subkey);
   // Creating a key, or setting a value in a key that is created with it,
