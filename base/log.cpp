@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "base/file.h"
 #include "base/paths.h"
@@ -49,6 +50,12 @@ class FileSink final : public LogSink {
     const std::lock_guard guard(lock_);
     file_.flush();
   }
+  // Closes the file; later lines through this sink are dropped.
+  void close() {
+    const std::lock_guard guard(lock_);
+    file_.close();
+    users_.reset();
+  }
 
  private:
   std::unique_ptr<platform::NamedMutex> users_;  // marks the file as in use on the device
@@ -66,7 +73,16 @@ bool is_off(const LogSink& sink) {
   return &sink == &null_sink();
 }
 
-std::unique_ptr<LogSink> current_sink;  // the file's while the log is on
+std::unique_ptr<FileSink> current_sink;  // the file's while the log is on
+// Sinks of files switched off, closed but kept: a caller may still hold one
+// (a line being written on another thread, a loop that asked once).
+std::vector<std::unique_ptr<FileSink>> retired_sinks;
+
+void retire_current_sink() {
+  if (!current_sink) return;
+  current_sink->close();  // before a new sink truncates the file
+  retired_sinks.push_back(std::move(current_sink));
+}
 bool current_is_file = false;
 uint64_t current_device_serial = 0;  // the device whose Temp folder holds the file
 
@@ -98,12 +114,12 @@ LogSink& log() {
     if (mark) asked_mark = *mark;
   }
   if (!on) {
-    current_sink.reset();
+    retire_current_sink();
     current_is_file = false;
     return null_sink();
   }
   if (!current_sink || serial != current_device_serial) {
-    current_sink.reset();  // closes the old file before a new one truncates it
+    retire_current_sink();
     current_sink = std::make_unique<FileSink>();
     current_is_file = true;
     current_device_serial = serial;

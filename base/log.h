@@ -20,7 +20,7 @@ class LogSink {
   virtual void flush() = 0;
 };
 
-// The current sink, replaced when the "Log" value changed since it was read.
+// The current sink, replaced when "Log" changed; a sink stays valid all run.
 LogSink& log();
 // Whether the log goes to its file (the "Log" value is set); read like log().
 bool logging_on();

@@ -1,8 +1,9 @@
 // A line of the program's log while the log is off, with 1 and 8 values
 // (texts and numbers), beside an empty function call, and the registry read
 // of the log switch that every line used to pay. Prints the ratios of the
-// medians and exits with 1 when a line off costs more than a fifth of that
-// read: the switch must not be asked again while the registry is unchanged.
+// medians and exits with 1 when a line off costs more than a twentieth of
+// that read: the switch must not be asked again while the registry is
+// unchanged, and asking whether it changed must cost next to nothing.
 //
 //   log_bench [benchmark options]
 #include <benchmark/benchmark.h>
@@ -68,11 +69,11 @@ int main(int argc, char** argv) {
     const double line = reporter.medians_by_args[std::string("BM_LineWithLogOff/") + values];
     const double empty = reporter.medians_by_args[std::string("BM_EmptyCall/") + values];
     if (line <= 0 || empty <= 0 || read <= 0) continue;
-    const bool too_slow = line > read / 5;
+    const bool too_slow = line > read / 20;
     std::printf(
         "log off, %s value(s) a line: %.1f ns, %.0fx an empty call (%.1f ns), %.2fx a switch read (%.1f "
         "ns)%s\n",
-        values, line, line / empty, empty, line / read, read, too_slow ? "  above 0.2" : "");
+        values, line, line / empty, empty, line / read, read, too_slow ? "  above 0.05" : "");
     over = over || too_slow;
   }
   return over ? 1 : 0;
