@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "base/file.h"
 #include "base/paths.h"
 #include "base/registry.h"
 #include "platform/device.h"
 #include "platform/mutex.h"
+#include "platform/registry.h"
 
 namespace lv {
 namespace {
@@ -48,6 +50,12 @@ class FileSink final : public LogSink {
     const std::lock_guard guard(lock_);
     file_.flush();
   }
+  // Closes the file; later lines through this sink are dropped.
+  void close() {
+    const std::lock_guard guard(lock_);
+    file_.close();
+    users_.reset();
+  }
 
  private:
   std::unique_ptr<platform::NamedMutex> users_;  // marks the file as in use on the device
@@ -55,7 +63,26 @@ class FileSink final : public LogSink {
   std::mutex lock_;
 };
 
-std::unique_ptr<LogSink> current_sink;
+// The sink of a log that is off, never destroyed (lines may come late in the
+// process's end); the operators below do not even format values for it.
+LogSink& null_sink() {
+  static LogSink* const sink = new NullSink;
+  return *sink;
+}
+bool is_off(const LogSink& sink) {
+  return &sink == &null_sink();
+}
+
+std::unique_ptr<FileSink> current_sink;  // the file's while the log is on
+// Sinks of files switched off, closed but kept: a caller may still hold one
+// (a line being written on another thread, a loop that asked once).
+std::vector<std::unique_ptr<FileSink>> retired_sinks;
+
+void retire_current_sink() {
+  if (!current_sink) return;
+  current_sink->close();  // before a new sink truncates the file
+  retired_sinks.push_back(std::move(current_sink));
+}
 bool current_is_file = false;
 uint64_t current_device_serial = 0;  // the device whose Temp folder holds the file
 
@@ -66,17 +93,35 @@ std::u16string log_file_path() {
 }
 
 LogSink& log() {
-  bool on = false;
-  reg_read_bool(u"HKEY_CURRENT_USER\\Software\\NELM", u"Log", on);
+  // The switch is a registry query, which would cost more than most lines.
+  // It is asked again only when the store may have changed since: the
+  // registry's change mark moves with every commit of another connection
+  // (the console's too) and every write of the program's own.
+  static bool on = false;
+  static bool asked = false;
+  static uint64_t asked_serial = 0;
+  static platform::Registry::ChangeMark asked_mark;
+  static std::mutex guard;  // lines come from more than one thread
+  const std::lock_guard hold(guard);
   platform::Device* device = platform::Device::current();
   const uint64_t serial = device ? device->serial() : 0;
-  if (!current_sink || current_is_file != on || (on && serial != current_device_serial)) {
-    current_sink.reset();  // closes the old file before a new one truncates it
-    if (on)
-      current_sink = std::make_unique<FileSink>();
-    else
-      current_sink = std::make_unique<NullSink>();
-    current_is_file = on;
+  const auto mark = device ? device->registry().change_mark() : std::nullopt;
+  if (!asked || serial != asked_serial || !mark || *mark != asked_mark) {
+    on = false;
+    reg_read_bool(kFrameKey, u"Log", on);
+    asked = mark.has_value();
+    asked_serial = serial;
+    if (mark) asked_mark = *mark;
+  }
+  if (!on) {
+    retire_current_sink();
+    current_is_file = false;
+    return null_sink();
+  }
+  if (!current_sink || serial != current_device_serial) {
+    retire_current_sink();
+    current_sink = std::make_unique<FileSink>();
+    current_is_file = true;
     current_device_serial = serial;
   }
   return *current_sink;
@@ -99,6 +144,7 @@ LogSink& operator<<(LogSink& sink, const std::u16string& text) {
 }
 
 LogSink& operator<<(LogSink& sink, std::string_view text) {
+  if (is_off(sink)) return sink;
   std::u16string wide;
   wide.reserve(text.size());
   for (char c : text) wide += static_cast<char16_t>(static_cast<unsigned char>(c));
@@ -120,18 +166,21 @@ LogSink& operator<<(LogSink& sink, bool value) {
 }
 
 LogSink& operator<<(LogSink& sink, double value) {
+  if (is_off(sink)) return sink;
   char buf[400];  // "%f" of the largest double needs 317
   std::snprintf(buf, sizeof buf, "%f", value);
   return sink << std::string_view(buf);
 }
 
 LogSink& operator<<(LogSink& sink, long long value) {
+  if (is_off(sink)) return sink;
   char buf[32];
   std::snprintf(buf, sizeof buf, "%lld", value);
   return sink << std::string_view(buf);
 }
 
 LogSink& operator<<(LogSink& sink, unsigned long long value) {
+  if (is_off(sink)) return sink;
   char buf[32];
   std::snprintf(buf, sizeof buf, "%llu", value);
   return sink << std::string_view(buf);

@@ -1,8 +1,8 @@
 // The program's log. Off unless the DWORD "Log" under
 // "HKEY_CURRENT_USER\Software\NELM" is nonzero; then every statement goes to
 // \Temp\<program file name>.txt in UTF-16LE (after the bytes FF FE). The
-// switch is read on every log() call, so it can be flipped while the program
-// runs; switching it on starts a new file.
+// switch is read again when the registry changed (a cheap check each line),
+// so a flip by any process is heard at the next line; on starts a new file.
 //
 //   log() << u"Application::ResolutionChanged " << 2 << u"\n";
 #pragma once
@@ -20,7 +20,7 @@ class LogSink {
   virtual void flush() = 0;
 };
 
-// The current sink, replaced when the "Log" value changed since the last call.
+// The current sink, replaced when "Log" changed; a sink stays valid all run.
 LogSink& log();
 // Whether the log goes to its file (the "Log" value is set); read like log().
 bool logging_on();

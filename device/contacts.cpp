@@ -48,6 +48,10 @@ const std::vector<uint32_t>& contact_property_ids() {
   return ids;
 }
 
+std::span<const uint32_t> contact_name_ids() {
+  return std::span<const uint32_t>(contact_property_ids()).first(4);
+}
+
 ContactRecord contact_from_props(const PropList& values) {
   ContactRecord c;
   const auto& ids = contact_property_ids();
@@ -112,19 +116,27 @@ const std::map<uint32_t, ContactItem>& ContactBook::contacts() {
 void ContactBook::read_all_contacts() {
   fill_pending_ = false;
   const uint32_t started = platform::tick_count();
-  const auto all = connection_.read_items();
-  log() << u"fill_contacts load_contacts " << (platform::tick_count() - started) << u"\n";
-  for (const auto& item : all) {
-    ContactRecord contact = contact_from_props(item.props);
-    const uint32_t oid = contact.oid = item.oid;
-    log() << u"fill_contacts id" << oid << u" " << contact.first_name << u"\n";
-    contacts_[oid] = make_item(std::move(contact));
+  // Only the names: the numbers and addresses of thousands of contacts
+  // would cost more than the list that shows none of them.
+  const auto all = connection_.read_items(contact_name_ids());
+  // The log is asked once for the whole fill, not once a contact.
+  LogSink& out = log();
+  out << u"fill_contacts load_contacts " << (platform::tick_count() - started) << u"\n";
+  auto hint = contacts_.begin();
+  for (const auto& values : all) {
+    ContactItem item = make_item(contact_from_props(values));
+    item.complete = false;
+    const uint32_t oid = item.contact->oid;
+    out << u"fill_contacts id" << oid << u" " << item.contact->first_name << u"\n";
+    // The read comes in oid order: each entry goes in after the one before.
+    hint = contacts_.insert_or_assign(hint, oid, std::move(item));
   }
-  log() << u"fill_contacts list " << (platform::tick_count() - started) << u"\n";
+  out << u"fill_contacts list " << (platform::tick_count() - started) << u"\n";
 }
 
 ContactRecord ContactBook::contact_by_oid(uint32_t oid) {
-  if (const auto it = contacts_.find(oid); it != contacts_.end()) return *it->second.contact;
+  if (const auto it = contacts_.find(oid); it != contacts_.end() && it->second.complete)
+    return *it->second.contact;
   const auto values = connection_.read(oid, contact_property_ids());
   if (!values) return {};
   ContactRecord contact = contact_from_props(*values);

@@ -1,12 +1,14 @@
-// The phone's contacts as the launcher keeps them: every contact loaded into
-// a map by oid when the map is first asked for (a start with thousands of
-// contacts does not wait for them), kept up to date through the store's
-// change notices, with the display text of each and its photo on demand.
+// The phone's contacts as the launcher keeps them: every contact's names
+// loaded into a map by oid when the map is first asked for (a start with
+// thousands of contacts does not wait for them), kept up to date through the
+// store's change notices, with the display text of each, and the whole
+// record and the photo on demand.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +49,8 @@ struct ContactRecord {
 // The contact property ids read, in order: oid, first, last, company, then
 // the fields of types 0 to 18.
 const std::vector<uint32_t>& contact_property_ids();
+// The first four of them: what the contacts list shows.
+std::span<const uint32_t> contact_name_ids();
 // A contact from the values of contact_property_ids (not-found values leave
 // texts empty and make no field).
 ContactRecord contact_from_props(const PropList& values);
@@ -56,9 +60,12 @@ ContactRecord contact_from_props(const PropList& values);
 std::u16string contact_text(const ContactRecord& contact, bool sort_by_last_name);
 
 // The contacts map's entry for one contact (an item of kind "contact").
+// The fill reads only what the list shows (names and company): `complete`
+// says whether the numbers and addresses were read too.
 struct ContactItem {
   std::shared_ptr<const ContactRecord> contact;
   std::u16string text;
+  bool complete = true;
 };
 
 class ContactBook {
@@ -79,8 +86,8 @@ class ContactBook {
   // the map (existing entries replaced, entries of vanished contacts kept)
   // when the map is next asked for.
   void fill_contacts();
-  // A copy of the mapped contact, else the contact loaded (and mapped); an
-  // empty record when it cannot be loaded.
+  // A copy of the mapped contact when it was read whole, else the contact
+  // loaded whole (and mapped); an empty record when it cannot be loaded.
   ContactRecord contact_by_oid(uint32_t oid);
   std::u16string contact_text(const ContactRecord& contact) const {
     return lv::contact_text(contact, sort_by_last_name_);
@@ -92,7 +99,8 @@ class ContactBook {
   // Handles a change notice for contacts; false for other messages.
   bool on_window_message(uint32_t message, platform::WParam wparam, platform::LParam lparam);
 
-  // Every contact, read first when a fill is pending.
+  // Every contact, read first when a fill is pending (the entries of that
+  // read hold names and company only; contact_by_oid gives the rest).
   const std::map<uint32_t, ContactItem>& contacts();
   PimConnection& connection() { return connection_; }
 

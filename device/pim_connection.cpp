@@ -27,6 +27,11 @@ std::vector<pim::Store::FolderItem> PimConnection::read_items() {
   return store_->read_folder(folder_).value_or(std::vector<pim::Store::FolderItem>{});
 }
 
+std::vector<PropList> PimConnection::read_items(std::span<const uint32_t> ids) {
+  if (!store_) return {};
+  return store_->read_folder(folder_, ids).value_or(std::vector<PropList>{});
+}
+
 std::optional<PropList> PimConnection::read(uint32_t oid, std::span<const uint32_t> ids) {
   if (!store_ || store_->folder_of(oid) != folder_) return std::nullopt;
   return store_->read(oid, ids);

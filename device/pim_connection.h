@@ -36,6 +36,9 @@ class PimConnection {
   // Every item of the folder in item order with every property it has
   // (streams named, not read), in one query; empty when the store cannot be read.
   std::vector<platform::pim::Store::FolderItem> read_items();
+  // Every item of the folder in item order, only the properties `ids` (as
+  // read picks them), in one query.
+  std::vector<PropList> read_items(std::span<const uint32_t> ids);
   // One item by oid; nullopt when it cannot be read (gone, or in another folder).
   std::optional<PropList> read(uint32_t oid, std::span<const uint32_t> ids);
   // A stream property of an item (the contact picture); null when missing.

@@ -98,18 +98,20 @@ void CatalogueParts::build_applications_catalogue() {
   const bool reporting = applications_report_pending_;
   applications_report_pending_ = false;
   if (reporting) report(u"Application applets :\n");
+  LogSink& out = log();  // asked once for the whole walk, not once a shortcut
+  size_t seen = 0;
   for (const std::u16string& path : shortcuts) {
-    let_messages_run();
+    // Messages run between every few shortcuts: each pump may draw a frame.
+    if (++seen % 32 == 0) let_messages_run();
     const std::u16string title = shortcut_name(path);
     if (title == u"icon") continue;
     if (applications_.contains(path)) continue;
     const std::u16string target = target_of(path);
-    log() << u"exe " << path << u" " << target << u"\n";
+    out << u"exe " << path << u" " << target << u"\n";
     if (reporting) report(u"exe " + path + u" " + target + u"\n");
     ItemRecord item = entry(u"link", title);
     item.shortcut = path;
     item.target = target;
-    if (!icons_.has_key(path)) icons_.load_icon_for_key(path);
     const std::u16string alias = alias_of_target(target, path);
     // The built-in phone entry stands for the phone program.
     if (alias == u"cprog") continue;

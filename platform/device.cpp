@@ -210,6 +210,14 @@ std::optional<fs::path> Device::host_path(std::u16string_view device_path) const
     parts.emplace_back(part);
   }
   fs::path host = fs_root();
+  // Mostly the path is there as written: one look at the whole of it
+  // instead of one per name.
+  {
+    fs::path exact = host;
+    for (const auto& part : parts) exact /= to_utf8(part);
+    struct stat st {};
+    if (::lstat(exact.c_str(), &st) == 0) return exact;
+  }
   bool parent_exists = true;
   for (const auto& part : parts) {
     const std::string name = to_utf8(part);

@@ -168,21 +168,29 @@ std::vector<FindData> find_files(std::u16string_view pattern) {
   for (fs::directory_iterator it(*host_dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::u16string name = from_utf8(it->path().filename().string());
     if (!wildcard_match(mask, name)) continue;
+    // One look at a plain entry; a link is followed for what it leads to.
     struct stat st {};
-    if (::stat(it->path().c_str(), &st) != 0) continue;
+    if (::lstat(it->path().c_str(), &st) != 0) continue;
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && ::stat(it->path().c_str(), &st) != 0) continue;
     FindData data = find_data_of(name, st);
     // Only a link can lead elsewhere than its folder; plain entries cost no
     // path resolution.
-    struct stat link {};
-    if (::lstat(it->path().c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (link) {
       if (root.empty()) root = device_fs_root();
       data.leaves_device = !inside_device(it->path(), root);
     }
     out.push_back(std::move(data));
   }
-  std::sort(out.begin(), out.end(),
-            [](const FindData& a, const FindData& b) { return to_lower(a.name) < to_lower(b.name); });
-  return out;
+  // Each name is lowered once, not once per comparison.
+  std::vector<std::pair<std::u16string, size_t>> keys;
+  keys.reserve(out.size());
+  for (size_t i = 0; i < out.size(); ++i) keys.emplace_back(to_lower(out[i].name), i);
+  std::sort(keys.begin(), keys.end());
+  std::vector<FindData> sorted;
+  sorted.reserve(out.size());
+  for (const auto& [key, i] : keys) sorted.push_back(std::move(out[i]));
+  return sorted;
 }
 
 std::optional<FindData> file_information(std::u16string_view path) {

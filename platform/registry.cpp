@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -198,6 +199,52 @@ bool Registry::end_write(bool ok) {
 bool Registry::run(const char* sql) {
   Statement st(*statements_, db_, sql);
   return st.step() == SQLITE_DONE;
+}
+
+namespace {
+
+// The WAL index's header begins with two copies of 48 bytes (SQLite's
+// documented WAL-index format). Every commit of any connection rewrites it:
+// the change counter at byte 8 grows, and the last frame (16) and its
+// checksum (24, 28) follow what was written; a rebuilt index (after a crash)
+// differs in them too.
+constexpr size_t kWalIndexWords[] = {8, 16, 24, 28};
+constexpr int kWalIndexRegionBytes = 32768;  // SQLite maps the index in pieces of this size
+
+}  // namespace
+
+std::optional<Registry::ChangeMark> Registry::change_mark() {
+  if (!db_) return std::nullopt;
+  const std::lock_guard guard(lock_);
+  if (!wal_index_) {
+    // The connection's own mapping of the index (no descriptor of ours: closing
+    // one would drop this process's locks on the file). It is there once the
+    // connection has read in WAL mode (the schema at open) and stays until
+    // the connection closes.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+        file->pMethods && file->pMethods->iVersion >= 2 && file->pMethods->xShmMap) {
+      volatile void* region = nullptr;
+      if (file->pMethods->xShmMap(file, 0, kWalIndexRegionBytes, 0, &region) == SQLITE_OK && region) {
+        wal_index_ = const_cast<void*>(region);
+        wal_index_size_ = kWalIndexRegionBytes;
+      }
+    }
+  }
+  std::array<uint32_t, std::size(kWalIndexWords)> commits{};
+  if (wal_index_) {
+    for (size_t i = 0; i < commits.size(); ++i)
+      commits[i] = __atomic_load_n(
+          reinterpret_cast<const uint32_t*>(static_cast<const char*>(wal_index_) + kWalIndexWords[i]),
+          __ATOMIC_ACQUIRE);
+  }
+  if (!wal_index_ || !seen_version_ || commits != seen_commits_) {
+    Statement st(*statements_, db_, "PRAGMA data_version");
+    if (st.step() != SQLITE_ROW) return seen_version_.reset(), std::nullopt;
+    seen_version_ = st.int_at(0);
+    seen_commits_ = commits;
+  }
+  return ChangeMark{*seen_version_, sqlite3_total_changes64(db_)};
 }
 
 void Registry::set_busy_timeout_ms(int ms) {

@@ -4,6 +4,7 @@
 // writers in several processes lose nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -74,6 +75,20 @@ class Registry {
   // How long an operation waits for another process's write to finish.
   void set_busy_timeout_ms(int ms);
 
+  // Where the store stands: the data version (moves when another connection,
+  // in this or another process, commits) and this connection's own count of
+  // changed rows. Equal marks mean nothing was written in between, so a value
+  // read earlier still holds. The version is asked of SQLite only when the
+  // commit counter of the store's shared WAL index moved, so an unchanged
+  // store answers in nanoseconds. nullopt when the store cannot say (then
+  // read again).
+  struct ChangeMark {
+    int64_t others = 0;
+    int64_t own = 0;
+    bool operator==(const ChangeMark&) const = default;
+  };
+  std::optional<ChangeMark> change_mark();
+
   // `subkey` is a path below the root with "\" between names; empty = the root.
   bool key_exists(RegRoot root, std::u16string_view subkey);
   // Creating a key, or setting a value in a key that is created with it,
@@ -117,6 +132,12 @@ class Registry {
   bool in_batch_ = false;
   std::filesystem::path file_;
   std::recursive_mutex lock_;  // the log may query from any thread
+  // The connection's mapping of the store's WAL index ("-shm", shared by all
+  // connections), read for its commit counter; null when there is none.
+  void* wal_index_ = nullptr;
+  size_t wal_index_size_ = 0;
+  std::array<uint32_t, 4> seen_commits_{};
+  std::optional<int64_t> seen_version_;  // the data version at seen_commits_
 };
 
 // Root names in their textual form: "HKEY_LOCAL_MACHINE" and so on.

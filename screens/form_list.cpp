@@ -102,15 +102,28 @@ void FormList::collect() {
   std::vector<std::u16string> was_checked;
   for (size_t i = 0; i < entries_.size(); ++i)
     if (checked_[i]) was_checked.push_back(entries_[i].first);
+  // Each name is lowered once, not once per comparison: thousands of
+  // shortcuts sort in a few milliseconds.
+  std::vector<std::pair<std::u16string, size_t>> keyed;
+  std::vector<std::pair<std::u16string, std::u16string>> found;
+  if (catalogue_) {
+    found.reserve(catalogue_->size());
+    keyed.reserve(catalogue_->size());
+    for (const auto& [key, item] : *catalogue_) {
+      keyed.emplace_back(platform::to_lower(item.name), found.size());
+      found.emplace_back(key, item.name);
+    }
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   entries_.clear();
-  if (catalogue_)
-    for (const auto& [key, item] : *catalogue_) entries_.emplace_back(key, item.name);
-  std::stable_sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
-    return platform::to_lower(a.second) < platform::to_lower(b.second);
-  });
+  entries_.reserve(keyed.size());
+  for (const auto& [lowered, at] : keyed) entries_.push_back(std::move(found[at]));
   checked_.assign(entries_.size(), false);
+  if (was_checked.empty()) return;
+  std::sort(was_checked.begin(), was_checked.end());
   for (size_t i = 0; i < entries_.size(); ++i)
-    checked_[i] = std::find(was_checked.begin(), was_checked.end(), entries_[i].first) != was_checked.end();
+    checked_[i] = std::binary_search(was_checked.begin(), was_checked.end(), entries_[i].first);
 }
 
 void FormList::open(const Catalogue* catalogue, std::u16string_view kind) {

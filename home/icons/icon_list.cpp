@@ -52,6 +52,18 @@ IconHandle IconList::add_icon(std::u16string_view key, std::unique_ptr<ShellIcon
 
 IconHandle IconList::load_icon_for_key(std::u16string_view key) {
   if (has_key(key)) return icon_for_key(key);
+  if (const auto number = source_ ? source_->file_icon_index(key) : std::nullopt) {
+    if (const auto known = picture_positions_.find(*number); known != picture_positions_.end()) {
+      positions_.emplace(std::u16string(key), known->second);
+      return icons_[static_cast<size_t>(known->second)].get();
+    }
+    const auto picture = source_->icon_at(*number);
+    std::unique_ptr<ShellIcon> icon = picture ? shell_icon_of(*picture) : nullptr;
+    if (!icon) log() << u"no icon for " << key << u"\n";
+    const IconHandle handle = add_icon(key, std::move(icon));
+    picture_positions_.emplace(*number, static_cast<int32_t>(icons_.size() - 1));
+    return handle;
+  }
   const auto picture = source_ ? source_->file_icon(key) : std::nullopt;
   std::unique_ptr<ShellIcon> icon = picture ? shell_icon_of(*picture) : nullptr;
   if (!icon) log() << u"no icon for " << key << u"\n";

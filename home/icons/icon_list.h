@@ -29,6 +29,11 @@ class IconSource {
   virtual std::optional<platform::IconPicture> file_icon(std::u16string_view path) = 0;
   virtual std::optional<platform::IconPicture> module_icon(std::u16string_view module_path,
                                                            uint32_t resource_id) = 0;
+  // The picture a file shows as a number shared by every file that shows the
+  // same one (a shortcut: its target's), and the picture of such a number.
+  // A source that cannot tell gives nullopt; each file is then asked alone.
+  virtual std::optional<int> file_icon_index(std::u16string_view) { return std::nullopt; }
+  virtual std::optional<platform::IconPicture> icon_at(int) { return std::nullopt; }
 };
 
 // The device's shell (platform/icons.h); in icon_source_shell.cpp, so that
@@ -52,7 +57,9 @@ class IconList {
   IconHandle icon_for_key(std::u16string_view key) const;
   bool has_key(std::u16string_view key) const;
   // The key's icon, asking the shell for the file's large icon the first
-  // time; a key the shell had no picture for is not asked about again.
+  // time; a key the shell had no picture for is not asked about again. Files
+  // that show the same picture (shortcuts to one program) share one icon,
+  // made once.
   IconHandle load_icon_for_key(std::u16string_view key);
   // Enters an applet's icon: the icon resource of its library. A key
   // already entered keeps its icon.
@@ -77,6 +84,7 @@ class IconList {
   std::unique_ptr<IconSource> source_;
   std::vector<std::unique_ptr<ShellIcon>> icons_;
   std::map<std::u16string, int32_t, std::less<>> positions_;
+  std::map<int, int32_t> picture_positions_;  // the source's picture number -> position
 };
 
 }  // namespace lv

@@ -85,6 +85,12 @@ int IconPage::page_of(double value) const {
   return static_cast<int>(((f % n) + n) % n);
 }
 
+bool IconPage::page_in_view(int page) const {
+  if (drag_mode_ || dragged_) return true;
+  const double at = std::floor(position_);
+  return page == page_of(at) || (at != position_ && page == page_of(at + 1.0));
+}
+
 void IconPage::set_grid(int columns, int rows, int capacity) {
   const int before = capacity_;
   columns_ = std::max(1, columns);
@@ -437,13 +443,28 @@ void IconPage::tick(double seconds) {
     icon.tick(seconds);
     icon_dirty |= icon.dirty();
   };
-  for (Page& page : pages_)
+  // Only the pages in sight are ticked and move; the icons of the others
+  // wait in their places and catch up when they come into view.
+  for (int p = 0; p < page_count(); ++p) {
+    Page& page = pages_[p];
+    const bool seen = page_in_view(p);
     for (size_t i = 0; i < page.size(); ++i) {
       if (!page[i]) continue;
-      settle(*page[i]);
+      PageIcon& icon = *page[i];
+      if (!seen) {
+        if (icon.in_view()) icon.set_in_view(false);
+        continue;
+      }
       const Point at = slot_position(static_cast<int>(i));
-      moved |= approach(*page[i], at.x, at.y, step);
+      if (!icon.in_view()) {
+        // Whatever moved out of sight is in its place when it shows.
+        icon.offset_x = at.x, icon.offset_y = at.y;
+        icon.set_in_view(true);
+      }
+      settle(icon);
+      moved |= approach(icon, at.x, at.y, step);
     }
+  }
   if (dragged_) {
     settle(*dragged_);
     moved |= approach(*dragged_, finger_.x - dragged_->width() / 2.0,
@@ -464,7 +485,9 @@ void IconPage::tick(double seconds) {
 void IconPage::notice_icon_changes() {
   const auto changed = [](const Slot& icon) { return icon && (icon->dirty() || icon->layout_pending()); };
   bool any = dragged_ && (dragged_->dirty() || dragged_->layout_pending());
-  for (const Page& page : pages_) any = any || std::any_of(page.begin(), page.end(), changed);
+  // A change out of sight shows when its page comes into view.
+  for (int p = 0; p < page_count() && !any; ++p)
+    any = page_in_view(p) && std::any_of(pages_[p].begin(), pages_[p].end(), changed);
   if (any) mark_dirty();
 }
 
@@ -485,6 +508,8 @@ void IconPage::draw(RenderSurface& surface, Point origin) {
     draw_element(icon, surface, {ix, iy});
   };
   for (int p = 0; p < page_count(); ++p) {
+    // A page out of sight is not drawn; its icons are when it shows.
+    if (!page_in_view(p)) continue;
     const Page& page = pages_[p];
     for (size_t i = 0; i < page.size(); ++i) {
       PageIcon* icon = page[i].get();

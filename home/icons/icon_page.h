@@ -153,6 +153,10 @@ class IconPage : public Element {
     MultiNodeElement* state = nullptr;
   };
   int page_of(double value) const;
+  // Whether any of the page can show: the page at the position and, while
+  // the position is between two, the next; every page while editing (icons
+  // travel between them).
+  bool page_in_view(int page) const;
   Point slot_position(int slot) const;
   // The slot under a point of the element, on the target page.
   int slot_at(Point local) const;

@@ -14,6 +14,10 @@ class ShellSource final : public IconSource {
                                                    uint32_t resource_id) override {
     return platform::module_icon(module_path, resource_id);
   }
+  std::optional<int> file_icon_index(std::u16string_view path) override {
+    return platform::shell_icon_index(path);
+  }
+  std::optional<platform::IconPicture> icon_at(int index) override { return platform::shell_icon_at(index); }
 };
 
 }  // namespace

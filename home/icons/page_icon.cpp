@@ -1,5 +1,6 @@
 #include "home/icons/page_icon.h"
 
+#include <algorithm>
 #include <string>
 
 #include "home/icons/icon_record_writer.h"
@@ -34,6 +35,25 @@ PageIcon::~PageIcon() {
   // Before the element parts go, so that no event reaches a half-gone icon.
   if (listens_)
     if (Document* document = Document::instance()) document->remove_listener(this);
+}
+
+void PageIcon::on_document_refresh(const DocumentEvent& event) {
+  if (in_view_ || !event.has(DocumentEvent::tick)) return on_icon_event(event);
+  missed_tick_ = true;
+  DocumentEvent rest = event;
+  rest.set(DocumentEvent::tick, false);
+  if (std::any_of(rest.flags.begin(), rest.flags.end(), [](uint8_t flag) { return flag != 0; }))
+    on_icon_event(rest);
+}
+
+void PageIcon::set_in_view(bool on) {
+  if (in_view_ == on) return;
+  in_view_ = on;
+  if (!on || !missed_tick_) return;
+  missed_tick_ = false;
+  DocumentEvent tick;
+  tick.set(DocumentEvent::tick);
+  on_icon_event(tick);
 }
 
 void PageIcon::build(Properties& properties, std::u16string_view node) {

@@ -39,7 +39,16 @@ class PageIcon : public Element, public ButtonListener, public DocumentListener 
   bool on_click(ButtonElement& button, Point position) override;
   void on_press_changed(ButtonElement&, Point, bool) override {}
   Point on_drag(ButtonElement&, Point, Point) override { return {}; }
-  void on_document_refresh(const DocumentEvent&) override {}
+  // Hands the events on to on_icon_event, the document's tick only while the
+  // icon is in view.
+  void on_document_refresh(const DocumentEvent& event) final;
+  // The document's events for the icon's kind.
+  virtual void on_icon_event(const DocumentEvent&) {}
+  // Whether the icon's page can be seen (its IconPage says). An icon out of
+  // view skips the document's ticks and, coming into view, catches up on the
+  // state it missed before it is drawn.
+  void set_in_view(bool on);
+  bool in_view() const { return in_view_; }
 
   const std::u16string& type() const { return type_; }
   const std::u16string& param() const { return param_; }
@@ -91,6 +100,8 @@ class PageIcon : public Element, public ButtonListener, public DocumentListener 
   std::u16string param_;
   bool deletable_ = true;
   bool listens_ = false;
+  bool in_view_ = true;
+  bool missed_tick_ = false;
   Point screen_origin_;
   ButtonElement* button_ = nullptr;
   TextElement* label_ = nullptr;

@@ -88,7 +88,7 @@ void ContactIcon::draw(RenderSurface& surface, Point origin) {
   KindIcon::draw(surface, origin);
 }
 
-void ContactIcon::on_document_refresh(const DocumentEvent& event) {
+void ContactIcon::on_icon_event(const DocumentEvent& event) {
   if (event.has(DocumentEvent::contact_changed) && event.id == item_.contact && item_.contact != 0) {
     image().set_visible(true);
   }

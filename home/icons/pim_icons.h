@@ -43,7 +43,7 @@ class ContactIcon final : public KindIcon {
 
   ContactIcon(Properties& properties, const ItemRecord& item);
   void draw(RenderSurface& surface, Point origin) override;
-  void on_document_refresh(const DocumentEvent& event) override;
+  void on_icon_event(const DocumentEvent& event) override;
 
  protected:
   bool clicked() override;

@@ -94,9 +94,9 @@ ClockIcon::ClockIcon(Properties& properties, const ItemRecord& item)
 }
 
 // Each tick leaves the time it came at in the log.
-void ClockIcon::on_document_refresh(const DocumentEvent& event) {
+void ClockIcon::on_icon_event(const DocumentEvent& event) {
   if (event.has(DocumentEvent::tick)) log() << icon_now().time_text(true) << u" time\n";
-  StateIcon::on_document_refresh(event);
+  StateIcon::on_icon_event(event);
 }
 
 // The badge holds a word, not a count.

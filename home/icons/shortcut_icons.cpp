@@ -104,7 +104,7 @@ void LinkIcon::complete_picture() {
   show_failed(*this, icon_node_);
 }
 
-void LinkIcon::on_document_refresh(const DocumentEvent& event) {
+void LinkIcon::on_icon_event(const DocumentEvent& event) {
   if (counts_sms_ && event.has(DocumentEvent::tick)) set_counter(unread_sms_count());
 }
 

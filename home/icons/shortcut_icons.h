@@ -22,7 +22,7 @@ class LinkIcon final : public KindIcon {
   bool counts_sms() const { return counts_sms_; }
 
   void draw(RenderSurface& surface, Point origin) override;
-  void on_document_refresh(const DocumentEvent& event) override;
+  void on_icon_event(const DocumentEvent& event) override;
 
  protected:
   bool clicked() override;

@@ -24,7 +24,7 @@ const IconKindSpec kBluetooth{u"BluetoothIcon", u"Bluetooth", L::language, P::sh
 
 }  // namespace
 
-void StateIcon::on_document_refresh(const DocumentEvent& event) {
+void StateIcon::on_icon_event(const DocumentEvent& event) {
   if (event.has(DocumentEvent::tick)) refresh();
 }
 

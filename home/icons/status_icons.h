@@ -19,7 +19,7 @@ class TextElement;
 class StateIcon : public KindIcon {
  public:
   using KindIcon::KindIcon;
-  void on_document_refresh(const DocumentEvent& event) override;
+  void on_icon_event(const DocumentEvent& event) override;
   // Reads the phone's state and shows it.
   virtual void refresh() = 0;
 };
@@ -105,7 +105,7 @@ class BatteryIcon final : public StateIcon {
 class ClockIcon final : public StateIcon {
  public:
   ClockIcon(Properties& properties, const ItemRecord& item);
-  void on_document_refresh(const DocumentEvent& event) override;
+  void on_icon_event(const DocumentEvent& event) override;
   void refresh() override;
 
  protected:

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/device.h"
@@ -216,11 +217,40 @@ std::optional<std::vector<Store::FolderItem>> Store::read_folder(uint32_t folder
 }
 
 std::optional<std::vector<PropList>> Store::read_folder(uint32_t folder, std::span<const uint32_t> ids) {
-  auto items = read_folder(folder);
-  if (!items) return std::nullopt;
+  // Only the properties asked for are read: a list of names reads a few of
+  // the dozens an item may hold. Streams are never read here.
+  std::string wanted;
+  for (uint32_t id : ids) {
+    if (id == prop::oid || prop_type(id) == PropType::stream) continue;
+    if (!wanted.empty()) wanted += ',';
+    wanted += std::to_string(id);
+  }
+  const std::string sql =
+      "SELECT i.oid, p.id, p.value FROM items i LEFT JOIN props p ON p.oid = i.oid AND p.id IN (" +
+      (wanted.empty() ? std::string("NULL") : wanted) + ") WHERE i.folder = ? ORDER BY i.oid, p.id";
+  std::lock_guard guard(lock_);
+  Statement s(db_, sql.c_str());
+  if (!s.ok()) return fail("cannot read a folder"), std::nullopt;
+  s.bind(1, folder);
   std::vector<PropList> out;
-  out.reserve(items->size());
-  for (const auto& item : *items) out.push_back(pick(item.oid, item.props, ids));
+  PropList found;
+  uint32_t current = 0;
+  bool any = false;
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW) {
+    const auto oid = static_cast<uint32_t>(s.int_at(0));
+    if (!any || oid != current) {
+      if (any) out.push_back(pick(current, found, ids));
+      found.clear();
+      current = oid;
+      any = true;
+    }
+    if (s.type_at(1) == SQLITE_NULL) continue;  // none of the properties asked for
+    PropValue v = to_value(static_cast<uint32_t>(s.int_at(1)), s, 2);
+    if (v.found) found.push_back(std::move(v));
+  }
+  if (rc != SQLITE_DONE) return fail("cannot read a folder"), std::nullopt;
+  if (any) out.push_back(pick(current, found, ids));
   return out;
 }
 

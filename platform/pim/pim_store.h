@@ -83,7 +83,8 @@ class Store {
   // (a list of thousands costs what its rows cost, not a query per item).
   // Nullopt when the store cannot be read.
   std::optional<std::vector<FolderItem>> read_folder(uint32_t folder);
-  // The same, each item's values picked by `ids` as read picks them.
+  // The same, each item's values picked by `ids` as read picks them; only
+  // those properties are read (streams never).
   std::optional<std::vector<PropList>> read_folder(uint32_t folder, std::span<const uint32_t> ids);
 
   // ---- changing ----

@@ -129,14 +129,9 @@ std::optional<std::u16string> read_shortcut_file(std::u16string_view path) {
   const auto file = FileHandle::open(path, FileAccess::read, Disposition::open_existing);
   if (!file) return std::nullopt;
   std::vector<uint8_t> bytes(kMaxShortcutBytes);
-  size_t used = 0;
-  while (used < bytes.size()) {
-    const auto n = file->read(bytes.data() + used, bytes.size() - used);
-    if (!n) return std::nullopt;
-    if (*n == 0) break;
-    used += *n;
-  }
-  bytes.resize(used);
+  const auto used = file->read(bytes.data(), bytes.size());  // up to the end or the limit
+  if (!used) return std::nullopt;
+  bytes.resize(*used);
   return decode_shortcut_bytes(bytes);
 }
 

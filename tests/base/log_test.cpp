@@ -77,6 +77,22 @@ TEST_F(LogTest, AnotherProcessFlippingTheSwitchIsHeardAtTheNextLine) {
   EXPECT_EQ(log_text(log_file()), "on\n");
 }
 
+// Flips within the same instant, each by another connection, are each heard
+// at the next line (the store's file times could not tell them apart).
+TEST_F(LogTest, EveryFlipOfAnotherConnectionIsHeard) {
+  auto console = platform::Registry::open(device_.root() / "system" / "registry.db");
+  std::string expected;
+  for (int round = 0; round < 4; ++round) {
+    const bool on = round % 2 == 0;
+    ASSERT_TRUE(console->set(platform::RegRoot::current_user, u"Software\\NELM", u"Log",
+                             platform::RegValue::dword(on ? 1 : 0)));
+    EXPECT_EQ(logging_on(), on) << round;
+    log() << (on ? u"on\n" : u"off\n");
+    if (on) expected = "on\n";  // each switching on starts a new file
+  }
+  EXPECT_EQ(log_text(log_file()), expected);
+}
+
 TEST_F(LogTest, ALogFileThatCannotBeCreatedStaysSilent) {
   std::filesystem::remove_all(device_.host(u"\\Temp"));
   switch_log(1);

@@ -221,4 +221,39 @@ TEST(ContactPhoto, FromTheStoreByOid) {
   EXPECT_FALSE(book.contact_photo(9999, 32, 32, 0, 0, 0));
 }
 
+// The fill reads what the list shows; a contact asked for by oid (its card,
+// its icon) comes whole, and stays whole in the map.
+TEST(ContactBookFill, TheMapHoldsNamesAndTheCardGetsTheWholeContact) {
+  testing_support::TempDevice device;
+  auto store = pim::Store::open(device.device());
+  ASSERT_TRUE(store);
+  const auto ann = store->create(pim::kFolderContacts,
+                                 {pim::PropValue::text_value(pim::prop::first_name, u"Ann"),
+                                  pim::PropValue::text_value(pim::prop::last_name, u"Lee"),
+                                  pim::PropValue::text_value(pim::prop::mobile_tel, u"+1 555 0100"),
+                                  pim::PropValue::text_value(pim::prop::email1, u"ann@example.com")});
+  const auto acme =
+      store->create(pim::kFolderContacts, {pim::PropValue::text_value(pim::prop::company, u"Acme")});
+  store->create(pim::kFolderCalendar, {pim::PropValue::text_value(pim::prop::subject, u"Not a contact")});
+  ASSERT_TRUE(ann && acme);
+  lv::ContactBook book;
+  book.fill_contacts();
+  const auto& map = book.contacts();
+  ASSERT_EQ(map.size(), store->count(pim::kFolderContacts).value_or(0));  // with the device's own
+  EXPECT_EQ(map.at(*ann).text, u"Ann Lee");
+  EXPECT_EQ(map.at(*ann).contact->oid, *ann);
+  EXPECT_TRUE(map.at(*ann).contact->fields.empty());
+  EXPECT_FALSE(map.at(*ann).complete);
+  EXPECT_EQ(map.at(*acme).text, u"Acme");
+
+  const lv::ContactRecord whole = book.contact_by_oid(*ann);
+  EXPECT_EQ(whole.first_name, u"Ann");
+  const std::vector<lv::ContactField> fields = {lv::ContactField::of_type(0, u"+1 555 0100"),
+                                                lv::ContactField::of_type(9, u"ann@example.com")};
+  EXPECT_EQ(whole.fields, fields);
+  EXPECT_TRUE(book.contacts().at(*ann).complete);
+  EXPECT_EQ(book.contacts().at(*ann).contact->fields, fields);
+  EXPECT_EQ(book.contacts().at(*ann).text, u"Ann Lee");
+}
+
 }  // namespace

@@ -257,12 +257,15 @@ TEST_F(CatalogueTest, TheApplicationsCatalogueListsEachProgramOnceUnderItsAliasO
   ASSERT_TRUE(apps.contains(broken));
   EXPECT_EQ(apps.at(broken).kind, u"link");
   EXPECT_EQ(apps.at(broken).target, u"");
-  // Each shortcut's picture was asked for once, also when built again.
+  // Building the catalogue, also again, asks for no picture: the chooser
+  // asks for the rows it shows, each picture once.
   parts.build_applications_catalogue();
+  EXPECT_EQ(file_asks_[broken], 0);
+  EXPECT_EQ(file_asks_[menu + u"Programs\\Calculator.lnk"], 0);
+  EXPECT_EQ(parts.icon_list()->icon_for_key(broken), nullptr);
+  for (int shown = 0; shown < 2; ++shown) EXPECT_NE(parts.icon_list()->load_icon_for_key(broken), nullptr);
   EXPECT_EQ(file_asks_[broken], 1);
-  EXPECT_EQ(file_asks_[menu + u"Programs\\Calculator.lnk"], 1);
   EXPECT_EQ(file_asks_[menu + u"icon.lnk"], 0);
-  EXPECT_NE(parts.icon_list()->icon_for_key(broken), nullptr);
   // The home screen asks for entries by key.
   EXPECT_EQ(document_->parts().catalogue_item(*document_, u"link", u"Appletcalc")->target,
             u"\\windows\\calc.exe");
@@ -289,6 +292,9 @@ TEST_F(CatalogueTest, ShutdownWritesWindowedModeAndTheIconListFileWhichTheNextSt
   {
     CatalogueParts& parts = make_document();
     parts.build_applications_catalogue();
+    // The chooser showing every program.
+    for (const auto& [key, item] : parts.applications())
+      if (!item.shortcut.empty()) parts.icon_list()->load_icon_for_key(item.shortcut);
     parts.build_settings();
     document_.reset();
   }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 #include "platform/unicode.h"
 #include "tests/testing/temp_device.h"
@@ -140,6 +141,7 @@ TEST(RegistryStore, DamagedStoreFailsEveryOperationWithoutCrashing) {
   EXPECT_EQ(reg->query(RegRoot::current_user, u"Software", u"x", v), RegStatus::failed);
   EXPECT_FALSE(reg->set(RegRoot::current_user, u"Software", u"x", RegValue::dword(1)));
   EXPECT_FALSE(reg->subkeys(RegRoot::current_user, u""));
+  EXPECT_FALSE(reg->change_mark());
   // The damaged file is left as it was, for repair.
   EXPECT_EQ(std::filesystem::file_size(dir / "registry.db"), 4096u);
   std::filesystem::remove_all(dir);
@@ -193,6 +195,44 @@ TEST(RegistryStore, ConcurrentWritersInTwoProcessesLoseNothing) {
   ASSERT_TRUE(values);
   EXPECT_EQ(values->size(), 2u * kWrites);
   std::filesystem::remove_all(dir);
+}
+
+// The mark moves with every write that lands or may have landed, from this
+// connection or another, and stays while only reads happen.
+TEST_F(RegistryTest, TheChangeMarkMovesWithEveryWriteOfAnyConnection) {
+  auto other = Registry::open(dir_ / "registry.db");
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool moves;
+  };
+  RegValue v;
+  const Case cases[] = {
+      {"a read", [&] { reg_->query(RegRoot::current_user, u"K", u"x", v); }, false},
+      {"an enumeration", [&] { reg_->values(RegRoot::current_user, u"K"); }, false},
+      {"own write", [&] { reg_->set(RegRoot::current_user, u"K", u"x", RegValue::dword(1)); }, true},
+      {"own delete", [&] { reg_->delete_value(RegRoot::current_user, u"K", u"x"); }, true},
+      {"another connection's write",
+       [&] { other->set(RegRoot::current_user, u"K", u"x", RegValue::dword(2)); }, true},
+      {"another value from there at once",
+       [&] { other->set(RegRoot::current_user, u"K", u"x", RegValue::dword(3)); }, true},
+      {"another connection's key delete", [&] { other->delete_key(RegRoot::current_user, u"K"); }, true},
+      {"own batch",
+       [&] {
+         reg_->begin_batch();
+         reg_->set(RegRoot::current_user, u"K", u"y", RegValue::dword(3));
+         reg_->commit_batch();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    const auto before = reg_->change_mark();
+    ASSERT_TRUE(before) << c.what;
+    c.act();
+    const auto after = reg_->change_mark();
+    ASSERT_TRUE(after) << c.what;
+    EXPECT_EQ(*before != *after, c.moves) << c.what;
+  }
 }
 
 class RegText : public RegistryTest {};

@@ -81,6 +81,58 @@ TEST(IconList, AppletIconsComeFromTheirLibraryAndAKeyKeepsItsFirstIcon) {
   EXPECT_TRUE(s.source->file_asks.empty());
 }
 
+// A source that numbers its pictures as the shell does: shortcuts by the
+// program they start ("\\s12.lnk" starts program 12 % programs).
+class NumberingSource final : public IconSource {
+ public:
+  explicit NumberingSource(int programs) : programs_(programs) {}
+  std::optional<platform::IconPicture> file_icon(std::u16string_view) override {
+    ++file_asks;
+    return std::nullopt;
+  }
+  std::optional<platform::IconPicture> module_icon(std::u16string_view, uint32_t) override {
+    return std::nullopt;
+  }
+  std::optional<int> file_icon_index(std::u16string_view path) override {
+    if (path.ends_with(u".gone")) return std::nullopt;  // the shell has no picture: asked alone
+    return std::stoi(std::string(path.begin() + 2, path.end() - 4)) % programs_;
+  }
+  std::optional<platform::IconPicture> icon_at(int index) override {
+    ++picture_asks;
+    if (index == 3) return std::nullopt;       // a picture that cannot be read
+    return picture(1 + index, 1, 0xFF102030);  // told apart by their width
+  }
+  int file_asks = 0;
+  int picture_asks = 0;
+
+ private:
+  int programs_;
+};
+
+TEST(IconList, ShortcutsToOneProgramShareOneIconMadeOnce) {
+  auto owned = std::make_unique<NumberingSource>(16);
+  NumberingSource& source = *owned;
+  IconList list(std::move(owned));
+  std::map<int, IconHandle> by_program;
+  for (int i = 0; i < 500; ++i) {
+    const std::string name = "\\s" + std::to_string(i) + ".lnk";
+    const IconHandle icon = list.load_icon_for_key(std::u16string(name.begin(), name.end()));
+    const auto [known, added] = by_program.emplace(i % 16, icon);
+    EXPECT_EQ(icon, known->second) << name;
+    EXPECT_EQ(icon == nullptr, i % 16 == 3) << name;
+  }
+  EXPECT_EQ(source.picture_asks, 16);
+  EXPECT_EQ(list.icon_count(), 16u);
+  // Different programs, different icons.
+  EXPECT_NE(by_program[0], by_program[1]);
+  EXPECT_EQ(by_program[5]->size(), (Size{6, 1}));
+  // Every shortcut keeps its own key (the icon list file names them all).
+  EXPECT_EQ(list.entries().size(), 500u);
+  // A file the source cannot number is asked for alone.
+  EXPECT_EQ(list.load_icon_for_key(u"\\x.gone"), nullptr);
+  EXPECT_EQ(source.file_asks, 1);
+}
+
 TEST(IconList, APictureBecomesColoursAndAMaskFromItsAlpha) {
   platform::IconPicture p{2, 2, {0xFFFF0000, 0x8000FF00, 0x7F0000FF, 0x00FFFFFF}};
   const auto icon = shell_icon_of(p);

@@ -367,6 +367,78 @@ TEST_F(IconPageTest, AnIdlePageStaysCleanAndEditingKeepsItDirty) {
   EXPECT_TRUE(page_->dirty());
 }
 
+// Counts the frames that tick it and the document's ticks it hears.
+class CountingIcon final : public lv::PageIcon {
+ public:
+  explicit CountingIcon(lv::Properties& properties) : PageIcon(u"url", u"", true) {
+    build(properties, u"UrlIcon");
+    set_label(u"#");
+  }
+  void tick(double seconds) override {
+    PageIcon::tick(seconds);
+    ++frames;
+  }
+  void on_icon_event(const lv::DocumentEvent& event) override {
+    if (event.has(lv::DocumentEvent::tick)) ++refreshes;
+    if (event.has(lv::DocumentEvent::contact_changed)) ++other_events;
+  }
+  int frames = 0, refreshes = 0, other_events = 0;
+};
+
+// Pages out of sight are neither ticked nor drawn, and their icons skip the
+// document's ticks; an icon coming into view catches up on its state once,
+// before it is first drawn, and is ticked from then on.
+TEST_F(IconPageTest, OnlyThePagesInSightAreTickedAndTheOthersCatchUpWhenTheyShow) {
+  fill("ABC|DEF|GHI");
+  auto owned = std::make_unique<CountingIcon>(properties_);
+  CountingIcon& far = *owned;
+  IconPage::Slot slot = std::move(owned);
+  ASSERT_TRUE(page_->insert(2, 3, slot));
+  settle();
+  EXPECT_EQ(far.frames, 0);
+  EXPECT_FALSE(far.in_view());
+
+  lv::DocumentEvent tick;
+  tick.set(lv::DocumentEvent::tick);
+  document_.broadcast(tick);
+  document_.broadcast(tick);
+  EXPECT_EQ(far.refreshes, 0);
+  // Other news reaches it all the same.
+  lv::DocumentEvent both = tick;
+  both.set(lv::DocumentEvent::contact_changed);
+  document_.broadcast(both);
+  EXPECT_EQ(far.other_events, 1);
+  EXPECT_EQ(far.refreshes, 0);
+
+  // Left from page 0 is page 2, through the ring.
+  page_->go_to_page(-1);
+  input_->tick();
+  EXPECT_TRUE(far.in_view());
+  EXPECT_EQ(far.refreshes, 1);  // the ticks it missed, once
+  EXPECT_EQ(far.frames, 1);
+  settle();
+  EXPECT_EQ(page_->current_page(), 2);
+  const int frames = far.frames;
+  EXPECT_GT(frames, 10);
+  document_.broadcast(tick);
+  EXPECT_EQ(far.refreshes, 2);
+  // Page 1 lies out of sight, page 0's icons too once the turn is over.
+  EXPECT_FALSE(icon_at(1, 0).in_view());
+  EXPECT_FALSE(icon_at(0, 0).in_view());
+  EXPECT_TRUE(icon_at(2, 0).in_view());
+}
+
+// Editing moves icons between pages: every page is ticked then.
+TEST_F(IconPageTest, EditingTicksEveryPage) {
+  fill("ABC|DEF|GHI");
+  settle();
+  EXPECT_FALSE(icon_at(2, 0).in_view());
+  input_->long_press(slot_middle(4), 0.6);
+  input_->tick();
+  ASSERT_TRUE(page_->drag_mode());
+  for (int p = 0; p < 3; ++p) EXPECT_TRUE(icon_at(p, 0).in_view()) << p;
+}
+
 TEST_F(IconPageTest, PageDotsFollowThePages) {
   fill("A|B|C");
   page_->go_to_page(2);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "platform/pim/pim_transfer.h"
 #include "platform/window/window.h"
 #include "tests/testing/temp_device.h"
@@ -128,6 +130,18 @@ TEST_F(PimStore, AFolderReadAtOnceMatchesItemByItem) {
   ASSERT_TRUE(picked);
   ASSERT_EQ(picked->size(), 3u);
   for (size_t i = 0; i < picked->size(); ++i) EXPECT_EQ((*picked)[i], *store_->read(expected_oids[i], ids));
+  // Only what is asked is read; a stream asked for by a folder read is not
+  // read, as read leaves it; the oid alone still names every item.
+  const uint32_t stream_and_company[] = {prop::picture, prop::company};
+  const uint32_t oid_only[] = {prop::oid};
+  for (const std::span<const uint32_t> asked :
+       {std::span<const uint32_t>(stream_and_company), std::span<const uint32_t>(oid_only)}) {
+    const auto few = store_->read_folder(kFolderContacts, asked);
+    ASSERT_TRUE(few);
+    ASSERT_EQ(few->size(), 3u);
+    for (size_t i = 0; i < few->size(); ++i)
+      EXPECT_EQ((*few)[i], *store_->read(expected_oids[i], asked)) << i;
+  }
   EXPECT_TRUE(store_->read_folder(42)->empty());
 }
 

@@ -1,0 +1,337 @@
+// The launcher at scale, in-process on a 240 x 320 screen with the default
+// skin, each case at growing sizes beside a reference of the same size:
+// - the Start menu at 100, 1,000 and 5,000 shortcuts (to 16 programs): a
+//   fresh device's start up to the first home-screen frame (the default
+//   pages ask for the applications catalogue) and Add -> Applications on a
+//   later start (the catalogue built, the chooser opened and drawn), beside
+//   walking the Start menu and reading every shortcut;
+// - 10, 1,000 and 10,000 contacts and as many appointments: the start up to
+//   the first home-screen frame, and Add -> Contacts (the list read, sorted,
+//   opened and drawn), beside a plain query of the contacts' names.
+// Prints the medians and exits with 1 when, at 5,000 shortcuts, the start
+// costs more than 400 ms or the chooser more than 100 ms of processor time,
+// when the contacts list at 10,000 costs more than 30 ms, or the start with
+// 10,000 contacts and appointments more than 30 ms over the start with 10.
+//
+//   scale_bench [benchmark options]
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/datetime.h"
+#include "base/folder_walker.h"
+#include "base/frame_target.h"
+#include "bench/median_reporter.h"
+#include "device/shortcut.h"
+#include "home/applet_asker.h"
+#include "home/catalogue_parts.h"
+#include "home/form_main.h"
+#include "home/icons/home_kinds.h"
+#include "home/icons/icon_list_file.h"
+#include "home/page_grid_file.h"
+#include "home/pages_file.h"
+#include "platform/files.h"
+#include "platform/pim/pim_store.h"
+#include "screens/screen_set.h"
+#include "skin/language.h"
+#include "skin/properties.h"
+#include "tests/testing/manual_scheduler.h"
+#include "tests/testing/scratch_device.h"
+#include "ui/element_form_stack.h"
+#include "ui/kinds.h"
+
+namespace {
+
+using namespace lv;
+namespace pim = platform::pim;
+using pim::PropValue;
+
+constexpr Size kScreen{240, 320};
+constexpr const char* kPrograms[] = {"calc",      "camera",   "clock",    "notes",    "pword", "pxl",
+                                     "ppt",       "pimg",     "tmail",    "iexplore", "voice", "blocks",
+                                     "solitaire", "wmplayer", "fexplore", "shfind"};
+
+struct Host final : MainFormHost {
+  void set_game_input(bool) override {}
+  bool is_windowed() const override { return false; }
+  void set_windowed(bool) override {}
+  void reopen_display() override {}
+  void minimise() override {}
+  void quit() override {}
+  Size screen_size() const override { return kScreen; }
+  int orientation() const override { return 0; }
+};
+
+// One device for the run; the Start menu's "Many" folder holds the count.
+class Device {
+ public:
+  static Device& get() {
+    static Device device;
+    return device;
+  }
+  void ensure_shortcuts(int64_t count) {
+    if (count == shortcuts_) return;
+    shortcuts_ = count;
+    const auto folder = device_.host(u"\\Windows\\Start Menu\\Programs\\Many");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (int64_t i = 0; i < count; ++i) {
+      std::ofstream lnk(folder / ("Program " + std::to_string(i) + ".lnk"), std::ios::binary);
+      lnk << "20#\"\\Windows\\" << kPrograms[i % 16] << ".exe\"";
+    }
+  }
+  // As many contacts and appointments; none at 0.
+  void ensure_pim(int64_t count) {
+    if (count == pim_items_) return;
+    pim_items_ = count;
+    for (const uint32_t folder : {pim::kFolderContacts, pim::kFolderCalendar}) {
+      auto store = pim::Store::open(device_.device());
+      store->begin_batch();
+      for (const uint32_t oid : store->oids(folder).value_or(std::vector<uint32_t>{})) store->remove(oid);
+      for (int64_t i = 0; i < count; ++i) {
+        const std::u16string n = u"n" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+        if (folder == pim::kFolderContacts) {
+          store->create(folder, {PropValue::text_value(pim::prop::first_name, u"First" + n),
+                                 PropValue::text_value(pim::prop::last_name, u"Last" + n),
+                                 PropValue::text_value(pim::prop::company, u"Company " + n),
+                                 PropValue::text_value(pim::prop::mobile_tel, u"+1 555 0100"),
+                                 PropValue::text_value(pim::prop::email1, u"someone@example.com")});
+        } else {
+          // One an hour from now on: a few fall in the calendar icon's three days.
+          const uint64_t start = DateTime::now().units() + static_cast<uint64_t>(i) * 36'000'000'000ull;
+          store->create(folder, {PropValue::text_value(pim::prop::subject, u"Meeting " + n),
+                                 PropValue::text_value(pim::prop::location, u"Room 4"),
+                                 PropValue::number_value(pim::prop::start, start),
+                                 PropValue::number_value(pim::prop::end, start + 18'000'000'000ull),
+                                 PropValue::number_value(pim::prop::duration, 30),
+                                 PropValue::number_value(pim::prop::all_day, 0)});
+        }
+      }
+      store->commit_batch();
+    }
+  }
+  std::string pim_file() { return (device_.device().system_dir() / "pim.db").string(); }
+  // What a first start finds: no pages, no icon list, nothing learned.
+  static void forget_pages() {
+    for (const std::u16string& path :
+         {pages_file_path(), arranged_grid_path(), icon_list_file_path(), applet_cache_path()})
+      platform::delete_file(path);
+  }
+  bool load(Properties& properties) {
+    return load_user_language(properties.language(), u"Lumivale", 0x0409) &&
+           properties.load_skin(u"%app_path%/skins/bin/default.skin", 0);
+  }
+
+ private:
+  testing_support::TempDevice device_{"lumivale-scale-bench-"};
+  int64_t shortcuts_ = -1, pim_items_ = -1;
+};
+
+struct HomeScreen {
+  testing_support::ManualScheduler scheduler;
+  Properties& properties;
+  Host host;
+  ElementFormStack stack;
+  std::unique_ptr<Document> document;
+  std::unique_ptr<FormMain> form;
+  std::vector<uint16_t> pixels = std::vector<uint16_t>(static_cast<size_t>(kScreen.width) * kScreen.height);
+  FrameTarget target{pixels.data(), kScreen.width, kScreen.height, kScreen.width * sizeof(uint16_t)};
+
+  explicit HomeScreen(Properties& p) : properties(p) {}
+  ~HomeScreen() {
+    form.reset();
+    document.reset();
+  }
+  void start() {
+    document = std::make_unique<Document>(
+        std::make_unique<CatalogueParts>(0, device_applet_asker(), shell_icon_source(), shell_icon_source()));
+    stack.set_screen_size(kScreen);
+    form = std::make_unique<FormMain>(properties, stack, host, ScreenSet::factory());
+    form->show(false, false);
+    frame();
+  }
+  // An entry of the plus menu's "Add": "Applications", "Contacts".
+  void add(std::u16string_view entry) {
+    std::vector<MenuItemDesc> items;
+    form->on_select(0, std::u16string(entry), u"", items);
+    frame();
+  }
+  void frame() {
+    stack.tick(0.01);
+    stack.set_redraw();
+    stack.render_frame(target);
+    benchmark::DoNotOptimize(pixels[1000]);
+  }
+};
+
+Properties& properties() {
+  static Properties* loaded = [] {
+    auto* p = new Properties;
+    if (!Device::get().load(*p)) std::fprintf(stderr, "scale_bench: the skin or language did not load\n");
+    return p;
+  }();
+  return *loaded;
+}
+
+// A first start to its first home-screen frame; the pages are made afresh.
+void fresh_start(benchmark::State& state) {
+  Properties& p = properties();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Device::forget_pages();
+    auto home = std::make_unique<HomeScreen>(p);
+    state.ResumeTiming();
+    home->start();
+    state.PauseTiming();
+    home.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_FreshStartToHomeScreen(benchmark::State& state) {
+  Device::get().ensure_pim(0);
+  Device::get().ensure_shortcuts(state.range(0));
+  fresh_start(state);
+}
+
+// Add -> Applications, or Add -> Contacts, on a start that is not the first.
+void add_on_later_start(benchmark::State& state, std::u16string_view entry) {
+  Properties& p = properties();
+  {
+    Device::forget_pages();
+    HomeScreen first(p);
+    first.start();  // writes the pages: the starts below are not the first
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto home = std::make_unique<HomeScreen>(p);
+    home->start();
+    state.ResumeTiming();
+    home->add(entry);
+    state.PauseTiming();
+    home.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_AddApplications(benchmark::State& state) {
+  Device::get().ensure_pim(0);
+  Device::get().ensure_shortcuts(state.range(0));
+  add_on_later_start(state, u"Applications");
+}
+
+void BM_StartWithPimItems(benchmark::State& state) {
+  Device::get().ensure_shortcuts(0);
+  Device::get().ensure_pim(state.range(0));
+  fresh_start(state);
+}
+
+void BM_AddContacts(benchmark::State& state) {
+  Device::get().ensure_shortcuts(0);
+  Device::get().ensure_pim(state.range(0));
+  add_on_later_start(state, u"Contacts");
+}
+
+// The reference of the contacts: their names by a plain query, prepared
+// once, as the database's own shell reads them.
+void BM_PlainQueryContactNames(benchmark::State& state) {
+  Device::get().ensure_shortcuts(0);
+  Device::get().ensure_pim(state.range(0));
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(Device::get().pim_file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT i.oid, p.id, p.value FROM items i LEFT JOIN props p ON p.oid = i.oid "
+                     "AND p.id IN (?2, ?3, ?4) WHERE i.folder = ?1 ORDER BY i.oid, p.id",
+                     -1, &s, nullptr);
+  sqlite3_bind_int64(s, 1, pim::kFolderContacts);
+  sqlite3_bind_int64(s, 2, pim::prop::first_name);
+  sqlite3_bind_int64(s, 3, pim::prop::last_name);
+  sqlite3_bind_int64(s, 4, pim::prop::company);
+  for (auto _ : state) {
+    int64_t sum = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      sum += sqlite3_column_int64(s, 0) + sqlite3_column_int64(s, 1);
+      benchmark::DoNotOptimize(sqlite3_column_text(s, 2));
+      sum += sqlite3_column_bytes(s, 2);
+    }
+    sqlite3_reset(s);
+    benchmark::DoNotOptimize(sum);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+
+// The reference: the Start menu walked and every shortcut's target read.
+void BM_ReadShortcuts(benchmark::State& state) {
+  Device::get().ensure_pim(0);
+  Device::get().ensure_shortcuts(state.range(0));
+  for (auto _ : state) {
+    size_t total = 0;
+    for (const std::u16string& path : list_files(u"%start_menu%", u"*.lnk", u"*", true))
+      total += shortcut_target(path).size();
+    benchmark::DoNotOptimize(total);
+  }
+}
+
+#define SIZES \
+  Arg(100)->Arg(1000)->Arg(5000)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ReadShortcuts)->SIZES;
+BENCHMARK(BM_FreshStartToHomeScreen)->SIZES->Iterations(3);
+BENCHMARK(BM_AddApplications)->SIZES->Iterations(3);
+#define PIM_SIZES \
+  Arg(10)->Arg(1000)->Arg(10000)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_PlainQueryContactNames)->PIM_SIZES;
+BENCHMARK(BM_StartWithPimItems)->PIM_SIZES->Iterations(3);
+BENCHMARK(BM_AddContacts)->PIM_SIZES->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  register_toolkit_kinds();
+  register_home_kinds();
+  benchmark::Initialize(&argc, argv);
+  bench::MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n");
+  bool over = false;
+  for (const char* size : {"100", "1000", "5000"}) {
+    const double walk = reporter.medians_by_args[std::string("BM_ReadShortcuts/") + size];
+    const double start = reporter.medians_by_args[std::string("BM_FreshStartToHomeScreen/") + size];
+    const double add = reporter.medians_by_args[std::string("BM_AddApplications/") + size];
+    const bool counts = std::string(size) == "5000";
+    const bool start_over = counts && start > 400, add_over = counts && add > 100;
+    std::printf(
+        "%5s shortcuts: fresh start %.1f ms%s, Add -> Applications %.1f ms%s; reading them %.1f ms (%.1fx, "
+        "%.1fx)\n",
+        size, start, start_over ? " (above 400)" : "", add, add_over ? " (above 100)" : "", walk,
+        walk > 0 ? start / walk : 0, walk > 0 ? add / walk : 0);
+    over = over || start_over || add_over;
+  }
+  const auto median = [&](const char* name, const char* size) {
+    return reporter.medians_by_args[std::string(name) + "/" + size];
+  };
+  const double start_10 = median("BM_StartWithPimItems", "10");
+  for (const char* size : {"10", "1000", "10000"}) {
+    const double start = median("BM_StartWithPimItems", size);
+    const double add = median("BM_AddContacts", size);
+    const double query = median("BM_PlainQueryContactNames", size);
+    const bool counts = std::string(size) == "10000";
+    const bool start_over = counts && start - start_10 > 30, add_over = counts && add > 30;
+    std::printf(
+        "%5s contacts and appointments: start %.1f ms (%+.1f ms over 10)%s, Add -> Contacts %.1f ms%s; "
+        "their names by a plain query %.2f ms (%.1fx)\n",
+        size, start, start - start_10, start_over ? " (above 30)" : "", add, add_over ? " (above 30)" : "",
+        query, query > 0 ? add / query : 0);
+    over = over || start_over || add_over;
+  }
+  benchmark::Shutdown();
+  unregister_home_kinds();
+  unregister_toolkit_kinds();
+  return over ? 1 : 0;
+}
