@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 
 #include "base/datetime.h"
 #include "base/log.h"
 #include "platform/queue/message_queue.h"
+#include "skin/language.h"
 #include "skin/properties.h"
 #include "ui/text_element.h"
 
@@ -20,6 +23,29 @@ TextElement& require_text(Element& parent, std::u16string_view id) {
   Element& e = parent.require_child(id);
   auto* text = dynamic_cast<TextElement*>(&e);
   return text ? *text : throw std::runtime_error("lock panel part is not a text");
+}
+
+std::u16string number_text(size_t n) {
+  const std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// The language's words for the date ("LONG_DATE", "MONTH_1" to "MONTH_12",
+// "DAY_NAME_0" to "DAY_NAME_6" from Monday), so that the date reads in the
+// program's language rather than the device's; a language without
+// "LONG_DATE" keeps the regional date.
+// These keys are optional: only a language whose dates differ names them.
+constexpr std::u16string_view kLongDateKey = u"LONG_DATE";
+
+std::optional<DateWords> language_date_words(const LanguageTable& language) {
+  if (!language.has(kLongDateKey)) return std::nullopt;
+  DateWords words;
+  words.long_date = language.text_or(kLongDateKey, u"");
+  for (size_t i = 0; i < words.months.size(); ++i)
+    words.months[i] = language.text_or(u"MONTH_" + number_text(i + 1), u"");
+  for (size_t i = 0; i < words.days.size(); ++i)  // Sunday first, the keys from Monday
+    words.days[(i + 1) % 7] = language.text_or(u"DAY_NAME_" + number_text(i), u"");
+  return words;
 }
 
 }  // namespace
@@ -82,7 +108,8 @@ void LockScreen::refresh_lock_texts() {
   if (!panel_->visible()) return;
   const DateTime now = DateTime::now();
   time_->set_text(now.time_text(false));
-  month_year_->set_text(now.date_text(true));
+  const std::optional<DateWords> words = language_date_words(properties_.language());
+  month_year_->set_text(words ? now.date_text(*words) : now.date_text(true));
 }
 
 void LockScreen::tick() {
