@@ -104,6 +104,8 @@ class FormMain final : public Form,
   void open_menu(const std::u16string& name, Point at);
   void broadcast_tick();
   bool menu_command(const std::u16string& key);
+  void fill_menu(int context, const std::u16string& key, const std::u16string& text,
+                 std::vector<MenuItemDesc>& items);
   void toggle_windowed();
   void copy_choice_to_weather(const std::u16string& value_name);
 
