@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <unordered_map>
@@ -406,12 +407,15 @@ void IconPage::tick(double seconds) {
     icon.tick(seconds);
     icon_dirty |= icon.dirty();
   };
+  // Placing waits for the page's size: before it every slot is at 0, 0.
+  const bool place = place_at_slots_ && cw > 0 && ch > 0;
+  if (place) place_at_slots_ = false;
   for (Page& page : pages_)
     for (size_t i = 0; i < page.size(); ++i) {
       if (!page[i]) continue;
       settle(*page[i]);
       const Point at = slot_position(static_cast<int>(i));
-      moved |= approach(*page[i], at.x, at.y, step);
+      moved |= approach(*page[i], at.x, at.y, place ? std::numeric_limits<double>::infinity() : step);
     }
   if (dragged_) {
     settle(*dragged_);
