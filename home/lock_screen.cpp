@@ -36,15 +36,17 @@ std::u16string number_text(size_t n) {
 // "LONG_DATE" keeps the regional date.
 // These keys are optional: only a language whose dates differ names them.
 constexpr std::u16string_view kLongDateKey = u"LONG_DATE";
+constexpr std::u16string_view kMonthKey = u"MONTH_";       // + 1 to 12
+constexpr std::u16string_view kDayNameKey = u"DAY_NAME_";  // + 0 (Monday) to 6
 
 std::optional<DateWords> language_date_words(const LanguageTable& language) {
   if (!language.has(kLongDateKey)) return std::nullopt;
   DateWords words;
   words.long_date = language.text_or(kLongDateKey, u"");
   for (size_t i = 0; i < words.months.size(); ++i)
-    words.months[i] = language.text_or(u"MONTH_" + number_text(i + 1), u"");
+    words.months[i] = language.text_or(std::u16string(kMonthKey) + number_text(i + 1), u"");
   for (size_t i = 0; i < words.days.size(); ++i)  // Sunday first, the keys from Monday
-    words.days[(i + 1) % 7] = language.text_or(u"DAY_NAME_" + number_text(i), u"");
+    words.days[(i + 1) % 7] = language.text_or(std::u16string(kDayNameKey) + number_text(i), u"");
   return words;
 }
 
