@@ -64,6 +64,16 @@ std::u16string DateTime::date_text(bool long_form) const {
       system_time(*this), long_form ? platform::DateForm::long_date : platform::DateForm::short_date));
 }
 
+std::u16string DateTime::date_text(const DateWords& words) const {
+  platform::LocaleInfo locale = platform::user_locale();
+  if (!words.long_date.empty()) locale.long_date = words.long_date;
+  for (size_t i = 0; i < words.months.size(); ++i)
+    if (!words.months[i].empty()) locale.month_names[i] = words.months[i];
+  for (size_t i = 0; i < words.days.size(); ++i)
+    if (!words.days[i].empty()) locale.day_names[i] = words.days[i];
+  return limited(platform::format_date_picture(system_time(*this), locale.long_date, locale));
+}
+
 std::u16string DateTime::day_text() const {
   const std::string digits = std::to_string(system_time(*this).day);
   return std::u16string(digits.begin(), digits.end());

@@ -3,6 +3,7 @@
 // the user's regional formats.
 #pragma once
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,16 @@ struct DateTimeParts {
   int minute = 0;
   double seconds = 0;  // with the fraction below one second
   friend bool operator==(const DateTimeParts&, const DateTimeParts&) = default;
+};
+
+// A language's own words for the long date, used over the regional settings
+// where the program's language differs from the device's: the picture
+// ("dddd, d MMMM yyyy"), the month names in the form the picture needs and
+// the day names, Sunday first. An empty part keeps the regional one.
+struct DateWords {
+  std::u16string long_date;
+  std::array<std::u16string, 12> months;
+  std::array<std::u16string, 7> days;
 };
 
 class DateTime {
@@ -47,6 +58,8 @@ class DateTime {
   std::u16string time_text(bool with_seconds) const;
   // The date in the user's long or short date format.
   std::u16string date_text(bool long_form) const;
+  // The long date in a language's words.
+  std::u16string date_text(const DateWords& words) const;
   // The day of the month without a leading zero.
   std::u16string day_text() const;
 

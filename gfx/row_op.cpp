@@ -35,8 +35,17 @@ struct TranslucentRule {
     if constexpr (Level == 3) return static_cast<Pixel>(quarter(d) + half(d));
     return 0;
   }
+  // Channel by channel, a sum beyond the channel's top stays at the top: a
+  // carry would bleed into the next channel and leave coloured specks where
+  // a soft edge meets a bright background.
+  static Pixel add(Pixel a, Pixel b) {
+    const unsigned r = std::min(31u, static_cast<unsigned>(a >> 11) + static_cast<unsigned>(b >> 11));
+    const unsigned g = std::min(63u, ((a >> 5) & 63u) + ((b >> 5) & 63u));
+    const unsigned bl = std::min(31u, (a & 31u) + (b & 31u));
+    return static_cast<Pixel>(r << 11 | g << 5 | bl);
+  }
   static Pixel apply(Pixel s, Pixel d) {
-    const Pixel mixed = static_cast<Pixel>(s + weighted(d));
+    const Pixel mixed = add(s, weighted(d));
     const Pixel r = (s & kOpaqueBit) ? s : mixed;
     return s == kKeyColor ? d : r;
   }

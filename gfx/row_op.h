@@ -93,7 +93,8 @@ const RowOp& key_op();
 //   2: key skipped; opaque s; else s + half(d);
 //   3: key skipped; opaque s; else s + quarter(d) + half(d);
 //   4: opaque s, else d (translucent pixels and the key are dropped).
-// Sums are plain 16-bit additions of packed pixels, without saturation.
+// Sums are taken channel by channel and stop at each channel's top, so a
+// bright background never carries into the next channel.
 const RowOp& translucency_op(int level);
 // Scales every channel by k / 16 with k = (level + 8) / 16 clamped to 0..16;
 // level 128 halves the brightness, 256 leaves pixels untouched.

@@ -127,6 +127,7 @@ void FormMain::bind_parts() {
   // The grid first: the layout is read into pages of the size they show.
   relayout();
   load_pages();
+  pages_->place_at_slots();
   // The grid the pages were arranged on, when pages.db is still the one it
   // was saved with.
   if (const auto capacity = load_arranged_grid(arranged_grid_path(), pages_file_path()))

@@ -108,6 +108,8 @@ class FormMain final : public Form,
   void open_menu(const std::u16string& name, Point at);
   void broadcast_tick();
   bool menu_command(const std::u16string& key);
+  void fill_menu(int context, const std::u16string& key, const std::u16string& text,
+                 std::vector<MenuItemDesc>& items);
   void toggle_windowed();
   // The centre of the first icon of the type on the page in view, else the
   // screen's centre: where a menu or screen opened by a soft key grows from.

@@ -35,7 +35,15 @@ void FormMain::open_menu(const std::u16string& name, Point at) {
   menu_.open(name, u"");
 }
 
-void FormMain::on_select(int, const std::u16string& key, const std::u16string&,
+void FormMain::on_select(int context, const std::u16string& key, const std::u16string& text,
+                         std::vector<MenuItemDesc>& items) {
+  fill_menu(context, key, text, items);
+  // A skin whose menu has a cancel button needs no "Cancel" item as well.
+  if (menu_.has_cancel_button())
+    std::erase_if(items, [](const MenuItemDesc& item) { return item.key == u"Cancel"; });
+}
+
+void FormMain::fill_menu(int, const std::u16string& key, const std::u16string&,
                          std::vector<MenuItemDesc>& items) {
   if (key == u"PlusMenu") {
     items = {entry(MenuItemElement::kButtonRowKey, false, u"MenuElement4Buttons"), entry(u"Add"),

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 
 #include "base/datetime.h"
 #include "base/log.h"
+#include "platform/clock.h"
 #include "platform/queue/message_queue.h"
+#include "platform/text/locale.h"
+#include "skin/language.h"
 #include "skin/properties.h"
 #include "ui/text_element.h"
 
@@ -20,6 +25,42 @@ TextElement& require_text(Element& parent, std::u16string_view id) {
   Element& e = parent.require_child(id);
   auto* text = dynamic_cast<TextElement*>(&e);
   return text ? *text : throw std::runtime_error("lock panel part is not a text");
+}
+
+std::u16string number_text(size_t n) {
+  const std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// The language's words for the date ("LONG_DATE", "MONTH_1" to "MONTH_12",
+// "DAY_NAME_0" to "DAY_NAME_6" from Monday), so that the date reads in the
+// program's language rather than the device's; a language without
+// "LONG_DATE" keeps the regional date.
+// These keys are optional: only a language whose dates differ names them.
+constexpr std::u16string_view kLongDateKey = u"LONG_DATE";
+constexpr std::u16string_view kMonthKey = u"MONTH_";            // + 1 to 12
+constexpr std::u16string_view kDayNameKey = u"DAY_NAME_";       // + 0 (Monday) to 6
+constexpr std::u16string_view kTimeFormatKey = u"TIME_FORMAT";  // e.g. "H:mm"
+
+std::optional<DateWords> language_date_words(const LanguageTable& language) {
+  if (!language.has(kLongDateKey)) return std::nullopt;
+  DateWords words;
+  words.long_date = language.text_or(kLongDateKey, u"");
+  for (size_t i = 0; i < words.months.size(); ++i)
+    words.months[i] = language.text_or(std::u16string(kMonthKey) + number_text(i + 1), u"");
+  for (size_t i = 0; i < words.days.size(); ++i)  // Sunday first, the keys from Monday
+    words.days[(i + 1) % 7] = language.text_or(std::u16string(kDayNameKey) + number_text(i), u"");
+  return words;
+}
+
+// The time in the language's format when it names one ("H:mm" rather than
+// the device's "h:mm tt"), else in the regional format.
+std::u16string lock_time_text(const DateTime& now, const LanguageTable& language) {
+  platform::SystemTime time;
+  if (!language.has(kTimeFormatKey) || !platform::file_time_to_system_time(now.units(), time))
+    return now.time_text(false);
+  return platform::format_time_picture(time, language.text_or(kTimeFormatKey, u""), platform::user_locale(),
+                                       false);
 }
 
 }  // namespace
@@ -84,8 +125,9 @@ void LockScreen::on_lock_state_changed() {
 void LockScreen::refresh_lock_texts() {
   if (!panel_->visible()) return;
   const DateTime now = DateTime::now();
-  time_->set_text(now.time_text(false));
-  month_year_->set_text(now.date_text(true));
+  time_->set_text(lock_time_text(now, properties_.language()));
+  const std::optional<DateWords> words = language_date_words(properties_.language());
+  month_year_->set_text(words ? now.date_text(*words) : now.date_text(true));
 }
 
 void LockScreen::tick() {

@@ -148,6 +148,13 @@ void FormContact::open(const ContactRecord& contact, Point at) {
   for (size_t i = 0; i < fields.size(); ++i)
     if (i == 0 || contact_row_class(fields[i].type) != 7) rows_.push_back(static_cast<int>(i));
   list_->reset(static_cast<int>(rows_.size()));
+  // The card is titled with the person it shows; one without a name keeps
+  // the skin's title.
+  if (auto* title = root().find_child_as<TextElement>(u"title")) {
+    Document* document = Document::instance();
+    const std::u16string name = contact_text(contact_, document && document->sort_by_last_name());
+    title->set_text(name.empty() ? properties().text(u"Contacts") : name);
+  }
   root().set_visibility_animation(make_point_animation(at));
   if (!is_open()) show(false, true);
 }

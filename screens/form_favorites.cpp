@@ -39,6 +39,7 @@ FormFavorites::FormFavorites(Properties& properties, ElementFormStack& stack)
 void FormFavorites::open() {
   show_form();
   hide_hint();
+  set_title(properties().text(u"Favorites"));
   favorites_ = load_favorites();
   std::stable_sort(favorites_.begin(), favorites_.end(), [](const Favorite& a, const Favorite& b) {
     return platform::to_lower(a.name) < platform::to_lower(b.name);

@@ -120,6 +120,9 @@ void FormFinder::show_folder(const std::u16string& folder) {
   walk_folder(is_root_folder(folder) ? u"\\" : folder, u"*", u"*", false, lister);
   folder_ = folder;
   root_ = is_root_folder(folder);
+  // The title says where the list is: the screen's name at the root, else
+  // the folder.
+  set_title(root_ ? properties().text(u"Finder") : folder);
   folders_ = std::move(lister.folders);
   files_ = std::move(lister.files);
   sort_by_lower_path(folders_);

@@ -1,6 +1,7 @@
 #include "screens/form_list.h"
 
 #include <algorithm>
+#include <map>
 
 #include "base/log.h"
 #include "device/device_control.h"
@@ -8,6 +9,7 @@
 #include "home/icons/system_icon.h"
 #include "platform/clock.h"
 #include "platform/unicode.h"
+#include "skin/language.h"
 #include "skin/node_errors.h"
 #include "ui/element_form_stack.h"
 #include "ui/kinds.h"
@@ -28,8 +30,8 @@ std::u16string picture_node(std::u16string_view kind) {
 // One entry: "AppletItem" with its picture, name and check mark.
 class AppletItem final : public ListItem {
  public:
-  AppletItem(Properties& properties, ItemRecord record, bool checked)
-      : properties_(properties), record_(std::move(record)), checked_(checked) {}
+  AppletItem(Properties& properties, ItemRecord record, std::u16string shown, bool checked)
+      : properties_(properties), record_(std::move(record)), shown_(std::move(shown)), checked_(checked) {}
 
   void bind(ListElement&, bool again) override {
     if (!again && !load_from_skin(properties_, u"AppletItem"))
@@ -40,7 +42,7 @@ class AppletItem final : public ListItem {
     auto* image = dynamic_cast<ImageElement*>(&require_child(u"image"));
     if (!icon) throw quarde::NodeNotFound(u"AppletItem", u"iconnode");
     checked.set_visible(checked_);
-    if (name) name->set_text(properties_.text(record_.name));
+    if (name) name->set_text(shown_);
     const bool own_icon = record_.kind == u"link" || record_.kind == u"setting";
     if (own_icon) {
       const std::u16string& key = record_.kind == u"link" ? record_.shortcut : record_.applet;
@@ -70,8 +72,44 @@ class AppletItem final : public ListItem {
  private:
   Properties& properties_;
   ItemRecord record_;
+  std::u16string shown_;  // the name as listed
   bool checked_;
 };
+
+// What tells an entry apart from another of the same name: the applet's
+// library ("bthpanel"), else the shortcut's file name; the applet's whole
+// reference where two come from one library.
+std::u16string distinction(const ItemRecord& item, bool whole) {
+  if (!item.applet.empty()) {
+    if (whole) return item.applet;
+    const size_t comma = item.applet.find(u',');
+    return base_name(comma == std::u16string::npos ? item.applet : item.applet.substr(0, comma));
+  }
+  return item.shortcut.empty() ? std::u16string() : base_name(item.shortcut);
+}
+
+// Entries whose shown names are the same (two "Bluetooth" applets) each say
+// what tells them apart after the name.
+void tell_apart(const Catalogue& catalogue, std::vector<std::pair<std::u16string, std::u16string>>& entries) {
+  std::map<std::u16string, std::vector<size_t>> by_name;
+  for (size_t i = 0; i < entries.size(); ++i) by_name[platform::to_lower(entries[i].second)].push_back(i);
+  for (const auto& [name, same] : by_name) {
+    if (same.size() < 2) continue;
+    std::vector<std::u16string> details;
+    for (size_t i : same) {
+      const auto it = catalogue.find(entries[i].first);
+      details.push_back(it == catalogue.end() ? std::u16string() : distinction(it->second, false));
+    }
+    for (size_t k = 0; k < same.size(); ++k) {
+      std::u16string detail = details[k];
+      if (std::count(details.begin(), details.end(), detail) > 1) {
+        const auto it = catalogue.find(entries[same[k]].first);
+        if (it != catalogue.end()) detail = distinction(it->second, true);
+      }
+      if (!detail.empty()) entries[same[k]].second += u" (" + detail + u")";
+    }
+  }
+}
 
 }  // namespace
 
@@ -102,18 +140,18 @@ void FormList::collect() {
   std::vector<std::u16string> was_checked;
   for (size_t i = 0; i < entries_.size(); ++i)
     if (checked_[i]) was_checked.push_back(entries_[i].first);
-  // Each name is lowered once, not once per comparison: thousands of
+  // Listed and sorted by the name the user reads (the language's text);
+  // each name is lowered once, not once per comparison: thousands of
   // shortcuts sort in a few milliseconds.
-  std::vector<std::pair<std::u16string, size_t>> keyed;
   std::vector<std::pair<std::u16string, std::u16string>> found;
   if (catalogue_) {
     found.reserve(catalogue_->size());
-    keyed.reserve(catalogue_->size());
-    for (const auto& [key, item] : *catalogue_) {
-      keyed.emplace_back(platform::to_lower(item.name), found.size());
-      found.emplace_back(key, item.name);
-    }
+    for (const auto& [key, item] : *catalogue_) found.emplace_back(key, properties().text(item.name));
+    tell_apart(*catalogue_, found);
   }
+  std::vector<std::pair<std::u16string, size_t>> keyed;
+  keyed.reserve(found.size());
+  for (size_t i = 0; i < found.size(); ++i) keyed.emplace_back(platform::to_lower(found[i].second), i);
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   entries_.clear();
@@ -144,7 +182,8 @@ std::unique_ptr<ListItem> FormList::create_item(ListElement&, int index) {
   if (index < 0 || static_cast<size_t>(index) >= entries_.size() || !catalogue_) return nullptr;
   const auto it = catalogue_->find(entries_[static_cast<size_t>(index)].first);
   if (it == catalogue_->end()) return nullptr;
-  return std::make_unique<AppletItem>(properties(), it->second, checked_[static_cast<size_t>(index)]);
+  return std::make_unique<AppletItem>(properties(), it->second, entries_[static_cast<size_t>(index)].second,
+                                      checked_[static_cast<size_t>(index)]);
 }
 
 void FormList::item_activated(ListElement& list, int index) {

@@ -21,10 +21,11 @@ class FormList final : public Form, public ListProvider, public ButtonListener, 
   ~FormList() override;
 
   // Fills the list from `catalogue` (not owned; it outlives the form's
-  // showing) sorted by lower-case name, clears every check mark and shows
+  // showing) sorted by the lower-case shown name (the language's text; two
+  // of one name each followed by what tells them apart), clears every check mark and shows
   // the form. `kind` is "link" or "setting": what the home screen adds.
   void open(const Catalogue* catalogue, std::u16string_view kind);
-  // The keys in display order, and whether each is checked.
+  // The keys and shown names in display order, and whether each is checked.
   const std::vector<std::pair<std::u16string, std::u16string>>& entries() const { return entries_; }
   bool checked(size_t index) const { return index < checked_.size() && checked_[index]; }
   const std::u16string& kind() const { return kind_; }

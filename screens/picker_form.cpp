@@ -88,6 +88,11 @@ void PickerForm::hide_hint() {
   if (hint_) hint_->set_visible(false);
 }
 
+void PickerForm::set_title(const std::u16string& text) {
+  // Older skins have no title: nothing to say it in.
+  if (auto* title = root().find_child_as<TextElement>(u"title")) title->set_text(text);
+}
+
 void PickerForm::reset_list(int count) {
   count_ = count;
   list_->reset(count);

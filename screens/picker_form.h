@@ -62,6 +62,8 @@ class PickerForm : public Form,
   void hide_form();
   void set_letters(std::vector<std::u16string> letters);
   void hide_hint();
+  // The skin's "title", when it has one.
+  void set_title(const std::u16string& text);
   void reset_list(int count);
 
   static void broadcast(const DocumentEvent& event);

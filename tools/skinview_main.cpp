@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/paths.h"
 #include "gfx/png_writer.h"
@@ -43,7 +46,9 @@ Options:
   --size WxH       the screen in pixels (default 240x320)
   --dpi N          the screen density (default 96; above 191 doubles the skin,
                    above 383 quadruples it)
-  --language FILE  a language file (host path) for the node's texts
+  --language LANG  the node's texts: a language installed on the device
+                   ("russian") or a language file (host path); default: the
+                   device's language, as the program chooses it
   --rows ROW       fills every list ("vlist") in the node with 100 rows built
                    from the skin node ROW, showing "Row 1", "Row 2", ...
   --ruler CELL     binds an alphabet ruler (A-Z, cells from the skin node
@@ -68,6 +73,12 @@ for every profile (each distinct screen once), skin installed on the device
 (or SKIN.skin paths) and language file of the device, as
 OUT/SKIN/LANGUAGE/PROFILE/SCREEN.png, and OUT/index.html showing them all.
 )";
+
+// The parts a form hides when it is built (the home screen's lock panel,
+// drag hint and undo bar).
+const std::vector<std::pair<std::u16string_view, std::vector<const char16_t*>>> kHiddenAtStart = {
+    {u"FormMain", {u"lockpanel", u"dragpanel", u"undobar"}},
+};
 
 int fail(const std::string& message, int code = 1) {
   std::fprintf(stderr, "lumivale-skinview: %s\n", message.c_str());
@@ -351,7 +362,13 @@ int main(int argc, char** argv) {
   if (!properties.load_skin(*skin_path, lv::scale_shift_for_dpi(dpi)))
     return fail("cannot load the skin " + positional[0] + ": " +
                 platform::to_utf8(properties.load_failure()));
-  if (!language.empty()) {
+  if (language.empty()) {
+    // The running program's choice: the registry's, then English.
+    lv::load_user_language(properties.language(), u"Lumivale", 0x0409);
+  } else if (language.find('/') == std::string::npos && !language.ends_with(".lng")) {
+    if (!properties.language().load(u"%app_path%/" + platform::from_utf8(language) + u".lng"))
+      return fail("no language " + language + " on the device");
+  } else {
     if (!copy_to_device(language, u"\\Temp\\skinview.lng")) return fail("cannot read " + language);
     if (!properties.language().load(u"\\Temp\\skinview.lng")) return fail("cannot load " + language);
   }
@@ -372,6 +389,11 @@ int main(int argc, char** argv) {
     return fail("the skin has no node " + platform::to_utf8(e.node_name()));
   }
   lv::Element& root = *built;
+  // What the running screen keeps hidden until it is wanted stays hidden.
+  for (const auto& [node, ids] : kHiddenAtStart)
+    if (platform::from_utf8(positional[1]) == node)
+      for (const char16_t* id : ids)
+        if (lv::Element* part = root.find_child(id)) part->set_visible(false);
   lv::SkinRowProvider row_provider(properties, platform::from_utf8(rows), [](int index) {
     return std::optional<std::u16string>(u"Row " + platform::from_utf8(std::to_string(index + 1)));
   });

@@ -7,6 +7,9 @@
 namespace lv {
 namespace {
 
+// Optional in a language file: its own name for itself.
+constexpr std::u16string_view kLanguageNameKey = u"LanguageName";
+
 std::u16string product_registry_key(std::u16string_view product_key) {
   return u"HKEY_CURRENT_USER\\Software\\NELM\\" + std::u16string(product_key);
 }
@@ -63,13 +66,20 @@ bool choice_menu_step(const ChoiceMenu& menu, std::u16string_view product_key, s
 bool language_menu_step(LanguageTable& language, std::u16string_view product_key,
                         std::u16string_view item_key, std::vector<MenuItemDesc>& items,
                         std::u16string_view cancel_node) {
-  // Language files are listed by their own names, untranslated.
+  // Each language is listed in its own words ("LanguageName" of its file:
+  // "English", "Русский"), untranslated; a file without one by its name.
   const std::u16string current = language.path();
   const ChoiceMenu menu{u"Language",
                         u"%app_path%/",
                         u".lng",
                         &language_files,
-                        [](const std::u16string&, std::u16string_view name) { return std::u16string(name); },
+                        [](const std::u16string&, std::u16string_view name) {
+                          LanguageTable own;
+                          if (!own.load(u"%app_path%/" + std::u16string(name) + u".lng"))
+                            return std::u16string(name);
+                          const std::u16string shown = own.text_or(kLanguageNameKey, u"");
+                          return shown.empty() ? std::u16string(name) : shown;
+                        },
                         current,
                         [&language](const std::u16string& path) { return language.load(path); }};
   return choice_menu_step(menu, product_key, item_key, items, cancel_node);

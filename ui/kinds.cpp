@@ -45,6 +45,13 @@ void ImageElement::load(Properties& properties, NodeRecord record) {
   alpha_ = properties.get_integer(record, u"alpha", -1);
   grow_ = properties.get_integer(record, u"grow", 0) != 0;
   save_aspect_ratio_ = properties.get_integer(record, u"save_aspect_ratio", 0) != 0;
+  const std::u16string fill =
+      properties.get_string(record, u"fill", std::u16string());  // a copy: the fallback is a temporary
+  fill_ = fill == u"stretch"  ? Fill::stretch
+          : fill == u"tile"   ? Fill::tile
+          : fill == u"center" ? Fill::center
+          : fill == u"cover"  ? Fill::cover
+                              : Fill::nine_patch;  // an unknown word draws as before
   choose_operator();
 }
 
@@ -84,7 +91,45 @@ void ImageElement::measure_height(Measure& range) {
 void ImageElement::draw(RenderSurface& surface, Point origin) {
   if (src_.is_empty()) return;
   if (save_aspect_ratio_) return draw_keeping_aspect(surface, origin);
+  if (fill_ != Fill::nine_patch) return draw_filled(surface, origin);
   src_.draw(surface, origin, {width(), height()}, *op_);
+}
+
+void ImageElement::draw_filled(RenderSurface& surface, Point origin) {
+  const Size pic = src_.size();  // device pixels
+  const int32_t w = width(), h = height();
+  const Bitmap* bitmap = src_.picture->bitmap();
+  if (!bitmap || pic.width <= 0 || pic.height <= 0 || w <= 0 || h <= 0) return;
+  const ClipScope clip(surface, origin, {w, h});
+  if (fill_ == Fill::tile) {
+    // The whole region as the repeated middle, from the top-left corner.
+    PictureView whole = src_;
+    whole.p1 = whole.p0;
+    whole.p2 = whole.p3;
+    whole.draw(surface, origin, {w, h}, *op_);
+    return;
+  }
+  if (fill_ == Fill::center) {
+    src_.draw(surface, {origin.x + (w - pic.width) / 2, origin.y + (h - pic.height) / 2}, pic, *op_);
+    return;
+  }
+  // The region in the bitmap's own pixels; the scaled blit magnifies it.
+  const int shift = std::clamp(src_.level, 0, 8);
+  const Rect source{src_.p0.x >> shift, src_.p0.y >> shift, pic.width >> shift, pic.height >> shift};
+  if (source.width <= 0 || source.height <= 0) return;
+  Rect target{origin.x, origin.y, w, h};
+  if (fill_ == Fill::cover) {
+    // Scaled by the larger ratio so that both sides are covered, centred;
+    // what lies beyond the element is clipped.
+    const int64_t wide = static_cast<int64_t>(w) * pic.height, tall = static_cast<int64_t>(h) * pic.width;
+    if (wide >= tall)
+      target.height = static_cast<int32_t>(static_cast<int64_t>(pic.height) * w / pic.width);
+    else
+      target.width = static_cast<int32_t>(static_cast<int64_t>(pic.width) * h / pic.height);
+    target.x += (w - target.width) / 2;
+    target.y += (h - target.height) / 2;
+  }
+  blit_scaled(*bitmap, surface, target, source, *op_);
 }
 
 void ImageElement::draw_keeping_aspect(RenderSurface& surface, Point origin) {
@@ -101,10 +146,12 @@ void ImageElement::draw_keeping_aspect(RenderSurface& surface, Point origin) {
                              ? static_cast<double>(w) / pic.width
                              : static_cast<double>(h) / pic.height;
     const Size target{static_cast<int>(pic.width * scale), static_cast<int>(pic.height * scale)};
+    // Through the element's operator: the picture's key and soft edges stay
+    // see-through when it is shrunk.
     blit_scaled(
         own, surface,
         {origin.x + (w - target.width) / 2, origin.y + (h - target.height) / 2, target.width, target.height},
-        {0, 0, pic.width, pic.height}, copy);
+        {0, 0, pic.width, pic.height}, *op_);
     return;
   }
   // Fits: enlarge by pixel repetition as often as it still fits, at most 16x.

@@ -31,7 +31,10 @@ class ClipElement : public Element {
 };
 
 // "image": a picture drawn as a nine-patch, through a mask or a translucency
-// level, optionally keeping its aspect ratio.
+// level, optionally keeping its aspect ratio. "fill" says how a picture
+// covers an element of another size (a wallpaper on a turned or larger
+// screen): "stretch", "tile", "center" or "cover"; without it the picture
+// is a nine-patch whose middle repeats.
 class ImageElement : public Element {
  public:
   void load(Properties& properties, NodeRecord record) override;
@@ -45,8 +48,11 @@ class ImageElement : public Element {
   void set_picture(PictureView view);
 
  private:
+  enum class Fill { nine_patch, stretch, tile, center, cover };
+
   void choose_operator();
   void draw_keeping_aspect(RenderSurface& surface, Point origin);
+  void draw_filled(RenderSurface& surface, Point origin);
 
   PictureView src_;
   PictureView mask_;
@@ -55,6 +61,7 @@ class ImageElement : public Element {
   const RowOp* op_ = &copy_op();     // owned_op_ or a shared operator
   bool grow_ = false;
   bool save_aspect_ratio_ = false;
+  Fill fill_ = Fill::nine_patch;
 };
 
 // The operator that blends a source through a mask picture of the source's

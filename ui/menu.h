@@ -65,6 +65,8 @@ class MenuForm : public Form, public ListProvider, public ButtonListener {
   void cancel();
 
   const std::vector<MenuItemDesc>& items() const { return items_; }
+  // True when the menu's skin has its own cancel button.
+  bool has_cancel_button() const { return cancel_ != nullptr; }
   const std::u16string& item_node() const { return item_node_; }
   // The shown text of an item: its text, or the language text of its key.
   std::u16string shown_text(const MenuItemDesc& item);

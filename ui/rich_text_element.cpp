@@ -370,12 +370,21 @@ void RichTextElement::draw(RenderSurface& surface, Point origin) {
   for (const Line& line : lines_) {
     for (const Placed& item : line.items) {
       if (item.element || item.text.empty()) continue;
+      // A paragraph squeezed below its text (a form shortened by the input
+      // panel) shows the lines that fit whole, never a sliced one.
+      if (item.box.y < 0 || item.box.y + item.box.height > height()) continue;
       draw_text(item.font.get(), surface, item.color.red, item.color.green, item.color.blue, item.text,
                 {origin.x + item.box.x, origin.y + item.box.y}, {item.box.width, item.box.height},
                 HAlign::left, VAlign::center, false);
     }
   }
-  Element::draw(surface, origin);
+  // Inline items likewise: only those that fit whole.
+  for (size_t i = 0; i < child_count(); ++i) {
+    Element& item = *child(i);
+    const int top = item.y() - y();
+    if (top < 0 || top + item.height() > height()) continue;
+    draw_element(item, surface, {origin.x + item.x() - x(), origin.y + top});
+  }
 }
 
 }  // namespace lv

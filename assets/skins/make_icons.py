@@ -356,14 +356,9 @@ def kind_children(x, node):
                 alpha=None)
         x.progress("power_progress_critical", "#FF3B30", (10, 14), (16, 14))
         x.image("charging", "icon_parts", x.part("charging"), (12, 18), ("CENTER", "CENTER"), (0, 0), (4, 0))
-    elif node == "MemoryIcon":
-        x.text("phys", 8, ink, 1, ("BOTH_SIDE", "MAX_SIDE"), (0, 11), None, (0, 1))
-    elif node == "ClockIcon":
-        x.text("time", 8, ink, 1, ("BOTH_SIDE", "MAX_SIDE"), (0, 11), None, (0, 0))
     elif node == "OperatorIcon":
         x.tile(None, "signal_empty")
         x.signal("strength_progress")
-        x.text("name", 7, ink, 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 11), (0, 2), (0, 0))
     elif node == "CalendarIcon":
         # The weekday on the leaf's red band, the day on the leaf below it.
         x.text("dayofweek", 7, "#FFFFFF", 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 8), (12, 9), (12, 0))
@@ -428,34 +423,35 @@ def icon_node(x, node):
     x.close()
     x.image("delete", "icon_parts", x.part("delete"), (18, 18), ("MIN_SIDE", "MIN_SIDE"))
     x.close()
-    # The label right under the picture, whatever the cell's height.
-    x.text("text", 9, label_colour(light), 0, ("BOTH_SIDE", "MIN_SIDE"), (0, 13), (1, 47), (1, 0))
+    # The label right under the picture, whatever the cell's height, tall
+    # enough for the descenders (g, y).
+    x.text("text", 9, label_colour(light), 0, ("BOTH_SIDE", "MIN_SIDE"), (0, 15), (1, 46), (1, 0))
+    # What an icon says beside its label (the memory in use, the time, the operator)
+    # goes on a smaller line under it, off the picture.
+    caption = "#4A5A70" if light else "#A9C4E2"
+    if node == "MemoryIcon":
+        x.text("phys", 8, caption, 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 11), (1, 60), (1, 0))
+    elif node == "ClockIcon":
+        x.text("time", 8, caption, 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 11), (1, 60), (1, 0))
+    elif node == "OperatorIcon":
+        x.text("name", 8, caption, 0, ("BOTH_SIDE", "MIN_SIDE"), (0, 11), (1, 60), (1, 0))
     x.close()
     x.close()
 
 
 def icon_page_node(x, name="IconPage", id_=None):
     x.line("")
-    if x.light:
-        # Three rows fill the page: the dots go on a strip below the labels.
-        x.line("<!-- The pages of icons: a strip at the bottom holds the page dots. -->")
-        panel_anchor, panel_size, panel_max = ("CENTER", "MAX_SIDE"), (128, 16), (0, 2)
-    else:
-        # The last row holds two icons (18 in a 4x5 grid): the dots sit on a
-        # small panel in the room beside them.
-        x.line("<!-- The pages of icons: the page dots sit on a panel beside the last row's two icons. -->")
-        panel_anchor, panel_size, panel_max = ("MAX_SIDE", "MAX_SIDE"), (124, 20), (-2, 22)
+    # The page dots, centred in the bottom strip below the last row's labels;
+    # the dots' table is as wide as the dots shown.
+    x.line("<!-- The pages of icons: the page dots centred at the bottom, below the labels. -->")
     x.open(name, "icon_page", id_)
     x.open(type_="node", id_="bottom_panel")
-    x.anchor(*panel_anchor)
-    x.point("design_size", *panel_size)
-    x.point("border_max", panel_max[0] + 2, panel_max[1])
-    x.image(None, "icon_parts", x.part("panel"), (0, 0), ("BOTH_SIDE", "BOTH_SIDE"), border="6 6 6 6")
+    x.anchor("BOTH_SIDE", "MAX_SIDE")
+    x.point("design_size", 0, 12)
     x.close()
     x.open(type_="htable", id_="dots")
-    x.anchor(*panel_anchor)
-    x.point("design_size", 120, 12)
-    x.point("border_max", panel_max[0] + 4, panel_max[1] + (panel_size[1] - 12) // 2)
+    x.anchor("CENTER", "MAX_SIDE")
+    x.point("design_size", 0, 12)
     for i in range(10):
         x.open(type_="node", id_="dot%d" % i)
         x.point("design_size", 12, 12)
@@ -481,6 +477,7 @@ def demo_node(x):
     x.open("IconDemo", "node")
     x.open(type_="image")
     x.line('<picture name="src" file="wallpaper"/>')
+    x.string("fill", "cover")
     x.close()
     icon_page_node(x, None, "pages")
     x.close()
@@ -523,6 +520,55 @@ def with_nodes(xml, block, light):
     return done if done is not None else page.replace("</skin>", "  " + BEGIN + "\n" + block + "  " + END + "\n</skin>")
 
 
+# ---- the light skin's screens -----------------------------------------------------------
+
+# Nodes whose texts and lines lie straight on the wallpaper: on the light one
+# they take dark ink. Buttons (blue) and the parts on a dark panel keep theirs.
+ON_WALLPAPER = {"Title", "ListRow", "AppletItem", "ContactItem", "ContactHead", "ContactFieldElement",
+                "FavoritesItem", "FinderEllipsis", "FinderFolder", "FinderFile", "ToolkitDemoRow", "GestureRun",
+                "GestureClose", "GestureTip", "GestureMenu", "FormList", "FormContactsList", "FormContact",
+                "FormCalendar", "FormFinder", "FormFirst", "FormTask", "ToolkitDemo"}
+ON_PANEL_IDS = {"border", "hint", "dragpanel", "undobar", "lockpanel"}
+LIGHT_INK = {
+    "#FFFFFF": "#1E2A3A",  # text
+    "#9FC3E8": "#34557A",  # secondary text
+    "#0B1626": "#FFFFFF",  # a title's shadow
+    "#3A5A7E": "#B7C6D8",  # separators
+    "#24466B": "#CFDDEE",  # the selected row
+    "#24466E": "#CFDDEE",
+}
+
+
+def light_screens(xml):
+    out = []
+    named = None
+    stack = []  # per open node: [type, id]
+    for line in xml.split("\n"):
+        m = re.match(r'  <node name="([^"]+)">', line)
+        if m:
+            named = m.group(1)
+        if re.match(r"\s*<node[ >]", line):
+            stack.append(["", ""])
+        elif re.match(r"\s*</node>", line):
+            if stack:
+                stack.pop()
+            if not stack:
+                named = None
+        else:
+            t = re.search(r'<string name="type" value="([^"]+)"/>', line)
+            if t and stack:
+                stack[-1][0] = t.group(1)
+            i = re.search(r'<string name="id" value="([^"]+)"/>', line)
+            if i and stack:
+                stack[-1][1] = i.group(1)
+            c = re.search(r'<color name="color" value="(#[0-9A-F]{6})"/>', line)
+            on_dark = any(kind == "button" or id_ in ON_PANEL_IDS for kind, id_ in stack)
+            if c and named in ON_WALLPAPER and not on_dark and c.group(1) in LIGHT_INK:
+                line = line.replace(c.group(1), LIGHT_INK[c.group(1)])
+        out.append(line)
+    return "\n".join(out)
+
+
 def main():
     default_dir, light_dir = os.path.join(HERE, "default"), os.path.join(HERE, "light")
     for skin_dir, light in ((default_dir, False), (light_dir, True)):
@@ -535,10 +581,12 @@ def main():
         f.write(default_xml)
     # The light skin: the default skin's nodes over a light wallpaper, with
     # light tiles and dark labels.
-    for picture in ("button", "panel", "highlight", "gestures"):
+    # (default/make_gestures.py draws the light skin's own gestures.png.)
+    for picture in ("button", "panel", "highlight", "slider", "menu_glyphs"):
         shutil.copyfile(os.path.join(default_dir, picture + ".png"), os.path.join(light_dir, picture + ".png"))
     light_wallpaper(os.path.join(light_dir, "wallpaper.png"))
     light_xml = with_nodes(default_xml, nodes(True), True)
+    light_xml = light_screens(light_xml)
     light_xml = light_xml.replace("<!-- The default skin.", "<!-- The light skin, made from the default skin by "
                                   "assets/skins/make_icons.py; edit the default skin and run it again.", 1)
     with open(os.path.join(light_dir, "light.xml"), "w", encoding="utf-8") as f:

@@ -76,11 +76,21 @@ class Canvas:
 
         self.shade(distance, paint, (x0 - 1, y0 - 1, x1 + 1, y1 + 1), opacity)
 
-    def save(self, path):
+    def save(self, path, translucent=0.5):
+        """Writes the PNG. The program blends a partly transparent pixel at
+        the one opacity its element draws it with ("alpha" 128: half, 64-127:
+        three quarters), so every pixel's opacity is snapped to 0, that
+        opacity or 1: a soft edge then blends exactly, without dark or light
+        specks where it meets the background. Fully transparent pixels are
+        black."""
         rows = bytearray()
         for y in range(self.height):
             rows.append(0)
             for r, g, b, a in self.px[y * self.width:(y + 1) * self.width]:
+                if translucent is not None:
+                    a = 0.0 if a < translucent / 2.0 else 1.0 if a >= (1.0 + translucent) / 2.0 else translucent
+                if a <= 0.0:
+                    r = g = b = a = 0.0
                 rows += bytes(int(round(clamp(c) * 255)) for c in (r, g, b, a))
 
         def chunk(kind, data):

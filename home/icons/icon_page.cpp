@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <unordered_map>
@@ -443,6 +444,9 @@ void IconPage::tick(double seconds) {
     icon.tick(seconds);
     icon_dirty |= icon.dirty();
   };
+  // Placing waits for the page's size: before it every slot is at 0, 0.
+  const bool place = place_at_slots_ && cw > 0 && ch > 0;
+  if (place) place_at_slots_ = false;
   // Only the pages in sight are ticked and move; the icons of the others
   // wait in their places and catch up when they come into view.
   for (int p = 0; p < page_count(); ++p) {
@@ -462,7 +466,7 @@ void IconPage::tick(double seconds) {
         icon.set_in_view(true);
       }
       settle(icon);
-      moved |= approach(icon, at.x, at.y, step);
+      moved |= approach(icon, at.x, at.y, place ? std::numeric_limits<double>::infinity() : step);
     }
   }
   if (dragged_) {

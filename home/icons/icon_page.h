@@ -54,6 +54,10 @@ class IconPage : public Element {
   ~IconPage() override;
 
   void set_grid(int columns, int rows, int capacity);
+  // The icons held now are drawn at their slots from the next frame on,
+  // without travelling there (a rebuilt page after a skin or language
+  // switch simply shows them where they were).
+  void place_at_slots() { place_at_slots_ = true; }
   int columns() const { return columns_; }
   int rows() const { return rows_; }
   int capacity() const { return capacity_; }
@@ -217,6 +221,7 @@ class IconPage : public Element {
   int columns_ = 4, rows_ = 5, capacity_ = 18;
   double position_ = 0.0, target_ = 0.0;
   bool drag_mode_ = false;
+  bool place_at_slots_ = false;
   Slot dragged_;
   int dragged_from_page_ = 0, dragged_from_slot_ = 0;
   int64_t frame_ = 0;

@@ -87,6 +87,21 @@ TEST_F(DateTimeText, FollowsTheRegionalSettingsInTheRegistry) {
   EXPECT_EQ(afternoon.date_text(true), u"10 March 2009 г.");
 }
 
+// A language whose dates differ from the device's regional settings: its
+// picture and names win, an empty part keeps the regional one.
+TEST_F(DateTimeText, TakesALanguagesWordsForTheLongDate) {
+  const DateTime tuesday = at(2009, 3, 10, 15, 4);
+  lv::DateWords russian;
+  russian.long_date = u"dddd, d MMMM yyyy";
+  russian.months[2] = u"марта";
+  russian.days[2] = u"вторник";  // Sunday first
+  EXPECT_EQ(tuesday.date_text(russian), u"вторник, 10 марта 2009");
+  lv::DateWords picture_only;
+  picture_only.long_date = u"d MMMM, dddd";
+  EXPECT_EQ(tuesday.date_text(picture_only), u"10 March, Tuesday");
+  EXPECT_EQ(tuesday.date_text(lv::DateWords{}), tuesday.date_text(true));
+}
+
 TEST_F(DateTimeText, IsCutTo127Characters) {
   ASSERT_TRUE(lv::reg_write_string(kRegional, u"ShortDate", std::u16string(200, u'x') + u"d"));
   EXPECT_EQ(at(2009, 3, 10, 0, 0).date_text(false), std::u16string(127, u'x'));

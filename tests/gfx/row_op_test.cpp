@@ -54,8 +54,33 @@ TEST(PixelOperators, FollowTheKeyAndOpacityRules) {
   EXPECT_NE(&translucency_op(64), &translucency_op(128));
   EXPECT_EQ(&brightness_op(120), &brightness_op(128));
   EXPECT_NE(&brightness_op(128), &brightness_op(144));
-  // The additions wrap like plain 16-bit sums.
-  EXPECT_EQ(combine(translucency_op(128), 0xFFDF, 0xFFFF), static_cast<Pixel>(0xFFDF + half(0xFFFF)));
+}
+
+// A soft edge over a bright background: every channel's sum stops at its
+// top instead of carrying into the next one (a carry turns a near-white
+// edge red or green).
+TEST(PixelOperators, TranslucentSumsStopAtEachChannelsTop) {
+  struct Case {
+    const char* name;
+    int level;
+    Pixel s, d, expected;
+  };
+  const Case cases[] = {
+      {"all channels full", 128, 0xFFDF, 0xFFFF, 0xFFFF},
+      {"blue full, no carry into green", 128, 0x001F, 0x001F, 0x001F},
+      {"green full, no carry into red", 192, 0x07C0, 0x07E0, 0x07E0},
+      {"red full, red stays", 64, 0xF800, 0xF800, 0xF800},
+      {"near-white edge over white", 128, rgb565(230, 230, 230) & ~kOpaqueBit, 0xFFFF, 0xFFFF},
+      {"no overflow: plain sum", 128, 0x4208, 0x8410, static_cast<Pixel>(0x4208 + half(0x8410))},
+  };
+  for (const Case& c : cases) {
+    const Pixel got = combine(translucency_op(c.level), c.s, c.d);
+    EXPECT_EQ(got, c.expected) << c.name;
+    // No channel of the result is below the translucent source's own.
+    EXPECT_GE(got >> 11, c.s >> 11) << c.name;
+    EXPECT_GE((got >> 5) & 63, (c.s >> 5) & 63) << c.name;
+    EXPECT_GE(got & 31, c.s & 31) << c.name;
+  }
 }
 
 // All four row functions of every blending operator give the same pixels as

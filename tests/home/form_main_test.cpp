@@ -574,11 +574,13 @@ TEST_F(FormMainTest, ASkinWithoutTheUndoBarShowsItInTheDragPanel) {
 TEST_F(FormMainTest, MenusListTheirEntriesWithTheirMarks) {
   start();
   form_->menu().open(u"PlusMenu", u"");
-  EXPECT_EQ(menu_keys(), (std::vector<std::u16string>{u"Magic4Buttons", u"Add", u"Options", u"Cancel"}));
+  // The skin's menu has a cancel button: no "Cancel" item beside it.
+  ASSERT_TRUE(form_->menu().has_cancel_button());
+  EXPECT_EQ(menu_keys(), (std::vector<std::u16string>{u"Magic4Buttons", u"Add", u"Options"}));
   EXPECT_EQ(form_->menu().items()[0].node_name, u"MenuElement4Buttons");
   form_->menu().select(u"Add", u"", false);
   EXPECT_EQ(menu_keys(), (std::vector<std::u16string>{u"Applications", u"Settings", u"Contacts", u"Finder",
-                                                      u"Favorites", u"Cancel"}));
+                                                      u"Favorites"}));
   form_->menu().open(u"Options", u"");
   const auto& options = form_->menu().items();
   ASSERT_GE(options.size(), 3u);
@@ -586,12 +588,12 @@ TEST_F(FormMainTest, MenusListTheirEntriesWithTheirMarks) {
   EXPECT_TRUE(options[0].checked);
   EXPECT_EQ(options[1].key, u"WindowedMode");
   EXPECT_TRUE(options[1].checked);  // full screen
-  EXPECT_EQ(options.back().key, u"Cancel");
+  EXPECT_NE(options.back().key, u"Cancel");
 
   set_profile(kProfileVibrate);
   form_->menu().open(u"ProfileMenu", u"");
   const auto& profiles = form_->menu().items();
-  ASSERT_EQ(profiles.size(), 4u);
+  ASSERT_EQ(profiles.size(), 3u);
   EXPECT_EQ(profiles[2].node_name, u"MenuElementSilent");
   EXPECT_FALSE(profiles[0].checked);
   EXPECT_EQ(profiles[1].checked, get_profile() == kProfileVibrate);

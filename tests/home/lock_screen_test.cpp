@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
+#include "base/datetime.h"
 #include "base/registry.h"
 #include "platform/queue/message_queue.h"
+#include "platform/unicode.h"
 #include "skin/language.h"
 #include "tests/home/icons/icon_fixture.h"
 #include "tests/testing/input.h"
@@ -58,6 +61,32 @@ class LockScreenTest : public testing_support::SkinTest {
   std::unique_ptr<platform::MessageQueue> reader_;
   testing_support::InputDriver input_{root_};
 };
+
+// The clock and date in the program's language: English follows the
+// device's regional format; Russian names its own words and time format.
+TEST_F(LockScreenTest, TheClockAndDateReadInTheProgramsLanguage) {
+  const auto text = [&](const char16_t* id) {
+    return dynamic_cast<TextElement&>(lock_->panel().require_child(id)).text();
+  };
+  lock_->lock(true);
+  EXPECT_TRUE(text(u"time").ends_with(u"AM") || text(u"time").ends_with(u"PM"))
+      << platform::to_utf8(text(u"time"));
+  EXPECT_EQ(text(u"monthyear"), lv::DateTime::now().date_text(true));
+  lock_->lock(false);
+
+  ASSERT_TRUE(properties_.language().load(u"%app_path%/russian.lng"));
+  lock_->lock(true);
+  const std::u16string time = text(u"time"), date = text(u"monthyear");
+  EXPECT_EQ(time.find(u"M"), std::u16string::npos) << platform::to_utf8(time);
+  EXPECT_NE(time.find(u':'), std::u16string::npos);
+  bool month = false, day = false;
+  for (int i = 1; i <= 12; ++i)
+    month = month || date.find(properties_.text(u"MONTH_" + platform::from_utf8(std::to_string(i)))) !=
+                         std::u16string::npos;
+  for (int i = 0; i < 7; ++i)
+    day = day || date.starts_with(properties_.text(u"DAY_NAME_" + platform::from_utf8(std::to_string(i))));
+  EXPECT_TRUE(month && day) << platform::to_utf8(date);
+}
 
 TEST_F(LockScreenTest, LockShowsThePanelAndAnnouncesIt) {
   EXPECT_FALSE(lock_->locked());

@@ -244,10 +244,15 @@ TEST_F(ContactCardTest, HeadShowsNamesInTheDocumentsOrderAndRowsTheirLabels) {
   EXPECT_FALSE(row(2).require_child(u"sms").visible());
   EXPECT_TRUE(row(2).require_child(u"iconsN").visible());
 
+  // The card's title is the person, not the screen's name.
+  const auto title = [&] { return form_->root().find_child_as<lv::TextElement>(u"title")->text(); };
+  EXPECT_EQ(title(), u"Ann Lee");
+
   document_->set_sort_by_last_name(true);
   open(oid);
   EXPECT_EQ(text_of(row(0), u"firstname"), u"Lee");
   EXPECT_EQ(text_of(row(0), u"lastname"), u"Ann");
+  EXPECT_EQ(title(), u"Lee Ann");
 }
 
 TEST_F(ContactCardTest, EachRowsButtonsStartTheirProgramAndCloseTheCard) {

@@ -165,9 +165,13 @@ TEST_F(FinderTest, FoldersKeepTheFinderOpenAndAFileClosesIt) {
   EXPECT_TRUE(form.is_open());
   EXPECT_EQ(form.folder(), u"\\My Documents");
   EXPECT_EQ(rows(), (std::vector<std::u16string>{u"..", u"Personal", u"Report.doc", u"Shopping list.txt"}));
+  // The title says where the list is.
+  const auto title = [&] { return text_of(form.root(), u"title"); };
+  EXPECT_EQ(title(), u"\\My Documents");
   form.item_activated(form.list(), 0);  // up
   EXPECT_TRUE(form.is_open());
   EXPECT_TRUE(form.at_root());
+  EXPECT_EQ(title(), properties_.text(u"Finder"));
   EXPECT_TRUE(events_with(DocumentEvent::add_file_icon).empty());
 
   form.show_folder(u"\\My Documents");
@@ -245,6 +249,7 @@ TEST_F(FavoritesTest, UrlFilesAndTheHotlistSortedByName) {
   EXPECT_EQ(addresses[2], u"http://www.lumivale.example/\r");  // its file ends its lines with CR LF
   EXPECT_EQ(addresses[0], u"http://bikes.example.org/");
   EXPECT_EQ(form.letters(), (std::vector<std::u16string>{u"B", u"D", u"L", u"S", u"T", u"W"}));
+  EXPECT_EQ(text_of(form.root(), u"title"), properties_.text(u"Favorites"));
   frame();
   EXPECT_EQ(text_of(*form.list().item_at_index(1), u"text"), u"Daily news");
 

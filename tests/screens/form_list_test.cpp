@@ -128,6 +128,28 @@ TEST_F(FormListTest, EntriesSortByLowerCaseNameAndTheBackButtonHandsOverTheCheck
   EXPECT_TRUE(added()[1].names.empty());
 }
 
+// The settings as the user reads them: sorted by the shown (translated)
+// name, and two of one name each with what tells them apart.
+TEST_F(FormListTest, SettingsSortByTheShownNameAndTwinsSayWhatTellsThemApart) {
+  auto& settings = parts_->settings;
+  settings.clear();
+  settings[u"cplmain.cpl,1"] = record(u"setting", u"Device Information", u"", u"cplmain.cpl,1");
+  settings[u"cplmain.cpl,2"] = record(u"setting", u"Display", u"", u"cplmain.cpl,2");
+  settings[u"AppletSleep"] = record(u"devicesleep", u"DeviceSleep");  // shown as "Sleep"
+  settings[u"\\Windows\\bthpanel.cpl,0"] =
+      record(u"setting", u"Bluetooth", u"", u"\\Windows\\bthpanel.cpl,0");
+  settings[u"AppletBluetooth"] = record(u"bluetooth", u"Bluetooth", u"", u"btstack.cpl,4");
+  settings[u"taskmgr.cpl,0"] = record(u"setting", u"Task Manager", u"", u"taskmgr.cpl,0");
+  settings[u"taskmgr.cpl,1"] = record(u"setting", u"Task Manager", u"", u"taskmgr.cpl,1");
+  ASSERT_EQ(properties_.text(u"DeviceSleep"), u"Sleep");
+  form_->open(document_->parts().catalogue(u"setting"), u"setting");
+  EXPECT_EQ(names(), (std::vector<std::u16string>{
+                         u"Bluetooth (bthpanel)", u"Bluetooth (btstack)", u"Device Information", u"Display",
+                         u"Sleep", u"Task Manager (taskmgr.cpl,0)", u"Task Manager (taskmgr.cpl,1)"}));
+  // The entry shows the name as listed.
+  EXPECT_EQ(dynamic_cast<TextElement&>(item(0).require_child(u"name")).text(), u"Bluetooth (bthpanel)");
+}
+
 TEST_F(FormListTest, ProgramsAndAppletsShowTheirOwnIconAndKnownKindsTheSkinsPicture) {
   form_->open(document_->parts().catalogue(u"link"), u"link");
   // "alpha": a plain shortcut, its icon from the shell, asked once.

@@ -184,6 +184,28 @@ TEST_F(ChoiceMenus, LanguageMenuListsChecksAndSwitches) {
   EXPECT_TRUE(none.empty());
 }
 
+// A language is listed by its file's own name for itself, else by the file name.
+TEST_F(ChoiceMenus, LanguageMenuShowsEachLanguagesOwnName) {
+  struct Case {
+    std::u16string file_text;
+    std::u16string shown;
+  };
+  const Case cases[] = {
+      {u"NAME=russian\nLanguageName=Русский", u"Русский"},
+      {u"NAME=russian", u"russian"},
+      {u"NAME=russian\nLanguageName=", u"russian"},  // an empty name is no name
+  };
+  for (const Case& c : cases) {
+    write_file(u"%app_path%/russian.lng", utf16_file(c.file_text));
+    std::vector<MenuItemDesc> items;
+    ASSERT_TRUE(language_menu_step(language_, u"Lumivale", u"Language", items, u"MenuCancel"));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].text, u"english");
+    EXPECT_EQ(items[1].key, u"Language#russian");  // the key stays the file's name
+    EXPECT_EQ(items[1].text, c.shown);
+  }
+}
+
 TEST_F(ChoiceMenus, SkinMenuUsesLanguageTextsAndRefusesTheCurrentSkin) {
   std::u16string current = u"%app_path%/skins/bin/default.skin";
   std::vector<std::u16string> loaded;

@@ -30,6 +30,22 @@ class CtlProgram : public testing_support::DeviceTest {
 
 TEST_F(CtlProgram, PointsByElementIdOrTextReachWhatTheTreeShows) {
   start();
+  // A text that two shown elements show is refused: the same count on the
+  // message and e-mail badges.
+  ASSERT_EQ(ctl({"phone", "sms", "7"}).exit_code, 0);
+  ASSERT_EQ(ctl({"phone", "email", "7"}).exit_code, 0);
+  const auto shown_sevens = [&] {
+    const std::string tree = ctl({"tree"}).out;
+    int n = 0;
+    for (size_t at = tree.find("shown \"7\""); at != std::string::npos; at = tree.find("shown \"7\"", at + 1))
+      ++n;
+    return n;
+  };
+  ASSERT_TRUE(wait_until([&] { return shown_sevens() >= 2; }, 20s));
+  const auto two = ctl({"tap", "--text", "7"});
+  EXPECT_NE(two.exit_code, 0);
+  EXPECT_NE(two.err.find("elements show it"), std::string::npos) << two.err;
+
   EXPECT_EQ(ctl({"tap", "--id", "PlusIcon"}).exit_code, 0);
   ASSERT_TRUE(wait_until([&] { return tree_has("\"Options\""); }));
   EXPECT_EQ(ctl({"tap", "--text", "Options"}).exit_code, 0);
@@ -41,9 +57,8 @@ TEST_F(CtlProgram, PointsByElementIdOrTextReachWhatTheTreeShows) {
   };
   const Case refused[] = {
       {{"tap", "--id", "NoSuchElement"}, "--id NoSuchElement: no element on the screen has it"},
-      {{"tap", "--text", "Cancel"}, "elements show it"},  // the menu's item and its button
-      {{"tap", "--id", "MenuElement#9"}, "only 5 element(s) have it"},
-      {{"tap", "--id", "MenuElement"}, "name one as NAME#1 to NAME#5"},
+      {{"tap", "--id", "MenuElement#9"}, "only 4 element(s) have it"},
+      {{"tap", "--id", "MenuElement"}, "name one as NAME#1 to NAME#4"},
       {{"tap", "-5", "99999"}, "X '-5' is not a whole number from 0 to 239"},
       {{"tap", "5", "x"}, "Y 'x' is not a whole number from 0 to 319"},
       {{"tap", "5"}, "needs X and Y"},
@@ -57,9 +72,13 @@ TEST_F(CtlProgram, PointsByElementIdOrTextReachWhatTheTreeShows) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << ::testing::PrintToString(c.args) << ": " << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists("shot.jpg"));
-  // Key names in any case; the named element of several by its number.
-  EXPECT_EQ(ctl({"tap", "--id", "MenuElement#5"}).exit_code, 0);  // "Cancel"
-  ASSERT_TRUE(wait_until([&] { return !tree_has("\"Full screen\""); }));
+  // The named element of several by its number: the third, "Language", lists
+  // the languages by their own names; the menu's cancel button closes it.
+  EXPECT_EQ(ctl({"tap", "--id", "MenuElement#3"}).exit_code, 0);
+  ASSERT_TRUE(wait_until([&] { return tree_has("\"Русский\""); }));
+  EXPECT_EQ(ctl({"tap", "--id", "cancel"}).exit_code, 0);
+  ASSERT_TRUE(wait_until([&] { return !tree_has("\"Русский\""); }));
+  // Key names in any case.
   EXPECT_EQ(ctl({"key", "right"}).exit_code, 0);
 }
 

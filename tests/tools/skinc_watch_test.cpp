@@ -49,18 +49,19 @@ TEST_F(SkincWatchTest, AChangedSourceShowsOnTheRunningProgramAndABrokenOneChange
   testing_support::BackgroundProcess program({bin_path("lumivale"), "--device", root(), "--headless", "run"});
   ASSERT_TRUE(wait_for_tree(R"("id":"bottom_panel")"));
 
-  // The page dots' panel of the home screen becomes narrower.
+  // The page dots' strip of the home screen becomes taller.
   const fs::path xml = source / "default.xml";
   std::string text = read_text(xml);
   const size_t page = text.find(R"(<string name="id" value="page"/>)");
-  const size_t size = text.find(R"(<point name="design_size" x="124" y="20"/>)", page);
+  const std::string strip = R"(<point name="design_size" x="0" y="12"/>)";
+  const size_t size = text.find(strip, page);
   ASSERT_NE(size, std::string::npos);
-  text.replace(size, 42, R"(<point name="design_size" x="100" y="20"/>)");
+  text.replace(size, strip.size(), R"(<point name="design_size" x="0" y="20"/>)");
   std::ofstream(xml, std::ios::binary) << text;
   const auto changed = watch_once(source);
   EXPECT_EQ(changed.exit_code, 0) << changed.err;
   EXPECT_NE(changed.out.find("installed default.skin"), std::string::npos) << changed.out;
-  EXPECT_TRUE(wait_for_tree(R"("id":"bottom_panel","kind":"node","x":140,"y":278,"width":100)")) << tree();
+  EXPECT_TRUE(wait_for_tree(R"("id":"bottom_panel","kind":"node","x":0,"y":300,"width":240)")) << tree();
 
   // A source that does not compile leaves the installed skin and the screen.
   const fs::path installed = device_.root() / "fs/Program Files/Lumivale/skins/bin/default.skin";
@@ -71,7 +72,7 @@ TEST_F(SkincWatchTest, AChangedSourceShowsOnTheRunningProgramAndABrokenOneChange
   EXPECT_NE(broken.err.find("default.xml:"), std::string::npos) << broken.err;
   EXPECT_NE(broken.err.find("error[E001]"), std::string::npos) << broken.err;
   EXPECT_EQ(read_text(installed), before);
-  EXPECT_NE(tree().find(R"("width":100)"), std::string::npos);
+  EXPECT_NE(tree().find(R"("id":"bottom_panel","kind":"node","x":0,"y":300)"), std::string::npos);
   fs::remove_all(source);
 }
 

@@ -83,6 +83,23 @@ TEST_F(SkinView, ShowsTheNodeInTheGivenLanguage) {
   EXPECT_NE(broken.exit_code, 0);
 }
 
+// The home screen previews as it runs: the lock panel (which would cover the
+// page) hidden, so the first icon's white plus shows; an installed language
+// may be named.
+TEST_F(SkinView, PreviewsTheHomeScreenAsItRuns) {
+  const auto png = root_ / "home.png";
+  for (const char* language : {"english", "russian"}) {
+    const auto r = view({"default", "FormMain", "--icons", "--language", language, "-o", png.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    platform::RgbaImage image;
+    ASSERT_TRUE(platform::read_png_rgba(png, image));
+    const size_t at = (static_cast<size_t>(24) * static_cast<size_t>(image.width) + 30) * 4;  // the plus
+    ASSERT_LT(at + 2, image.rgba.size());
+    for (int c = 0; c < 3; ++c) EXPECT_GT(image.rgba[at + static_cast<size_t>(c)], 200) << language << c;
+  }
+  EXPECT_NE(view({"default", "FormMain", "--dump", "--language", "klingon"}).exit_code, 0);
+}
+
 TEST_F(SkinView, RefusesWhatItCannotShow) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"default", "NoSuchNode", "--dump"},
                                                {"no-such-skin", "Panel", "--dump"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/bitmap.h"
+#include "tests/testing/skin_fixture.h"
 #include "ui/button_element.h"
 #include "ui/multinode_element.h"
 
@@ -133,6 +134,64 @@ TEST(Image, WithoutAspectRatioThePictureStretchesOverTheElement) {
   // save_aspect_ratio comes from the skin; without it the picture stretches.
   EXPECT_EQ(screen.target()->at(0, 0) & 0x07E0, 0x07E0);
   EXPECT_EQ(screen.target()->at(89, 89) & 0x07E0, 0x07E0);
+}
+
+// The wallpaper (240x320) on a turned screen (320x240), by its "fill".
+class ImageFillTest : public testing_support::SkinTest {
+ protected:
+  // The element drawn over a black screen of 320x240.
+  RenderSurface draw_filled(const std::string& mode) {
+    const std::string attribute = mode.empty() ? "" : "<string name=\"fill\" value=\"" + mode + "\"/>";
+    EXPECT_TRUE(
+        load_skin_xml("<skin><node name=\"Page\"><string name=\"type\" value=\"node\"/>"
+                      "<node><string name=\"type\" value=\"image\"/><string name=\"id\" value=\"wall\"/>"
+                      "<picture name=\"src\" file=\"wallpaper\"/>" +
+                      attribute + "</node></node></skin>"));
+    Element root;
+    EXPECT_TRUE(root.load_from_skin(properties_, u"Page"));
+    layout_root(root, 320, 240);
+    RenderSurface screen(Size{320, 240});
+    fill(screen, {0, 0, 320, 240}, 0, 0, 0);
+    draw_element(root, screen, {0, 0});
+    return screen;
+  }
+  // The wallpaper's own pixel.
+  Pixel source(int x, int y) {
+    Element root;
+    EXPECT_TRUE(root.load_from_skin(properties_, u"Page"));
+    const PictureView& view = static_cast<ImageElement*>(root.find_child(u"wall"))->picture();
+    return view.picture->bitmap()->at(x, y);
+  }
+};
+
+TEST_F(ImageFillTest, TheFillSaysHowThePictureCoversAnotherSize) {
+  struct Probe {
+    int x, y;    // on the screen
+    int sx, sy;  // the wallpaper pixel expected there, or -1: the black background
+  };
+  struct Case {
+    std::string fill;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      // Without "fill" the picture is a nine-patch whose middle repeats: the seam at x 240.
+      {"", {{0, 10, 0, 10}, {250, 10, 10, 10}}},
+      {"tile", {{250, 10, 10, 10}, {10, 239, 10, 239}}},
+      // Stretched: both far corners are the picture's far corners.
+      {"stretch", {{0, 0, 0, 0}, {319, 239, 239, 319}, {319, 0, 239, 0}}},
+      // Covering: 320 wide, 426 tall, centred (93 rows above the screen).
+      {"cover", {{0, 0, 0, 69}, {319, 120, 239, 160}, {319, 239, 239, 249}}},
+      // Centred at its own size: black at the sides.
+      {"center", {{40, 0, 0, 40}, {279, 239, 239, 279}, {10, 100, -1, -1}, {300, 100, -1, -1}}},
+  };
+  for (const Case& c : cases) {
+    const RenderSurface screen = draw_filled(c.fill);
+    for (const Probe& p : c.probes) {
+      const Pixel expected = p.sx < 0 ? rgb565(0, 0, 0) : source(p.sx, p.sy);
+      EXPECT_EQ(screen.target()->at(p.x, p.y), expected)
+          << "fill \"" << c.fill << "\" at " << p.x << "," << p.y;
+    }
+  }
 }
 
 }  // namespace

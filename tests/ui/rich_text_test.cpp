@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/render_surface.h"
 #include "tests/testing/skin_fixture.h"
 #include "ui/rich_text_element.h"
 
@@ -112,6 +113,61 @@ std::string paragraph_skin(const char* halign, const char* text) {
       <int name="wrap" value="1"/><font name="font" value="10 0 0 0 Tahoma"/>
       <string name="halign" value=")") +
          halign + R"("/><string name="text" value=")" + text + R"("/></node></node></skin>)";
+}
+
+// Squeezed below its text, a paragraph draws the lines that fit whole and
+// none sliced: nothing is drawn below the last whole line.
+TEST_F(RichTextTest, ASqueezedParagraphDrawsOnlyTheLinesThatFitWhole) {
+  RichTextElement& rt = load(paragraph_skin("LEFT", "aaaa bbbb cccc dddd eeee ffff"), u"P");
+  layout_root(root_, 40, 200);
+  ASSERT_GE(rt.lines().size(), 3u);
+  const int line = rt.lines()[0].height;
+  for (const int shown_lines : {0, 1, 2}) {
+    const int height = shown_lines * line + line / 2;  // the next line half in
+    layout_root(root_, 40, height);
+    RenderSurface screen(Size{40, height});
+    fill(screen, {0, 0, 40, height}, 0, 0, 255);
+    const Pixel background = rgb565(0, 0, 255);
+    draw_element(root_, screen, {0, 0});
+    bool below = false;
+    for (int y = shown_lines * line; y < height; ++y)
+      for (int x = 0; x < 40; ++x) below = below || screen.target()->at(x, y) != background;
+    EXPECT_FALSE(below) << "a sliced line below " << shown_lines << " whole ones";
+    if (shown_lines > 0) {
+      bool drawn = false;
+      for (int y = 0; y < line; ++y)
+        for (int x = 0; x < 40; ++x) drawn = drawn || screen.target()->at(x, y) != background;
+      EXPECT_TRUE(drawn) << "the first line fits and is drawn";
+    }
+  }
+}
+
+// An inline item of a line that does not fit whole is not drawn either.
+TEST_F(RichTextTest, ASqueezedParagraphLeavesOutInlineItemsThatDoNotFit) {
+  RichTextElement& rt = load(R"(<skin><node name="P"><node>
+      <string name="type" value="richtext"/><string name="id" value="rt"/>
+      <int name="wrap" value="1"/><font name="font" value="10 0 0 0 Tahoma"/>
+      <string name="valign" value="TOP"/><string name="text" value="aaaa bbbb"/>
+      <node><string name="type" value="color"/><color name="color" value="#FF0000"/>
+        <point name="design_size" x="30" y="10"/></node>
+    </node></node></skin>)",
+                             u"P");
+  layout_root(root_, 40, 200);
+  ASSERT_GE(rt.lines().size(), 2u);
+  const Element& box = *rt.child(0);
+  const int box_top = box.y() - rt.y();
+  ASSERT_GT(box_top, 0) << "the box starts a later line";
+  for (const bool fits : {false, true}) {
+    const int height = box_top + (fits ? box.height() : box.height() / 2);
+    layout_root(root_, 40, height);
+    RenderSurface screen(Size{40, height});
+    fill(screen, {0, 0, 40, height}, 0, 0, 255);
+    draw_element(root_, screen, {0, 0});
+    bool red = false;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < 40; ++x) red = red || screen.target()->at(x, y) == rgb565(255, 0, 0);
+    EXPECT_EQ(red, fits) << "height " << height;
+  }
 }
 
 // Where each word of the laid-out paragraph starts, by its text.

@@ -92,6 +92,27 @@ class IconPageTest : public testing_support::IconTest {
   std::unique_ptr<InputDriver> input_;
 };
 
+// New icons travel to their slots from the corner; a page told to place its
+// icons (a rebuilt page after a skin or language switch) shows them at
+// their slots in the next frame.
+TEST_F(IconPageTest, PlacedIconsAreAtTheirSlotsInTheNextFrameOthersTravel) {
+  for (const bool placed : {false, true}) {
+    page_ = std::make_unique<IconPage>();
+    ASSERT_TRUE(page_->load_from_skin(properties_, u"IconPage"));
+    page_->set_grid(3, 2, 6);
+    lv::layout_root(*page_, 240, 320);
+    input_ = std::make_unique<InputDriver>(*page_);
+    fill("ABCDEF");
+    if (placed) page_->place_at_slots();
+    input_->wait(0.05);  // one frame
+    const lv::PageIcon& last = icon_at(0, 5);
+    EXPECT_EQ(last.offset_x == 160.0 && last.offset_y == 160.0, placed) << placed;
+    settle();
+    EXPECT_EQ(icon_at(0, 5).offset_x, 160.0);
+    EXPECT_EQ(icon_at(0, 5).offset_y, 160.0);
+  }
+}
+
 TEST_F(IconPageTest, InsertingIntoAFullPagePushesItsLastSlotToTheFirstPageWithRoom) {
   fill("ABCDEF");
   page_->insert(0, 0, letter('X'));
