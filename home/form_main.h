@@ -51,6 +51,7 @@ class FormMain final : public Form,
   void show_guide(bool on) override;
   bool guide_showing() const override;
   void open_help() override;
+  void reread_settings() override;
 
   // ---- the page layout ----------------------------------------------------------
   // Reads "%app_path%/pages.db" into the pages; the default pages when the

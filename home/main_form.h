@@ -44,6 +44,8 @@ class MainForm {
   virtual bool guide_showing() const = 0;
   // Opens "%app_path%/help/" + the language's "Help_link".
   virtual void open_help() = 0;
+  // Reads the settings it keeps in the registry again (a restored backup).
+  virtual void reread_settings() {}
 };
 
 using MainFormFactory = std::function<std::unique_ptr<MainForm>(Properties& properties,
