@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/device.h"
@@ -117,9 +118,20 @@ std::optional<std::vector<uint8_t>> write_zip_in_memory(std::span<const ZipEntry
   zlib_filefunc64_def functions = memory_functions(file);
   zipFile zip = zipOpen2_64("memory", APPEND_STATUS_CREATE, nullptr, &functions);
   if (!zip) return std::nullopt;
+  // Entries carry the time of writing, as any zip tool shows it.
+  zip_fileinfo info{};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local)) {
+    info.tmz_date.tm_sec = static_cast<unsigned>(local.tm_sec);
+    info.tmz_date.tm_min = static_cast<unsigned>(local.tm_min);
+    info.tmz_date.tm_hour = static_cast<unsigned>(local.tm_hour);
+    info.tmz_date.tm_mday = static_cast<unsigned>(local.tm_mday);
+    info.tmz_date.tm_mon = static_cast<unsigned>(local.tm_mon);
+    info.tmz_date.tm_year = static_cast<unsigned>(local.tm_year + 1900);
+  }
   bool ok = true;
   for (const ZipEntry& entry : entries) {
-    zip_fileinfo info{};
     ok = zipOpenNewFileInZip(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                              Z_DEFAULT_COMPRESSION) == ZIP_OK;
     for (size_t at = 0; ok && at < entry.bytes.size(); at += 1u << 30) {

@@ -161,6 +161,39 @@ TEST_F(CtlBackup, ADamagedArchiveChangesNothing) {
   EXPECT_FALSE(fs::exists(device_.root() / "backups"));  // not even the automatic backup
 }
 
+// A running program shows the restored pages in the restored skin at once.
+TEST_F(CtlBackup, ARunningProgramPicksTheRestoredDataUp) {
+  make_user_data(device_.root(), "Ann", "light");
+  ASSERT_EQ(ctl({"reg", "set", kKey, "Lock", "dword:0"}).exit_code, 0);
+  ASSERT_EQ(ctl({"reg", "set", kKey, "WindowedMode", "dword:0"}).exit_code, 0);
+  ASSERT_EQ(ctl({"backup", zip("a.zip")}).exit_code, 0);
+  ASSERT_EQ(ctl({"reg", "set", kKey, "Skin", "string:default"}).exit_code, 0);
+  fs::remove(device_.root() / "fs" / "Program Files" / "Lumivale" / "pages.db");
+
+  testing_support::BackgroundProcess program(
+      {bin_path("lumivale"), "--device", device_.root().string(), "--headless", "run"});
+  const auto tree = [&] { return ctl({"tree"}).out; };
+  // The plus icon's cell: the light skin lays the pages out three icons
+  // wide (80 pixels), the default four (60).
+  const auto plus_cell = [&] {
+    const std::string t = tree();
+    const size_t at = t.find("PlusIcon node ");
+    return at == std::string::npos ? std::string() : t.substr(at, t.find('\n', at) - at);
+  };
+  ASSERT_TRUE(testing_support::wait_until([&] { return tree().find("PlusIcon") != std::string::npos; },
+                                          std::chrono::seconds(30)));
+  ASSERT_EQ(tree().find("\"Ann\""), std::string::npos);
+  ASSERT_NE(plus_cell().find(" 60x"), std::string::npos) << plus_cell();
+  const auto restored = ctl({"restore", zip("a.zip")});
+  ASSERT_EQ(restored.exit_code, 0) << restored.err;
+  EXPECT_NE(restored.out.find("the running program reads it again"), std::string::npos) << restored.out;
+  // The url icon titled Ann on the second page, and the skin the settings name.
+  EXPECT_TRUE(testing_support::wait_until([&] { return tree().find("\"Ann\"") != std::string::npos; },
+                                          std::chrono::seconds(20)))
+      << tree();
+  EXPECT_NE(plus_cell().find(" 80x"), std::string::npos) << plus_cell();
+}
+
 // Kills a backup or a restore at random moments; after each, the device
 // (with a cut restore finished, as the next start does) holds one whole state.
 TEST_F(CtlBackup, AKilledRestoreOrBackupLeavesTheOldDataOrTheNew) {
