@@ -103,10 +103,12 @@ std::string_view text_of(std::span<const uint8_t> bytes) {
 // Old contact identifiers (the archive's) to the ones the restore gave them.
 using ContactMap = std::map<uint32_t, uint32_t>;
 
-// The pages' contact icons follow their contacts to their new identifiers
-// (an identifier the map lacks stays); the grid file is written again for
-// the pages.db it now goes with.
-void follow_contacts(std::vector<uint8_t>& pages, std::vector<uint8_t>& grid, const ContactMap& contacts) {
+// The pages' contact icons follow their contacts to their new identifiers;
+// an identifier the map lacks stays, or, when `others_gone` (every contact
+// was replaced), names no contact rather than whoever gets it next. The
+// grid file is written again for the pages.db it now goes with.
+void follow_contacts(std::vector<uint8_t>& pages, std::vector<uint8_t>& grid, const ContactMap& contacts,
+                     bool others_gone) {
   if (pages.empty()) return;
   PagesContent content = decode_pages(pages);
   bool changed = false;
@@ -117,8 +119,9 @@ void follow_contacts(std::vector<uint8_t>& pages, std::vector<uint8_t>& grid, co
     const auto [end, failure] = std::from_chars(id.data(), id.data() + id.size(), old_id);
     if (failure != std::errc() || end != id.data() + id.size()) continue;
     const auto it = contacts.find(old_id);
-    if (it == contacts.end() || it->first == it->second) continue;
-    record.param = platform::from_utf8(std::to_string(it->second));
+    const uint32_t new_id = it != contacts.end() ? it->second : others_gone ? 0 : old_id;
+    if (new_id == old_id) continue;
+    record.param = platform::from_utf8(std::to_string(new_id));
     changed = true;
   }
   if (!changed) return;
@@ -138,7 +141,15 @@ std::optional<std::vector<std::pair<uint32_t, std::string>>> contact_cards(platf
     const auto photo = store.open_stream(oid, platform::pim::prop::picture);
     std::vector<uint8_t> picture;
     if (photo) picture.assign(photo->bytes().begin(), photo->bytes().end());
-    cards.emplace_back(oid, platform::pim::write_vcard(*props, picture));
+    std::string card = platform::pim::write_vcard(*props, picture);
+    // A contact no reader would take back (nothing but blanks) is left out,
+    // so that the archive reads whole.
+    const auto back = platform::pim::read_vcards(card);
+    if (back.contacts.size() != 1 || !back.problems.empty()) {
+      log() << u"backup: contact " << static_cast<long long>(oid) << u" has nothing to keep, left out\n";
+      continue;
+    }
+    cards.emplace_back(oid, std::move(card));
   }
   return cards;
 }
@@ -181,7 +192,7 @@ bool pages_in_archive_ids(BackupContent& pages, const BackupContent& archive, st
       break;
     }
   }
-  follow_contacts(pages.entries["pages.db"], pages.entries["pages_grid.db"], map);
+  follow_contacts(pages.entries["pages.db"], pages.entries["pages_grid.db"], map, true);
   return true;
 }
 
@@ -192,7 +203,7 @@ bool apply_part(std::u16string_view folder, BackupPart part, const BackupContent
     case BackupPart::pages: {
       std::vector<uint8_t> pages(content.entry("pages.db").begin(), content.entry("pages.db").end());
       std::vector<uint8_t> grid(content.entry("pages_grid.db").begin(), content.entry("pages_grid.db").end());
-      follow_contacts(pages, grid, contacts);
+      follow_contacts(pages, grid, contacts, content.has(BackupPart::contacts));
       // pages.db first: the grid file names the pages.db it belongs to, and
       // one that does not match is ignored by its reader.
       for (std::string_view name : backup_part_entries(part)) {

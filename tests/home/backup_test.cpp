@@ -269,5 +269,27 @@ TEST_F(UserBackupTest, CollectedDataRestoresToTheSame) {
   EXPECT_FALSE(platform::file_exists(restore_journal_path(kFolder)));
 }
 
+// A blank contact (nothing a reader takes back) would make the archive
+// unreadable: it is left out, and the icon that named it names no contact
+// after the restore rather than another one.
+TEST_F(UserBackupTest, AContactWithNothingToKeepIsLeftOutAndItsIconNamesNone) {
+  auto store = platform::pim::Store::open(device_.device());
+  platform::pim::PropList blank;
+  blank.push_back(platform::pim::PropValue::text_value(platform::pim::prop::first_name, u"  "));
+  const auto oid = store->create(platform::pim::kFolderContacts, blank);
+  ASSERT_TRUE(oid);
+  const std::u16string id = platform::from_utf8(std::to_string(*oid));
+  ASSERT_TRUE(save_pages(path(u"pages.db"), std::vector<PageRecord>{{0, u"plus", u""}, {0, u"contact", id}}));
+  std::string error;
+  const std::set<BackupPart> all(kBackupParts.begin(), kBackupParts.end());
+  const auto content = collect_backup(kFolder, all, error);
+  ASSERT_TRUE(content) << error;
+  ASSERT_TRUE(decode_backup(*encode_backup(*content), error)) << error;
+  ASSERT_TRUE(restore_backup(kFolder, *content, error)) << error;
+  const auto pages = load_pages(path(u"pages.db"));
+  ASSERT_EQ(pages.records.size(), 2u);
+  EXPECT_EQ(pages.records[1].param, u"0");
+}
+
 }  // namespace
 }  // namespace lv
