@@ -495,9 +495,16 @@ TEST_F(FormMainTest, TheUndoBarFitsItsTextAndHidesWhatIsBehindIt) {
   struct Case {
     const char* skin;
     Size screen;
+    const char16_t* language;
+    const char16_t* removed;
   };
-  const Case cases[] = {{"default", {240, 320}}, {"light", {240, 320}}, {"default", {176, 220}},
-                        {"light", {176, 220}},   {"light", {320, 240}}, {"default", {240, 400}}};
+  const Case cases[] = {{"default", {240, 320}, u"english", u"Removed: SMS"},
+                        {"light", {240, 320}, u"english", u"Removed: SMS"},
+                        {"default", {176, 220}, u"english", u"Removed: SMS"},
+                        {"light", {176, 220}, u"english", u"Removed: SMS"},
+                        {"light", {320, 240}, u"english", u"Removed: SMS"},
+                        {"default", {240, 400}, u"english", u"Removed: SMS"},
+                        {"light", {176, 220}, u"russian", u"Удалено: SMS"}};
   std::vector<PageRecord> records = {{0, u"plus", u""},
                                      {0, u"task", u""},
                                      {0, u"url", u"SMS|||||"},
@@ -506,6 +513,8 @@ TEST_F(FormMainTest, TheUndoBarFitsItsTextAndHidesWhatIsBehindIt) {
     SCOPED_TRACE(std::string(c.skin) + " " + std::to_string(c.screen.width) + "x" +
                  std::to_string(c.screen.height));
     ASSERT_TRUE(load_bundled_skin(c.skin));
+    ASSERT_TRUE(reg_write_string(kProductKey, u"Language", c.language));
+    ASSERT_TRUE(load_user_language(properties_.language(), u"Lumivale", 0x0409));
     host_.screen = c.screen;
     stack_.set_screen_size(c.screen);
     write_pages(records);
@@ -527,9 +536,13 @@ TEST_F(FormMainTest, TheUndoBarFitsItsTextAndHidesWhatIsBehindIt) {
       EXPECT_LE(at.x + at.width, c.screen.width);
       EXPECT_LE(at.y + at.height, c.screen.height);
       if (round == 0) {
-        EXPECT_EQ(text->text(), u"Removed: SMS");
+        EXPECT_EQ(text->text(), c.removed);
         EXPECT_LE(text->extent().width, text->width());
       }
+      // The button's word fits its button.
+      auto* word = form_->root().require_child(u"btnUndo").find_child_as<TextElement>(u"#text");
+      ASSERT_NE(word, nullptr);
+      EXPECT_LE(word->extent().width, word->width()) << narrow(word->text());
       RenderSurface black(c.screen), white(c.screen);
       fill(black, {0, 0, c.screen.width, c.screen.height}, 0, 0, 0);
       fill(white, {0, 0, c.screen.width, c.screen.height}, 255, 255, 255);
