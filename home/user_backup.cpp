@@ -167,17 +167,15 @@ std::vector<std::string_view> split_cards(std::string_view text) {
   return cards;
 }
 
-// The contact icons of the device's pages renamed to the archive's
-// identifiers of the same contacts (the same card), so that the pages
-// follow the restored contacts like pages of the archive would; an icon
-// whose contact the archive lacks names none.
-bool pages_in_archive_ids(BackupContent& pages, const BackupContent& archive, std::string& error) {
+// The device's contacts (identifier to the archive's identifier of the same
+// card) matched with the archive's; a contact the archive lacks maps to 0.
+std::optional<ContactMap> device_to_archive(const BackupContent& archive, std::string& error) {
   platform::Device* device = platform::Device::current();
   auto store = device ? platform::pim::Store::open(*device) : nullptr;
   const auto current = store ? contact_cards(*store) : std::nullopt;
   if (!current) {
     error = "the contacts cannot be read";
-    return false;
+    return std::nullopt;
   }
   const auto cards = split_cards(text_of(archive.entry("contacts.vcf")));
   const auto ids = backup_contact_ids(text_of(archive.entry("contacts.ids")));
@@ -192,8 +190,13 @@ bool pages_in_archive_ids(BackupContent& pages, const BackupContent& archive, st
       break;
     }
   }
+  return map;
+}
+
+// Pages whose contact icons name contacts by one side's identifiers renamed
+// to the other side's (an icon whose contact is not there names none).
+void rename_contacts(BackupContent& pages, const ContactMap& map) {
   follow_contacts(pages.entries["pages.db"], pages.entries["pages_grid.db"], map, true);
-  return true;
 }
 
 // One part put in place in a step that lands whole. Each may be repeated.
@@ -332,14 +335,38 @@ std::optional<BackupContent> collect_backup(std::u16string_view folder, const st
   return content;
 }
 
-bool restore_backup(std::u16string_view folder, const BackupContent& content, std::string& error) {
-  BackupContent whole = content;
-  if (content.has(BackupPart::contacts) && !content.has(BackupPart::pages)) {
-    // The pages shown now follow the restored contacts; the journal keeps
-    // them as they are, so a repeated step starts from the same pages.
-    auto pages = collect_backup(folder, {BackupPart::pages}, error);
-    if (!pages || !pages_in_archive_ids(*pages, content, error)) return false;
-    whole.entries.merge(pages->entries);
+bool restore_backup(std::u16string_view folder, const BackupContent& archive,
+                    const std::set<BackupPart>& parts, std::string& error) {
+  BackupContent whole;
+  for (BackupPart part : parts)
+    if (archive.has(part))
+      for (std::string_view name : backup_part_entries(part)) {
+        const auto bytes = archive.entry(name);
+        whole.entries[std::string(name)].assign(bytes.begin(), bytes.end());
+      }
+  const bool pages = whole.has(BackupPart::pages), contacts = whole.has(BackupPart::contacts);
+  if (pages && !contacts && archive.has(BackupPart::contacts)) {
+    // The restored pages' contact icons name the device's contacts with the
+    // same cards.
+    const auto map = device_to_archive(archive, error);
+    if (!map) return false;
+    ContactMap back;
+    for (const auto& [device_id, archive_id] : *map)
+      if (archive_id) back[archive_id] = device_id;
+    rename_contacts(whole, back);
+  }
+  if (contacts && !pages) {
+    // The pages shown now follow the restored contacts: the journal keeps
+    // them in the archive's identifiers, so a repeated step starts from the
+    // same pages.
+    auto current = collect_backup(folder, {BackupPart::pages}, error);
+    const auto map = current ? device_to_archive(archive, error) : std::nullopt;
+    if (!map) return false;
+    rename_contacts(*current, *map);
+    // Damaged pages the journal could not be read back with stay as they are.
+    const auto encoded = encode_backup(*current);
+    std::string damage;
+    if (encoded && decode_backup(*encoded, damage)) whole.entries.merge(current->entries);
   }
   const auto journal = encode_backup(whole);
   const std::u16string journal_path = restore_journal_path(folder);

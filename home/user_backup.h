@@ -32,11 +32,13 @@ std::u16string restore_journal_path(std::u16string_view folder);
 std::optional<BackupContent> collect_backup(std::u16string_view folder, const std::set<BackupPart>& parts,
                                             std::string& error);
 
-// Writes the journal for the parts `content` holds, then puts them in
-// place. False with `error` when the journal could not be written
-// (nothing changed) or a part could not be put in place (the journal
-// stays, so the next attempt finishes it).
-bool restore_backup(std::u16string_view folder, const BackupContent& content, std::string& error);
+// Writes the journal for the `parts` of a checked archive, then puts them in
+// place. The pages' contact icons keep naming the same contacts (matched by
+// their cards) whichever of the two parts is restored. False with `error`
+// when the journal could not be written (nothing changed) or a part could
+// not be put in place (the journal stays, so the next attempt finishes it).
+bool restore_backup(std::u16string_view folder, const BackupContent& archive,
+                    const std::set<BackupPart>& parts, std::string& error);
 
 // Finishes a restore that was cut short. Nothing when no journal is there;
 // true when one was finished; a damaged journal (which a whole-file write

@@ -43,10 +43,10 @@ int failed(const std::string& command, const std::string& error) {
   return 1;
 }
 
-std::string part_list(const lv::BackupContent& content) {
+std::string part_list(const std::set<lv::BackupPart>& parts) {
   std::string out;
   for (lv::BackupPart part : lv::kBackupParts)
-    if (content.has(part)) out += (out.empty() ? "" : ", ") + std::string(lv::backup_part_name(part));
+    if (parts.contains(part)) out += (out.empty() ? "" : ", ") + std::string(lv::backup_part_name(part));
   return out;
 }
 
@@ -55,8 +55,10 @@ std::set<lv::BackupPart> all_parts() {
 }
 
 // The archive of the device's data, checked by reading it back as a
-// restore would before it is written.
-bool make_archive(std::vector<uint8_t>& archive, std::string& error) {
+// restore would before it is written. The automatic backup before a restore
+// keeps the data as it is even when a part of it is damaged (`strict` off):
+// the restore is what is meant to mend it.
+bool make_archive(std::vector<uint8_t>& archive, std::string& error, bool strict = true) {
   const auto content = lv::collect_backup(kLauncherFolder, all_parts(), error);
   if (!content) return false;
   auto bytes = lv::encode_backup(*content);
@@ -65,8 +67,12 @@ bool make_archive(std::vector<uint8_t>& archive, std::string& error) {
     return false;
   }
   if (!lv::decode_backup(*bytes, error)) {
-    error = "the data does not read back: " + error;
-    return false;
+    if (strict) {
+      error = "the data does not read back: " + error;
+      return false;
+    }
+    std::printf("the current data is kept as it is, though damaged: %s\n", error.c_str());
+    error.clear();
   }
   archive = std::move(*bytes);
   return true;
@@ -154,26 +160,23 @@ int run_restore(const std::string& command, const std::vector<std::string>& args
   if (!read_host_file(file, text, kMaxArchive, error))
     return failed(command, error + "; nothing was changed");
   const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  auto content = lv::decode_backup(bytes, error);
+  const auto content = lv::decode_backup(bytes, error);
   if (!content) return failed(command, file + " is damaged: " + error + "; nothing was changed");
   if (content->has(lv::BackupPart::settings) &&
       !settings_import_cleanly(*device, text_of_entry(*content, "settings.reg"), error))
     return failed(command, file + " is damaged: " + error + "; nothing was changed");
-  if (only) {
-    if (!content->has(*only))
-      return failed(command,
-                    file + " holds no " + std::string(lv::backup_part_name(*only)) + "; nothing was changed");
-    lv::BackupContent part;
-    for (std::string_view name : lv::backup_part_entries(*only))
-      part.entries[std::string(name)] = content->entries.at(std::string(name));
-    content = std::move(part);
-  }
+  std::set<lv::BackupPart> parts;
+  for (lv::BackupPart part : lv::kBackupParts)
+    if (content->has(part) && (!only || part == *only)) parts.insert(part);
+  if (only && parts.empty())
+    return failed(command,
+                  file + " holds no " + std::string(lv::backup_part_name(*only)) + "; nothing was changed");
 
   // An earlier restore cut short lands first, so the automatic backup keeps
   // what the user last had.
   lv::finish_pending_restore(kLauncherFolder);
   std::vector<uint8_t> current;
-  if (!make_archive(current, error))
+  if (!make_archive(current, error, false))
     return failed(command, "the current data cannot be kept: " + error + "; nothing was changed");
   const fs::path keep = auto_backup_path(*device);
   std::error_code ec;
@@ -183,9 +186,9 @@ int run_restore(const std::string& command, const std::vector<std::string>& args
     return failed(command, "the current data cannot be kept: " + error + "; nothing was changed");
   std::printf("kept the current data in %s\n", keep.string().c_str());
 
-  if (!lv::restore_backup(kLauncherFolder, *content, error)) return failed(command, error);
+  if (!lv::restore_backup(kLauncherFolder, *content, parts, error)) return failed(command, error);
   const bool running = tell_program();
-  std::printf("restored %s from %s%s\n", part_list(*content).c_str(), file.c_str(),
+  std::printf("restored %s from %s%s\n", part_list(parts).c_str(), file.c_str(),
               running ? " (the running program reads it again)" : "");
   return 0;
 }

@@ -248,7 +248,7 @@ TEST_F(UserBackupTest, CollectedDataRestoresToTheSame) {
   ASSERT_TRUE(reg_write_string(kBackupSettingsKey, u"Language", u"English"));
   ASSERT_TRUE(reg_write_dword(kBackupSettingsKey, u"Extra", 5));
   ASSERT_TRUE(save_pages(path(u"pages.db"), std::vector<PageRecord>{{0, u"plus", u""}}));
-  ASSERT_TRUE(restore_backup(kFolder, *first, error)) << error;
+  ASSERT_TRUE(restore_backup(kFolder, *first, all, error)) << error;
 
   const auto second = collect_backup(kFolder, all, error);
   ASSERT_TRUE(second) << error;
@@ -285,7 +285,7 @@ TEST_F(UserBackupTest, AContactWithNothingToKeepIsLeftOutAndItsIconNamesNone) {
   const auto content = collect_backup(kFolder, all, error);
   ASSERT_TRUE(content) << error;
   ASSERT_TRUE(decode_backup(*encode_backup(*content), error)) << error;
-  ASSERT_TRUE(restore_backup(kFolder, *content, error)) << error;
+  ASSERT_TRUE(restore_backup(kFolder, *content, all, error)) << error;
   const auto pages = load_pages(path(u"pages.db"));
   ASSERT_EQ(pages.records.size(), 2u);
   EXPECT_EQ(pages.records[1].param, u"0");

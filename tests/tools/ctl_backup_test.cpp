@@ -161,6 +161,22 @@ TEST_F(CtlBackup, ADamagedArchiveChangesNothing) {
   EXPECT_FALSE(fs::exists(device_.root() / "backups"));  // not even the automatic backup
 }
 
+// Damaged data on the device is what a restore mends: it is kept as it is
+// in the automatic backup, and the restore goes ahead.
+TEST_F(CtlBackup, ARestoreMendsDamagedPages) {
+  make_user_data(device_.root(), "Ann", "light");
+  ASSERT_EQ(ctl({"backup", zip("a.zip")}).exit_code, 0);
+  const std::string good = state(device_.root());
+  const fs::path pages = device_.root() / "fs" / "Program Files" / "Lumivale" / "pages.db";
+  std::ofstream(pages, std::ios::binary) << std::string("\x07\x00\x00\x00\x00\x00", 6);
+  for (const char* only : {"contacts", "pages"}) {
+    const auto r = ctl({"restore", zip("a.zip"), "--only", only});
+    ASSERT_EQ(r.exit_code, 0) << only << ": " << r.err;
+    EXPECT_NE(r.out.find("kept as it is, though damaged: pages.db is damaged"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(state(device_.root()), good);
+}
+
 // A running program shows the restored pages in the restored skin at once.
 TEST_F(CtlBackup, ARunningProgramPicksTheRestoredDataUp) {
   make_user_data(device_.root(), "Ann", "light");
