@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/events.h"
+#include "base/reload_request.h"
 #include "ui/form_stack.h"
 
 namespace lv {
@@ -23,8 +24,9 @@ class AppListener : public FormStackListener {
   virtual void on_help() {}
   virtual void on_deactivate() {}
   virtual void on_activate() {}
-  // The skin (or the language file) was replaced on the device: read it again.
-  virtual void on_reload_request(bool /*language*/) {}
+  // The skin, the language file or (a restore) the user's data was replaced
+  // on the device: read it again.
+  virtual void on_reload_request(ReloadKind /*kind*/) {}
   // Before a key goes to the forms; true consumes it.
   virtual bool on_key(const KeyEvent& /*event*/) { return false; }
   // A message of the main window after the window's own handling (those it

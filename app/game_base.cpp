@@ -178,7 +178,7 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
       on_hand_over();
       break;
     case kReloadMessage:
-      application_.listener().on_reload_request(wparam != 0);
+      application_.listener().on_reload_request(static_cast<ReloadKind>(wparam));
       break;
     case msg::help:
       application_.listener().on_help();
@@ -250,9 +250,9 @@ void GameBase::on_copy_data(const platform::CopyData* data) {
     return;
   }
   if (data && data->tag == kReloadRequestTag) {
-    const bool language =
-        data->data && data->size >= sizeof(char16_t) && static_cast<const char16_t*>(data->data)[0] == u'l';
-    platform::post_message(main_window_, kReloadMessage, language ? 1 : 0);
+    std::u16string_view text;
+    if (data->data) text = {static_cast<const char16_t*>(data->data), data->size / sizeof(char16_t)};
+    platform::post_message(main_window_, kReloadMessage, static_cast<uint64_t>(reload_kind_of(text)));
     return;
   }
   if (!data || data->tag != 0) return;

@@ -7,6 +7,7 @@
 #include "home/catalogue_parts.h"
 #include "home/document.h"
 #include "home/lock_screen.h"
+#include "home/user_backup.h"
 #include "platform/clock.h"
 #include "platform/window/window.h"
 #include "skin/language.h"
@@ -131,6 +132,8 @@ void Starter::load_sequence() {
     ~Done() { flag = false; }
   } done{loading_};
   application_.pump();
+  // A restore cut short lands whole before anything of it is read.
+  finish_pending_restore(launcher_folder());
   if (!load_user_language(main_properties_.language(), u"Lumivale", 0x0409)) {
     quit_with(kNoLanguages);
     return;
@@ -150,16 +153,7 @@ void Starter::load_sequence() {
   document_parts_ = parts.get();
   document_slot_ = std::make_unique<Document>(std::move(parts));
 
-  if (read_dword(u"WindowedMode", 0) != 0) {
-    // The bar's state first: set_windowed lays the window out with it.
-    application_.set_soft_key_bar_visible(false);
-    application_.set_windowed(true);
-  } else if (application_.is_windowed()) {
-    // A display that refuses the screen leaves the frames to the window
-    // (GameBase::open_display).
-    application_.set_windowed(false);
-    application_.open_display(application_.game_base().screen().orientation);
-  }
+  apply_windowed_mode();
 
   application_.pump();
   auto* stack = dynamic_cast<ElementFormStack*>(&application_.form_stack());
@@ -284,8 +278,35 @@ void Starter::on_resolution_changed() {
   broadcast({DocumentEvent::relayout});
 }
 
-void Starter::on_reload_request(bool language) {
+void Starter::apply_windowed_mode() {
+  if (read_dword(u"WindowedMode", 0) != 0) {
+    // The bar's state first: set_windowed lays the window out with it.
+    application_.set_soft_key_bar_visible(false);
+    application_.set_windowed(true);
+  } else if (application_.is_windowed()) {
+    // A display that refuses the screen leaves the frames to the window
+    // (GameBase::open_display).
+    application_.set_windowed(false);
+    application_.open_display(application_.game_base().screen().orientation);
+  }
+}
+
+void Starter::on_reload_request(ReloadKind kind) {
   if (!main_form_) return;  // the start-up reads them anyway
+  if (kind == ReloadKind::restore) {
+    // The restore has put everything in place (or left its journal, which
+    // lands now): the settings name the language and the skin, and the
+    // rebuilt home screen reads the pages.
+    log() << u"reload restored data\n";
+    finish_pending_restore(launcher_folder());
+    load_user_language(main_properties_.language(), u"Lumivale", 0x0409);
+    load_user_skin(main_properties_, application_.game_base().screen().scale_shift);
+    apply_windowed_mode();
+    main_form_->reread_settings();
+    main_properties_.send_reload_skin();
+    return;
+  }
+  const bool language = kind == ReloadKind::language;
   log() << u"reload " << (language ? u"language" : u"skin") << u"\n";
   LanguageTable& texts = main_properties_.language();
   const bool read = language

@@ -43,7 +43,7 @@ class Starter final : public AppListener, public TimerListener, public MainFormH
   bool can_close() override { return true; }
   void on_resolution_changed() override;
   void on_help() override;
-  void on_reload_request(bool language) override;
+  void on_reload_request(ReloadKind kind) override;
   void on_deactivate() override;
   void on_activate() override;
   // End (CALL_END) returns to the home screen from any screen over it.
@@ -67,6 +67,8 @@ class Starter final : public AppListener, public TimerListener, public MainFormH
   static bool device_locked();
 
  private:
+  // Windowed or full screen as the registry's "WindowedMode" says.
+  void apply_windowed_mode();
   void splash_step();
   void load_sequence();
   void view_step(bool forced);

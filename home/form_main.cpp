@@ -67,15 +67,19 @@ FormMain::FormMain(Properties& properties, ElementFormStack& stack, MainFormHost
     if (Document* document = Document::instance()) document->remove_listener(this);
     throw;
   }
-  uint32_t value = 0;
-  if (reg_read_dword(kProductKey, u"First", value)) first_drag_hint_ = value != 0;
-  if (reg_read_dword(kProductKey, u"Lock", value)) lock_screen_enabled_ = value != 0;
-  lock_->set_enabled(lock_screen_enabled_);
+  reread_settings();
   log() << u"load FormMain fill page " << static_cast<unsigned long long>(platform::tick_count() - started)
         << u"\n";
   broadcast_tick();
   tick_timer_.start(kTickSeconds);
   relayout();
+}
+
+void FormMain::reread_settings() {
+  uint32_t value = 0;
+  if (reg_read_dword(kProductKey, u"First", value)) first_drag_hint_ = value != 0;
+  if (reg_read_dword(kProductKey, u"Lock", value)) lock_screen_enabled_ = value != 0;
+  if (lock_) lock_->set_enabled(lock_screen_enabled_);
 }
 
 FormMain::~FormMain() {

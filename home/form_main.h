@@ -55,6 +55,7 @@ class FormMain final : public Form,
   bool guide_showing() const override;
   void open_help() override;
   void go_home() override;
+  void reread_settings() override;
 
   // ---- the page layout ----------------------------------------------------------
   // Reads "%app_path%/pages.db" into the pages; the default pages when the

@@ -49,6 +49,8 @@ class MainForm {
   // The End key: back to the home screen from any screen over it (menus,
   // the screens it opened, editing); nothing while the phone is locked.
   virtual void go_home() {}
+  // Reads the settings it keeps in the registry again (a restored backup).
+  virtual void reread_settings() {}
 };
 
 using MainFormFactory = std::function<std::unique_ptr<MainForm>(Properties& properties,

@@ -1,11 +1,15 @@
-// Zip archives written on the device (deflate from the host's compression
-// library). The program's own archive rules live above, in lv::ZipWriter.
+// Zip archives written on the device and read or written in memory (deflate
+// from the host's compression library). The program's own archive rules live above, in lv::ZipWriter.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -36,5 +40,33 @@ class ZipArchiveWriter {
   explicit ZipArchiveWriter(void* handle) : handle_(handle) {}
   void* handle_;
 };
+
+}  // namespace platform
+
+namespace platform {
+
+// One entry of an archive held in memory.
+struct ZipEntry {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+// The entries deflated into one archive in memory, in order; nullopt when the
+// library refuses one.
+std::optional<std::vector<uint8_t>> write_zip_in_memory(std::span<const ZipEntry> entries);
+
+struct ZipReadLimits {
+  size_t max_entries = 64;
+  size_t max_total = 256u << 20;  // the bytes of every entry together, unpacked
+};
+
+// Every entry of an archive in memory, each checked against its CRC-32.
+// nullopt with `error` for anything damaged: no directory, a short or
+// corrupt entry, a checksum that does not match, more than the limits.
+std::optional<std::vector<ZipEntry>> read_zip_in_memory(std::span<const uint8_t> bytes,
+                                                        const ZipReadLimits& limits, std::string& error);
+
+// The CRC-32 zip itself uses (the checksum tools everywhere compute).
+uint32_t crc32_of(std::span<const uint8_t> bytes);
 
 }  // namespace platform

@@ -51,6 +51,9 @@ int run_tasks_command(const std::string& command, const std::vector<std::string>
 // "weather [VERB ARGS]": the weather program's service (ctl_weather.cpp).
 int run_weather(const std::vector<std::string>& args);
 
+// backup, restore: the user's data as one archive (ctl_backup.cpp).
+int run_backup_command(const std::string& command, const std::vector<std::string>& args);
+
 // "card [insert|remove]": the storage card (ctl_storage.cpp).
 int run_card(const std::vector<std::string>& args);
 // applets, applet open, icon: settings libraries and icons (ctl_applets.cpp).

@@ -17,6 +17,7 @@ constexpr std::string_view kPim = "Contacts and calendar (every change reaches r
 constexpr std::string_view kPrograms = "Programs and tasks";
 constexpr std::string_view kServices = "Services, settings libraries and icons";
 constexpr std::string_view kHome = "The home screen seen from outside";
+constexpr std::string_view kBackup = "The user's data";
 constexpr std::string_view kRecording =
     "Recorded input and the stress run (the recording's lines are in README, \"Testing\")";
 
@@ -246,6 +247,21 @@ const Command kCommands[] = {
                             tap takes them, also when the program runs in a window
 )",
      "  lumivale-ctl tree --json\n", run_home_command},
+    {"backup", kBackup,
+     R"(  backup FILE               write the pages, the icon list file, the launcher's
+                            settings, the contacts (vCard) and the calendar
+                            (iCalendar) into one zip with a manifest of checksums
+)",
+     "  lumivale-ctl backup phone.zip\n", run_backup_command},
+    {"restore", kBackup,
+     R"(  restore FILE [--only pages|settings|contacts|calendar]
+                            check the whole archive, keep the current data as
+                            ROOT/backups/auto-YYYYMMDD-HHMMSS.zip, then put the
+                            archive's data (or one part) in place; a damaged
+                            archive changes nothing (exit 1). A running program
+                            reads the restored data again
+)",
+     "  lumivale-ctl restore phone.zip\n  lumivale-ctl restore phone.zip --only contacts\n", run_backup_command},
     {"record", kRecording,
      R"(  record FILE [--seconds N] record every input reaching the device (taps, moves, keys,
                             typed text, phone events, from lumivale-ctl and the desktop

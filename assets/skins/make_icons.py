@@ -569,11 +569,32 @@ def light_screens(xml):
     return "\n".join(out)
 
 
+def undo_bar(light):
+    # The undo bar's card: every pixel opaque (the last row's icons must not
+    # show through it, and the screen's pixels keep no partial alpha), a
+    # one-pixel edge around a soft fill; stretched between its edges.
+    c = Canvas(16, 16)
+    edge, top, bottom = (("#9FB3CC", "#FFFFFF", "#E6EDF6") if light else ("#5E86B3", "#1B3050", "#0E1A2C"))
+    c.fill(solid(hex_rgb(edge)))
+    fill = vertical(hex_rgb(top), hex_rgb(bottom), 1, 15)
+    for y in range(1, 15):
+        for x in range(1, 15):
+            c.px[y * 16 + x] = (*fill(x + 0.5, y + 0.5), 1.0)
+    return c
+
+
+def light_undo_text(xml):
+    # The light card takes dark text.
+    block = re.compile(r'(<string name="id" value="undotext"/>\s*<font[^>]*>\s*<color name="color" value=")#FFFFFF"')
+    return block.sub(r'\1#1E2A3A"', xml, count=1)
+
+
 def main():
     default_dir, light_dir = os.path.join(HERE, "default"), os.path.join(HERE, "light")
     for skin_dir, light in ((default_dir, False), (light_dir, True)):
         draw_tiles(light).save(os.path.join(skin_dir, "icons.png"))
         draw_parts(light).save(os.path.join(skin_dir, "icon_parts.png"))
+        undo_bar(light).save(os.path.join(skin_dir, "undo_bar.png"))
     default_xml_path = os.path.join(default_dir, "default.xml")
     with open(default_xml_path, encoding="utf-8") as f:
         default_xml = with_nodes(f.read(), nodes(False), False)
@@ -586,7 +607,7 @@ def main():
         shutil.copyfile(os.path.join(default_dir, picture + ".png"), os.path.join(light_dir, picture + ".png"))
     light_wallpaper(os.path.join(light_dir, "wallpaper.png"))
     light_xml = with_nodes(default_xml, nodes(True), True)
-    light_xml = light_screens(light_xml)
+    light_xml = light_undo_text(light_screens(light_xml))
     light_xml = light_xml.replace("<!-- The default skin.", "<!-- The light skin, made from the default skin by "
                                   "assets/skins/make_icons.py; edit the default skin and run it again.", 1)
     with open(os.path.join(light_dir, "light.xml"), "w", encoding="utf-8") as f:

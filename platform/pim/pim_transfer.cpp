@@ -12,12 +12,25 @@ namespace {
 
 constexpr uint64_t kDay = 864'000'000'000ull;
 
+// `replace_folder`: the folder's items are removed first, in the same batch,
+// so the folder holds either its old items or exactly the file's.
 template <typename Items, typename Add>
-ImportReport import_all(Store& store, const Items& items, Add add) {
+ImportReport import_all(Store& store, const Items& items, Add add,
+                        std::optional<uint32_t> replace_folder = {}) {
   ImportReport report;
   if (!store.begin_batch()) {
     report.error = "the store is busy or cannot be written; nothing was added";
     return report;
+  }
+  if (replace_folder) {
+    const auto old = store.oids(*replace_folder);
+    bool removed = old.has_value();
+    for (size_t i = 0; removed && i < old->size(); ++i) removed = store.remove((*old)[i]);
+    if (!removed) {
+      store.rollback_batch();
+      report.error = "the store's old items could not be removed; nothing was changed";
+      return report;
+    }
   }
   for (const auto& item : items) {
     const auto oid = add(item);
@@ -81,19 +94,24 @@ const std::vector<uint32_t>& appointment_prop_ids() {
   return ids;
 }
 
-ImportReport import_vcards(Store& store, std::string_view text) {
+namespace {
+
+ImportReport add_vcards(Store& store, std::string_view text, std::optional<uint32_t> replace_folder) {
   VcardFile file = read_vcards(text);
-  ImportReport report =
-      import_all(store, file.contacts, [&](const VcardContact& c) -> std::optional<uint32_t> {
+  ImportReport report = import_all(
+      store, file.contacts,
+      [&](const VcardContact& c) -> std::optional<uint32_t> {
         const auto oid = store.create(kFolderContacts, c.props);
         if (oid && !c.photo.empty() && !store.write_stream(*oid, prop::picture, c.photo)) return std::nullopt;
         return oid;
-      });
+      },
+      replace_folder);
   report.problems = std::move(file.problems);
   return report;
 }
 
-ImportReport import_icalendar(Store& store, std::string_view text, int64_t shift_days) {
+ImportReport add_icalendar(Store& store, std::string_view text, int64_t shift_days,
+                           std::optional<uint32_t> replace_folder) {
   IcalFile file = read_icalendar(text, shift_days);
   if (!file.readable) {
     ImportReport report;
@@ -101,9 +119,28 @@ ImportReport import_icalendar(Store& store, std::string_view text, int64_t shift
     return report;
   }
   ImportReport report = import_all(
-      store, file.events, [&](const IcalEvent& e) { return store.create(kFolderCalendar, e.props); });
+      store, file.events, [&](const IcalEvent& e) { return store.create(kFolderCalendar, e.props); },
+      replace_folder);
   report.problems = std::move(file.problems);
   return report;
+}
+
+}  // namespace
+
+ImportReport import_vcards(Store& store, std::string_view text) {
+  return add_vcards(store, text, std::nullopt);
+}
+
+ImportReport import_icalendar(Store& store, std::string_view text, int64_t shift_days) {
+  return add_icalendar(store, text, shift_days, std::nullopt);
+}
+
+ImportReport replace_contacts(Store& store, std::string_view vcards) {
+  return add_vcards(store, vcards, kFolderContacts);
+}
+
+ImportReport replace_calendar(Store& store, std::string_view icalendar) {
+  return add_icalendar(store, icalendar, 0, kFolderCalendar);
 }
 
 std::optional<std::string> export_vcards(Store& store) {

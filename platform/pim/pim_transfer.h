@@ -26,6 +26,11 @@ ImportReport import_vcards(Store& store, std::string_view text);
 // image's sample calendar is written around a fixed week).
 ImportReport import_icalendar(Store& store, std::string_view text, int64_t shift_days = 0);
 
+// The whole folder replaced by the file's items in one batch: the store keeps
+// either its old items or exactly the new ones (a restored backup).
+ImportReport replace_contacts(Store& store, std::string_view vcards);
+ImportReport replace_calendar(Store& store, std::string_view icalendar);
+
 // Every contact as vCard 3.0, every appointment as one iCalendar; nullopt
 // when the store cannot be read.
 std::optional<std::string> export_vcards(Store& store);

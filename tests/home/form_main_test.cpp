@@ -509,6 +509,77 @@ TEST_F(FormMainTest, ADeletedIconCanBePutBackFromTheBarForAFewSeconds) {
             " plus task battery A B D E F G H I J K L C | operator M N | activesync bluetooth");
 }
 
+// In both skins and on every screen shape the bar shows "Removed: NAME"
+// whole (a very long name is cut with "...") and hides what is behind it:
+// drawn over black and over white, every pixel of it is the same.
+TEST_F(FormMainTest, TheUndoBarFitsItsTextAndHidesWhatIsBehindIt) {
+  struct Case {
+    const char* skin;
+    Size screen;
+    const char16_t* language;
+    const char16_t* removed;
+  };
+  const Case cases[] = {{"default", {240, 320}, u"english", u"Removed: SMS"},
+                        {"light", {240, 320}, u"english", u"Removed: SMS"},
+                        {"default", {176, 220}, u"english", u"Removed: SMS"},
+                        {"light", {176, 220}, u"english", u"Removed: SMS"},
+                        {"light", {320, 240}, u"english", u"Removed: SMS"},
+                        {"default", {240, 400}, u"english", u"Removed: SMS"},
+                        {"light", {176, 220}, u"russian", u"Удалено: SMS"}};
+  std::vector<PageRecord> records = {{0, u"plus", u""},
+                                     {0, u"task", u""},
+                                     {0, u"url", u"SMS|||||"},
+                                     {0, u"url", u"A very long name of a web page to keep|||||"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.skin) + " " + std::to_string(c.screen.width) + "x" +
+                 std::to_string(c.screen.height));
+    ASSERT_TRUE(load_bundled_skin(c.skin));
+    ASSERT_TRUE(reg_write_string(kProductKey, u"Language", c.language));
+    ASSERT_TRUE(load_user_language(properties_.language(), u"Lumivale", 0x0409));
+    host_.screen = c.screen;
+    stack_.set_screen_size(c.screen);
+    write_pages(records);
+    start();
+    testing_support::InputDriver input(stack_);
+    input.tick();
+    enter_editing(input);
+    // SMS, then the long name that moved into its slot.
+    for (int round = 0; round < 2; ++round) {
+      tap_badge(input, 2);
+      ASSERT_TRUE(form_->undo_bar_showing());
+      input.wait(1.0);
+      auto* text = form_->root().find_child_as<TextElement>(u"undotext");
+      Element* bar = form_->root().find_child(u"undobar");
+      ASSERT_NE(text, nullptr);
+      ASSERT_NE(bar, nullptr);
+      const Rect at = bar->rect();
+      EXPECT_GE(at.x, 0);
+      EXPECT_LE(at.x + at.width, c.screen.width);
+      EXPECT_LE(at.y + at.height, c.screen.height);
+      if (round == 0) {
+        EXPECT_EQ(text->text(), c.removed);
+        EXPECT_LE(text->extent().width, text->width());
+      }
+      // The button's word fits its button.
+      auto* word = form_->root().require_child(u"btnUndo").find_child_as<TextElement>(u"#text");
+      ASSERT_NE(word, nullptr);
+      EXPECT_LE(word->extent().width, word->width()) << narrow(word->text());
+      RenderSurface black(c.screen), white(c.screen);
+      fill(black, {0, 0, c.screen.width, c.screen.height}, 0, 0, 0);
+      fill(white, {0, 0, c.screen.width, c.screen.height}, 255, 255, 255);
+      // Drawn where it shows.
+      draw_element(*bar, black, {at.x, at.y});
+      draw_element(*bar, white, {at.x, at.y});
+      int see_through = 0;
+      for (int y = at.y; y < at.y + at.height; ++y)
+        for (int x = at.x; x < at.x + at.width; ++x)
+          see_through += black.target()->row(y)[x] != white.target()->row(y)[x];
+      EXPECT_EQ(see_through, 0);
+    }
+    form_.reset();
+  }
+}
+
 TEST_F(FormMainTest, ASkinWithoutTheUndoBarShowsItInTheDragPanel) {
   // The default skin as skins were before the bar: its source without "undobar".
   std::ifstream in(testing_support::asset("default/default.xml"), std::ios::binary);
