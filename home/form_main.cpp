@@ -228,10 +228,11 @@ void FormMain::relayout() {
   const int scale = 1 << properties().scale_shift();
   const int width = screen.width / scale, height = screen.height / scale;
   if (base_name(properties().path()) == u"light") {
-    // Its three rows share the page, unless that puts the last one under
-    // the page dots (a keypad phone's small screen).
+    // Its three rows share the page; on a screen too small for three full
+    // cells (a keypad phone's) they end above the page dots, whose band the
+    // last row's second line would reach into.
     const int band = pages_->dots_band();
-    const bool small = (kLightGrid - 1) * (height / kLightGrid) + kCompactCell.height > height - band;
+    const bool small = width / kCell.width < kLightGrid || height / kCell.height < kLightGrid;
     pages_->set_row_height(small ? std::max(1, (height - band) / kLightGrid) : 0);
     pages_->set_portrait(host_.orientation() % 2 == 0);
     pages_->set_grid(kLightGrid, kLightGrid, kLightGrid * kLightGrid);

@@ -25,8 +25,8 @@ class WebpWriter final : public AnimationWriter {
     encoder_ = WebPAnimEncoderNew(width, height, &options);
     WebPConfigInit(&config_);
     config_.lossless = 1;
-    config_.method = 1;      // fast: a frame is encoded while the next is due
-    config_.quality = 25;    // lossless effort, not fidelity
+    config_.method = 1;    // fast: a frame is encoded while the next is due
+    config_.quality = 25;  // lossless effort, not fidelity
   }
   ~WebpWriter() override { WebPAnimEncoderDelete(encoder_); }
 
@@ -86,7 +86,8 @@ class GifWriter final : public AnimationWriter {
       for (int g = 0; g < kGreens; ++g)
         for (int b = 0; b < kBlues; ++b)
           colours[static_cast<size_t>((r * kGreens + g) * kBlues + b)] = {
-              static_cast<GifByteType>(r * 255 / (kReds - 1)), static_cast<GifByteType>(g * 255 / (kGreens - 1)),
+              static_cast<GifByteType>(r * 255 / (kReds - 1)),
+              static_cast<GifByteType>(g * 255 / (kGreens - 1)),
               static_cast<GifByteType>(b * 255 / (kBlues - 1))};
     ColorMapObject* map = GifMakeMapObject(256, colours.data());
     ok_ = map && EGifPutScreenDesc(gif_, width, height, 8, 0, map) == GIF_OK;
@@ -113,7 +114,8 @@ class GifWriter final : public AnimationWriter {
         const int r = ((p >> 11) * (kReds - 1) + 15) / 31;
         const int g = (((p >> 5) & 63) * (kGreens - 1) + 31) / 63;
         const int b = ((p & 31) * (kBlues - 1) + 15) / 31;
-        pending_[static_cast<size_t>(y) * width_ + x] = static_cast<GifByteType>((r * kGreens + g) * kBlues + b);
+        pending_[static_cast<size_t>(y) * width_ + x] =
+            static_cast<GifByteType>((r * kGreens + g) * kBlues + b);
       }
     pending_ms_ = time_ms;
     return true;
@@ -133,7 +135,8 @@ class GifWriter final : public AnimationWriter {
 
  private:
   static int write(GifFileType* gif, const GifByteType* data, int size) {
-    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+    static_cast<std::string*>(gif->UserData)
+        ->append(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
     return size;
   }
 
@@ -170,7 +173,8 @@ class GifWriter final : public AnimationWriter {
 
 std::optional<AnimationFormat> animation_format_for(const std::filesystem::path& file) {
   std::string ext = file.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (ext == ".webp") return AnimationFormat::webp;
   if (ext == ".gif") return AnimationFormat::gif;
   return std::nullopt;
@@ -181,7 +185,8 @@ std::unique_ptr<AnimationWriter> AnimationWriter::create(AnimationFormat format,
   return std::make_unique<GifWriter>(width, height);
 }
 
-std::vector<uint8_t> AnimationWriter::canvas_rgba(int width, int height, const std::vector<uint16_t>& rgb565) const {
+std::vector<uint8_t> AnimationWriter::canvas_rgba(int width, int height,
+                                                  const std::vector<uint16_t>& rgb565) const {
   std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4, 0);
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   const int w = std::min(width, width_), h = std::min(height, height_);

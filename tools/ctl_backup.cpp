@@ -32,17 +32,6 @@ std::string_view text_of_entry(const lv::BackupContent& content, std::string_vie
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-int usage(const std::string& command, const std::string& what) {
-  std::fprintf(stderr, "lumivale-ctl %s: %s (try lumivale-ctl help %s)\n", command.c_str(), what.c_str(),
-               command.c_str());
-  return 2;
-}
-
-int failed(const std::string& command, const std::string& error) {
-  std::fprintf(stderr, "lumivale-ctl %s: %s\n", command.c_str(), error.c_str());
-  return 1;
-}
-
 std::string part_list(const std::set<lv::BackupPart>& parts) {
   std::string out;
   for (lv::BackupPart part : lv::kBackupParts)

@@ -10,8 +10,8 @@
 
 namespace ctl {
 
-std::unique_ptr<ScreenRecorder> ScreenRecorder::start(const std::filesystem::path& file, ScreenRecordLimits limits,
-                                                      std::string& error) {
+std::unique_ptr<ScreenRecorder> ScreenRecorder::start(const std::filesystem::path& file,
+                                                      ScreenRecordLimits limits, std::string& error) {
   const auto format = animation_format_for(file);
   if (!format) {
     error = "the file's name must end in .webp or .gif";
@@ -57,7 +57,8 @@ bool ScreenRecorder::run(const std::function<bool()>& stop, std::string& error) 
       if (!writer) writer = AnimationWriter::create(format_, screen.width, screen.height);
       if (screen.pixels != previous) {
         const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - started).count();
-        if (!writer->add(screen.width, screen.height, screen.pixels, frames_ == 0 ? 0 : at, error)) return false;
+        if (!writer->add(screen.width, screen.height, screen.pixels, frames_ == 0 ? 0 : at, error))
+          return false;
         ++frames_;
         previous = std::move(screen.pixels);
       }
@@ -76,7 +77,8 @@ bool ScreenRecorder::run(const std::function<bool()>& stop, std::string& error) 
     return false;
   }
   if (bounded)
-    std::fprintf(stderr, "lumivale-ctl: the recording reached %zu MiB and stopped there\n", limits_.max_bytes >> 20);
+    std::fprintf(stderr, "lumivale-ctl: the recording reached %zu MiB and stopped there\n",
+                 limits_.max_bytes >> 20);
   const auto end = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - started).count();
   std::string bytes;
   if (!writer->finish(std::max<int64_t>(end, 1), bytes, error)) return false;

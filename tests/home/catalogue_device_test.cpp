@@ -70,10 +70,11 @@ TEST_F(CatalogueDeviceTest, AFreshDeviceOffersTheAppletsOfItsLibrariesWithTheirP
   EXPECT_EQ(parts.applet_for_kind(u"bluetooth"), u"cplmain.cpl,23");
   EXPECT_FALSE(parts.applet_for_kind(u"battery").empty());
 
-  // Every Start-menu program is listed with the shell's picture.
+  // Every Start-menu program is listed with the shell's picture, made when
+  // the chooser shows its row.
   parts.build_applications_catalogue();
   const auto& calc = parts.applications().at(u"Appletcalc");
-  EXPECT_NE(parts.icon_list()->icon_for_key(calc.shortcut), nullptr);
+  EXPECT_NE(parts.icon_list()->load_icon_for_key(calc.shortcut), nullptr);
 }
 
 TEST_F(CatalogueDeviceTest, OnTheSghI900TheMakersOwnLibraryServesTheBattery) {
