@@ -62,11 +62,12 @@ std::optional<std::u16string> kept_text(std::u16string_view lnk, const platform:
   if (it != kept.end() && it->second.same_file(found)) return it->second.text;
   auto text = read_text(lnk);
   // A file written moments ago may be written again within the same tick of
-  // the file system's clock, size unchanged: its text is not kept.
+  // the file system's clock, size unchanged: its text is not kept. Nor is a
+  // failed read, which may pass the next time.
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now);
   const platform::FileTime settled = platform::unix_to_local_file_time(seconds.count() - kSettleSeconds, 0);
-  if (found.last_write_time >= settled) {
+  if (!text || found.last_write_time >= settled) {
     kept.erase(std::u16string(lnk));
     return text;
   }
