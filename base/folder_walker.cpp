@@ -44,7 +44,7 @@ class Walk {
     for (const platform::FindData& entry : platform::find_files(join(path, file_pattern_))) {
       if (!count_entry()) return false;
       if (entry.is_directory || entry.leaves_device) continue;
-      if (!visitor_.file_found(join(path, entry.name))) return false;
+      if (!visitor_.file_entry_found(join(path, entry.name), entry)) return false;
     }
     return true;
   }
@@ -108,6 +108,20 @@ class FileCollector final : public FolderVisitor {
   std::vector<std::u16string> files;
 };
 
+class EntryCollector final : public FolderVisitor {
+ public:
+  bool file_found(const std::u16string& path) override {
+    files.push_back({path, {}});
+    return true;
+  }
+  bool file_entry_found(const std::u16string& path, const platform::FindData& entry) override {
+    files.push_back({path, entry});
+    return true;
+  }
+  bool folder_found(const std::u16string&) override { return true; }
+  std::vector<FoundFile> files;
+};
+
 }  // namespace
 
 void walk_folder(std::u16string_view folder, std::u16string_view file_pattern,
@@ -133,6 +147,13 @@ void walk_folder(std::u16string_view folder, std::u16string_view file_pattern,
 std::vector<std::u16string> list_files(std::u16string_view folder, std::u16string_view file_pattern,
                                        std::u16string_view folder_pattern, bool recursive) {
   FileCollector collector;
+  walk_folder(folder, file_pattern, folder_pattern, recursive, collector);
+  return std::move(collector.files);
+}
+
+std::vector<FoundFile> list_file_entries(std::u16string_view folder, std::u16string_view file_pattern,
+                                         std::u16string_view folder_pattern, bool recursive) {
+  EntryCollector collector;
   walk_folder(folder, file_pattern, folder_pattern, recursive, collector);
   return std::move(collector.files);
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace lv {
 
 // Hears what the walk finds; either answer false to end the whole walk.
@@ -15,6 +17,11 @@ class FolderVisitor {
  public:
   virtual ~FolderVisitor() = default;
   virtual bool file_found(const std::u16string& path) = 0;
+  // The same with what the folder listing said of the file (size, write time,
+  // identity), for visitors that keep what they read between walks.
+  virtual bool file_entry_found(const std::u16string& path, const platform::FindData&) {
+    return file_found(path);
+  }
   virtual bool folder_found(const std::u16string& path) = 0;
 };
 
@@ -37,5 +44,15 @@ void walk_folder(std::u16string_view folder, std::u16string_view file_pattern,
 // The files the walk finds, in the order found.
 std::vector<std::u16string> list_files(std::u16string_view folder, std::u16string_view file_pattern,
                                        std::u16string_view folder_pattern, bool recursive);
+
+// A file the walk found and the listing's entry for it.
+struct FoundFile {
+  std::u16string path;
+  platform::FindData entry;
+};
+
+// The files the walk finds with their entries, in the order found.
+std::vector<FoundFile> list_file_entries(std::u16string_view folder, std::u16string_view file_pattern,
+                                         std::u16string_view folder_pattern, bool recursive);
 
 }  // namespace lv

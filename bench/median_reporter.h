@@ -20,8 +20,11 @@ class MedianReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.aggregate_name != "median") continue;
-      medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      medians_by_args[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
+      // A run that times itself (another process's processor time) reports it as its real time.
+      const double time =
+          run.run_name.time_type == "manual_time" ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+      medians[run.run_name.function_name] = time;
+      medians_by_args[run.run_name.function_name + "/" + run.run_name.args] = time;
     }
     ConsoleReporter::ReportRuns(runs);
   }

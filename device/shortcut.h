@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace lv {
 
 // The key whose subkey ":NAME" holds a shell application's command line in
@@ -33,6 +35,11 @@ std::u16string shortcut_command_word_of_text(std::u16string_view text, const She
 
 // The lower-case program path a shortcut starts, or empty.
 std::u16string shortcut_target(std::u16string_view lnk);
+// The same for a shortcut a folder walk listed: the file's text is kept in
+// memory between calls and read again only when its identity, size or write
+// time in `found` differ from the last read (the applications catalogue asks
+// for thousands at every opening).
+std::u16string shortcut_target(std::u16string_view lnk, const platform::FindData& found);
 // The command word of a shell-application shortcut (lower case), else the
 // shortcut's first command item as it stands.
 std::u16string shortcut_command_word(std::u16string_view lnk);

@@ -91,8 +91,16 @@ std::u16string CatalogueParts::target_of(std::u16string_view lnk) {
   return target;
 }
 
+std::u16string CatalogueParts::target_of(std::u16string_view lnk, const platform::FindData& found) {
+  const auto it = shortcut_targets_.find(lnk);
+  if (it != shortcut_targets_.end()) return it->second;
+  std::u16string target = shortcut_target(lnk, found);
+  shortcut_targets_.emplace(std::u16string(lnk), target);
+  return target;
+}
+
 void CatalogueParts::build_applications_catalogue() {
-  const std::vector<std::u16string> shortcuts = list_files(u"%start_menu%", u"*.lnk", u"*", true);
+  const std::vector<FoundFile> shortcuts = list_file_entries(u"%start_menu%", u"*.lnk", u"*", true);
   let_messages_run();
   // The report holds the programs of the first build only, each line as it is made.
   const bool reporting = applications_report_pending_;
@@ -100,13 +108,13 @@ void CatalogueParts::build_applications_catalogue() {
   if (reporting) report(u"Application applets :\n");
   LogSink& out = log();  // asked once for the whole walk, not once a shortcut
   size_t seen = 0;
-  for (const std::u16string& path : shortcuts) {
+  for (const auto& [path, found] : shortcuts) {
     // Messages run between every few shortcuts: each pump may draw a frame.
     if (++seen % 32 == 0) let_messages_run();
     const std::u16string title = shortcut_name(path);
     if (title == u"icon") continue;
     if (applications_.contains(path)) continue;
-    const std::u16string target = target_of(path);
+    const std::u16string target = target_of(path, found);
     out << u"exe " << path << u" " << target << u"\n";
     if (reporting) report(u"exe " + path + u" " + target + u"\n");
     ItemRecord item = entry(u"link", title);

@@ -102,6 +102,8 @@ class CatalogueParts : public PimDocumentParts {
   void write_learned();
   // Through the shortcut-target table: each shortcut file is read once per run.
   std::u16string target_of(std::u16string_view lnk);
+  // The same for a shortcut the Start menu walk listed (its text kept between openings).
+  std::u16string target_of(std::u16string_view lnk, const platform::FindData& found);
   void add_builtin_settings();
   void report(std::u16string_view text);
 

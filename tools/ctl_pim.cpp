@@ -160,38 +160,81 @@ bool parse_contact_args(const std::vector<std::string>& args, size_t from, pim::
   return true;
 }
 
+// The fields a contact line ends with, in the order printed, and for each
+// property id its place among them.
+struct ListedFields {
+  std::vector<std::pair<std::string, uint32_t>> fields;
+  std::map<uint32_t, size_t> place;
+};
+
+const ListedFields& listed_fields() {
+  static const ListedFields listed = [] {
+    ListedFields l;
+    for (const auto& [field, id] : contact_fields()) {
+      l.place[id] = l.fields.size();
+      l.fields.emplace_back(field, id);
+    }
+    return l;
+  }();
+  return listed;
+}
+
 int contacts_list(pim::Store& store, bool json) {
   const auto items = store.read_folder(pim::kFolderContacts);
   if (!items) return failed("contacts list", "cannot read the store");
+  const ListedFields& listed = listed_fields();
+  // Each contact's values by field place, found in one pass over its properties.
+  std::vector<const std::u16string*> values(listed.fields.size());
+  const auto value_of = [&](uint32_t id) -> std::string {
+    const auto* v = values[listed.place.at(id)];
+    return v ? platform::to_utf8(*v) : std::string();
+  };
   nlohmann::json rows = nlohmann::json::array();
+  // The lines go out in large writes: thousands of contacts are thousands of lines.
+  std::string out;
   for (const auto& [oid, props, streams] : *items) {
-    const auto get = [&](uint32_t id) {
-      const auto* v = pim::find_prop(props, id);
-      return v ? platform::to_utf8(v->text) : std::string();
-    };
-    std::string name = get(pim::prop::first_name);
-    if (!name.empty() && !get(pim::prop::last_name).empty()) name += ' ';
-    name += get(pim::prop::last_name);
+    std::fill(values.begin(), values.end(), nullptr);
+    for (const pim::PropValue& v : props) {
+      const auto at = listed.place.find(v.id);
+      if (at != listed.place.end() && !values[at->second]) values[at->second] = &v.text;
+    }
+    std::string name = value_of(pim::prop::first_name);
+    const std::string last = value_of(pim::prop::last_name);
+    if (!name.empty() && !last.empty()) name += ' ';
+    name += last;
     const bool photo = std::find(streams.begin(), streams.end(), pim::prop::picture) != streams.end();
     if (json) {
       nlohmann::json row = {{"oid", oid}};
-      for (const auto& [field, id] : contact_fields()) {
-        const std::string value = get(id);
-        if (!value.empty()) row[field] = value;
+      for (size_t i = 0; i < listed.fields.size(); ++i) {
+        if (!values[i] || values[i]->empty()) continue;
+        row[listed.fields[i].first] = platform::to_utf8(*values[i]);
       }
       row["photo"] = photo;
       rows.push_back(std::move(row));
       continue;
     }
-    std::string line = std::to_string(oid) + "\t" + name + "\t" + get(pim::prop::company);
-    for (const auto& [field, id] : contact_fields()) {
+    out += std::to_string(oid);
+    out += '\t';
+    out += name;
+    out += '\t';
+    out += value_of(pim::prop::company);
+    for (size_t i = 0; i < listed.fields.size(); ++i) {
+      const uint32_t id = listed.fields[i].second;
       if (id == pim::prop::first_name || id == pim::prop::last_name || id == pim::prop::company) continue;
-      const std::string value = get(id);
-      if (!value.empty()) line += "\t" + field + "=" + value;
+      if (!values[i] || values[i]->empty()) continue;
+      out += '\t';
+      out += listed.fields[i].first;
+      out += '=';
+      out += platform::to_utf8(*values[i]);
     }
-    if (photo) line += "\tphoto";
-    std::puts(line.c_str());
+    if (photo) out += "\tphoto";
+    out += '\n';
+    if (out.size() >= (64u << 10)) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
   }
+  std::fwrite(out.data(), 1, out.size(), stdout);
   if (json) print_json(rows);
   return 0;
 }

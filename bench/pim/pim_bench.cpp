@@ -6,18 +6,26 @@
 // medians and exits with 1 when a read costs more than 1.5 times its plain
 // query at 1,000 items or more.
 //
+// Beside them, `lumivale-ctl contacts list` as a process, against the
+// database's own shell printing the same rows of a plain query, both timed by
+// the processor time of the child process; exits with 1 when the list costs
+// more than 1.5 times the shell at 10,000 contacts.
+//
 //   pim_bench [benchmark options]
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/median_reporter.h"
 #include "device/calendar.h"
 #include "device/contacts.h"
 #include "platform/pim/pim_store.h"
+#include "tests/testing/process.h"
 #include "tests/testing/scratch_device.h"
 
 namespace {
@@ -61,6 +69,7 @@ class StoreData {
     store->commit_batch();
   }
   std::string file() { return (device_.device().system_dir() / "pim.db").string(); }
+  std::string root() { return device_.root().string(); }
 
  private:
   testing_support::TempDevice device_{"lumivale-pim-bench-"};
@@ -129,6 +138,41 @@ void BM_CalendarTableLoad(benchmark::State& state) {
   }
 }
 
+// The processor time the children waited for so far, in seconds.
+double children_cpu() {
+  rusage r{};
+  getrusage(RUSAGE_CHILDREN, &r);
+  return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+         static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// Each run of `argv` timed by the processor time of the process.
+void child_runs(benchmark::State& state, const std::vector<std::string>& argv) {
+  for (auto _ : state) {
+    const double before = children_cpu();
+    const auto result = testing_support::run_process(argv);
+    state.SetIterationTime(children_cpu() - before);
+    if (result.exit_code != 0) state.SkipWithError((argv[0] + " failed: " + result.err).c_str());
+    benchmark::DoNotOptimize(result.out.size());
+  }
+}
+
+void BM_CtlContactsList(benchmark::State& state) {
+  StoreData::get().ensure(pim::kFolderContacts, state.range(0));
+  child_runs(state, {testing_support::bin_path("lumivale-ctl"), "--device", StoreData::get().root(),
+                     "contacts", "list"});
+}
+
+// The reference: the database's shell printing the rows the list reads.
+void BM_ShellQueryContacts(benchmark::State& state) {
+  StoreData::get().ensure(pim::kFolderContacts, state.range(0));
+  const std::string sql =
+      "SELECT i.oid, p.id, CASE WHEN (p.id & 65535) = 100 THEN NULL ELSE p.value END FROM items i "
+      "LEFT JOIN props p ON p.oid = i.oid WHERE i.folder = " +
+      std::to_string(pim::kFolderContacts) + " ORDER BY i.oid, p.id;";
+  child_runs(state, {"/usr/bin/sqlite3", "-readonly", StoreData::get().file(), sql});
+}
+
 #define PIM_SIZES Arg(10)->Arg(1000)->Arg(10000)->Repetitions(3)->ReportAggregatesOnly(true)
 BENCHMARK(BM_PlainQueryContacts)->PIM_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LauncherReadsContacts)->PIM_SIZES->Unit(benchmark::kMillisecond);
@@ -136,6 +180,8 @@ BENCHMARK(BM_ContactBookFill)->PIM_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainQueryAppointments)->PIM_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LauncherReadsAppointments)->PIM_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarTableLoad)->PIM_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShellQueryContacts)->PIM_SIZES->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CtlContactsList)->PIM_SIZES->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -158,6 +204,15 @@ int main(int argc, char** argv) {
                   counts && a / b > 1.5 ? "  above 1.5" : "");
       over = over || (counts && a / b > 1.5);
     }
+  }
+  for (const char* size : {"10", "1000", "10000"}) {
+    const double a = reporter.medians_by_args[std::string("BM_CtlContactsList/") + size];
+    const double b = reporter.medians_by_args[std::string("BM_ShellQueryContacts/") + size];
+    if (a <= 0 || b <= 0) continue;
+    const bool counts = std::string(size) == "10000";
+    std::printf("%-30s %6s items / database shell: %5.2f (%.3f ms / %.3f ms)%s\n",
+                "lumivale-ctl contacts list", size, a / b, a, b, counts && a / b > 1.5 ? "  above 1.5" : "");
+    over = over || (counts && a / b > 1.5);
   }
   return over ? 1 : 0;
 }

@@ -17,7 +17,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -80,9 +82,13 @@ class Device {
     const auto folder = device_.host(u"\\Windows\\Start Menu\\Programs\\Many");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    // Written an hour ago, as an installed Start menu was: the launcher reads
+    // a shortcut written within the last seconds at every opening.
+    const auto written = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     for (int64_t i = 0; i < count; ++i) {
-      std::ofstream lnk(folder / ("Program " + std::to_string(i) + ".lnk"), std::ios::binary);
-      lnk << "20#\"\\Windows\\" << kPrograms[i % 16] << ".exe\"";
+      const auto path = folder / ("Program " + std::to_string(i) + ".lnk");
+      std::ofstream(path, std::ios::binary) << "20#\"\\Windows\\" << kPrograms[i % 16] << ".exe\"";
+      std::filesystem::last_write_time(path, written);
     }
   }
   // As many contacts and appointments; none at 0.

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/file.h"
+#include "base/folder_walker.h"
 #include "base/log.h"
 #include "base/registry.h"
 #include "device/messaging.h"
@@ -88,6 +91,39 @@ TEST_F(LaunchTest, ShortcutsOfTheDeviceImageResolveThroughTheRegistry) {
   write(u"\\Temp\\plain.lnk", "just a note");
   EXPECT_EQ(shortcut_target(u"/Temp/plain.lnk"), u"");
   EXPECT_EQ(shortcut_target(u"/Temp/missing.lnk"), u"");
+}
+
+// The Start menu walk's reads are kept between openings; a shortcut changed
+// in between is read again, however it changed.
+TEST_F(LaunchTest, AKeptShortcutChangedBetweenWalksIsReadAgain) {
+  const auto found = [](std::u16string_view name) {
+    for (const FoundFile& f : list_file_entries(u"\\Temp", u"*.lnk", u"*", false))
+      if (f.path == name) return f.entry;
+    ADD_FAILURE() << "not listed";
+    return platform::FindData{};
+  };
+  const auto hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  const struct {
+    const char* second;  // the text written over "#calc.exe"
+    bool aged;           // the second write's time set back, as a copied file keeps it
+  } cases[] = {
+      {"#notes.exe", false},  // another size, just written
+      {"#clck.exe", false},   // the same size, just written
+      {"#notes.exe", true},   // another size, an old write time
+      {"#clck.exe", true},    // the same size, an old write time
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.second) + (c.aged ? " aged" : ""));
+    const std::u16string lnk = u"\\Temp\\Tool.lnk";
+    write(lnk, "#calc.exe");
+    std::filesystem::last_write_time(device_.host(lnk), hour_ago);
+    EXPECT_EQ(shortcut_target(lnk, found(lnk)), u"\\windows\\calc.exe");
+    EXPECT_EQ(shortcut_target(lnk, found(lnk)), u"\\windows\\calc.exe");  // kept
+    write(lnk, c.second);
+    if (c.aged) std::filesystem::last_write_time(device_.host(lnk), hour_ago + std::chrono::minutes(5));
+    const std::u16string expected = u"\\windows\\" + platform::from_utf8(c.second + 1);
+    EXPECT_EQ(shortcut_target(lnk, found(lnk)), expected);
+  }
 }
 
 TEST_F(LaunchTest, AliasRowsApplyInOrderToTheSameText) {
