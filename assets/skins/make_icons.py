@@ -100,8 +100,9 @@ def g_calendar_page(p, bg):
     # the day below it.
     p.rect(5.5, 4.5, 30.5, 31.5, 3.5, hex_rgb("#B8C0CC"))
     p.rect(6.5, 5.5, 29.5, 30.5, 3, hex_rgb("#FFFFFF"))
-    p.rect(6.5, 5.5, 29.5, 13, 3, hex_rgb("#E0483E"))
-    p.rect(6.5, 10, 29.5, 13, 0, hex_rgb("#E0483E"))
+    # A deep red: the white weekday keeps 4.5:1 on it.
+    p.rect(6.5, 5.5, 29.5, 13, 3, hex_rgb("#C0392B"))
+    p.rect(6.5, 10, 29.5, 13, 0, hex_rgb("#C0392B"))
 
 
 EXTRA = {
