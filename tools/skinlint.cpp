@@ -216,7 +216,7 @@ TextBox text_box(lv::TextElement& text, const Placed& at) {
   int top = at.rect.y;
   if (valign == u"BOTTOM") {
     top += at.rect.height - total;
-  } else if (valign != u"TOP" && (at.rect.height - total) / 2 >= 1) {
+  } else if (valign != u"TOP" && ((at.rect.height - total) / 2 >= 1 || lines == 1)) {
     top += (at.rect.height - total) / 2;
   }
   const auto [ink_first, ink_end] = ink_rows(text, line_height);

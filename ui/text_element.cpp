@@ -104,8 +104,11 @@ void TextElement::draw(RenderSurface& surface, Point origin) {
   const int32_t total = line_height * static_cast<int32_t>(rows.size());
   int32_t top = origin.y;
   if (valign_ == VAlign::center) {
+    // One line taller than its box is centred too, so the leading is cut
+    // rather than the descenders; wrapped lines that overflow start at the
+    // top so the first one reads whole.
     const int32_t half = (height() - total) / 2;
-    if (half >= 1) top += half;
+    if (half >= 1 || rows.size() == 1) top += half;
   } else if (valign_ == VAlign::bottom) {
     top += height() - total;
   }

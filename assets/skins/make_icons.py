@@ -100,8 +100,9 @@ def g_calendar_page(p, bg):
     # the day below it.
     p.rect(5.5, 4.5, 30.5, 31.5, 3.5, hex_rgb("#B8C0CC"))
     p.rect(6.5, 5.5, 29.5, 30.5, 3, hex_rgb("#FFFFFF"))
-    p.rect(6.5, 5.5, 29.5, 13, 3, hex_rgb("#E0483E"))
-    p.rect(6.5, 10, 29.5, 13, 0, hex_rgb("#E0483E"))
+    # A deep red: the white weekday keeps 4.5:1 on it.
+    p.rect(6.5, 5.5, 29.5, 13, 3, hex_rgb("#C0392B"))
+    p.rect(6.5, 10, 29.5, 13, 0, hex_rgb("#C0392B"))
 
 
 EXTRA = {
@@ -162,8 +163,9 @@ def draw_parts(light):
     c = Canvas(126, 58)
     x, y, w, h = PARTS["badge"]
     c.rounded_rect(x + 0.5, y + 0.5, x + w - 0.5, y + h - 0.5, 7.5, solid((1, 1, 1)))
-    c.rounded_rect(x + 1.7, y + 1.7, x + w - 1.7, y + h - 1.7, 6.3, vertical(hex_rgb("#FF5A4E"),
-                   hex_rgb("#D92B21"), y, y + h))
+    # Red dark enough for the white count to keep 4.5:1.
+    c.rounded_rect(x + 1.7, y + 1.7, x + w - 1.7, y + h - 1.7, 6.3, vertical(hex_rgb("#CC3328"),
+                   hex_rgb("#A8231B"), y, y + h))
     x, y, w, h = PARTS["delete"]
     c.circle(x + 9, y + 9, 8.5, solid((1, 1, 1)))
     c.circle(x + 9, y + 9, 7.2, solid(hex_rgb("#2B2F38")))

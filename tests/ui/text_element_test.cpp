@@ -23,6 +23,17 @@ constexpr const char* kSkin = R"(<skin>
       <int name="ellipsis" value="1"/>
     </node>
   </node>
+  <node name="Line">
+    <node>
+      <string name="type" value="text"/>
+      <string name="id" value="t"/>
+      <font name="font" value="10 0 0 0 Tahoma"/>
+      <color name="color" value="#FFFFFF"/>
+      <string name="halign" value="LEFT"/>
+      <string name="anchor_x" value="BOTH_SIDE"/>
+      <string name="anchor_y" value="BOTH_SIDE"/>
+    </node>
+  </node>
   <node name="Plain">
     <node>
       <string name="type" value="text"/>
@@ -70,6 +81,30 @@ TEST_F(TextElementTest, WrapWithEllipsisDrawsTheLinesThatFitThenTheEllipsisAtThe
   EXPECT_FALSE(ink(16, 40, 2 * line, screen.size().height));
   testing_support::expect_matches_golden(
       screen, std::filesystem::path(LUMIVALE_SOURCE_DIR) / "tests/ui/golden/text-wrap-ellipsis.png");
+}
+
+// A single line in a box lower than the line is centred: the box cuts the
+// leading above and below alike, not the descenders at the bottom.
+TEST_F(TextElementTest, OneLineTallerThanItsBoxIsCentred) {
+  auto draw = [&](int height) {
+    Element root;
+    EXPECT_TRUE(root.load_from_skin(properties_, u"Line"));
+    auto* text = root.find_child_as<TextElement>(u"t");
+    text->set_text(u"Jgy");
+    layout_root(root, 60, height);
+    RenderSurface screen(Size{60, height});
+    fill(screen, {0, 0, 60, height}, 0, 0, 0);
+    draw_element(root, screen, {0, 0});
+    return std::make_pair(std::move(screen), text->extent().height);
+  };
+  const int line = draw(100).second;
+  ASSERT_GT(line, 4);
+  const auto whole = draw(line);
+  const auto cut = draw(line - 4);
+  // The cut box shows the whole line's rows 2 .. line-2.
+  for (int y = 0; y < line - 4; ++y)
+    for (int x = 0; x < 60; ++x)
+      ASSERT_EQ(cut.first.target()->at(x, y), whole.first.target()->at(x, y + 2)) << x << "," << y;
 }
 
 TEST_F(TextElementTest, LineFeedsStartLinesAndUngrownTextKeepsItsMeasure) {

@@ -32,9 +32,10 @@ def wallpaper():
 
 def button():
     # Two 24x24 states side by side (normal, pressed); 8-pixel corners stay
-    # as drawn when the button is stretched.
+    # as drawn when the button is stretched. Dark enough at the top for the
+    # white label to keep 4.5:1.
     c = Canvas(48, 24)
-    c.rounded_rect(0.5, 0.5, 23.5, 23.5, 7, vertical(hex_rgb("#4A90D9"), hex_rgb("#2F6DB5"), 0, 24))
+    c.rounded_rect(0.5, 0.5, 23.5, 23.5, 7, vertical(hex_rgb("#3572BA"), hex_rgb("#2A5E9E"), 0, 24))
     c.rounded_rect(24.5, 0.5, 47.5, 23.5, 7, vertical(hex_rgb("#245A96"), hex_rgb("#1D4A7D"), 0, 24))
     c.save(os.path.join(HERE, "button.png"))
 
