@@ -180,8 +180,11 @@ TEST_F(RecordReplay, ReplayRefusesABadRecordingWithItsLinesAndChecksItsOptions) 
 }
 
 TEST_F(RecordReplay, TheMonkeyFindsAPlantedCrashAndItsSeedFindsItAgain) {
-  // The program's test-only fault: a press of "#" writes past a heap block.
-  setenv("LUMIVALE_PLANTED_FAULT_KEY", "#", 1);
+  // The program's test-only fault: a press of "8" writes past a heap block.
+  // Seed 7 presses it early, before any key that could bring another
+  // program to the front (where the press would land instead, at a moment
+  // that depends on how fast that program starts).
+  setenv("LUMIVALE_PLANTED_FAULT_KEY", "8", 1);
   const auto run = [&](const fs::path& root, const fs::path& record) {
     return ctl(root, {"monkey", "--seed", "7", "--events", "400", "--throttle", "0", "--pct-key", "100",
                       "--start", "--record", record.string()});
@@ -206,7 +209,7 @@ TEST_F(RecordReplay, TheMonkeyFindsAPlantedCrashAndItsSeedFindsItAgain) {
   EXPECT_EQ(a, b) << "the same seed found the crash at another event";
   // The recording ends with the key that crashed the program.
   const std::string text = read_text(files_ / "first.rec");
-  EXPECT_NE(text.find("# event " + a + "\n+0 key # down\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("# event " + a + "\n+0 key 8 down\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("# event " + std::to_string(std::stoi(a) + 1) + "\n"), std::string::npos);
 }
 
