@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/median_reporter.h"
+#include "bench/pim_items.h"
 #include "device/calendar.h"
 #include "device/contacts.h"
 #include "platform/pim/pim_store.h"
@@ -31,7 +32,6 @@
 namespace {
 
 namespace pim = platform::pim;
-using pim::PropValue;
 
 // One device for the whole run; each size fills its folder up to the count.
 class StoreData {
@@ -48,24 +48,8 @@ class StoreData {
       const auto oids = store->oids(folder);
       for (size_t i = static_cast<size_t>(count); i < oids->size(); ++i) store->remove((*oids)[i]);
     }
-    for (int64_t i = now; i < count; ++i) {
-      const std::u16string n = u"n" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
-      if (folder == pim::kFolderContacts) {
-        store->create(folder, {PropValue::text_value(pim::prop::first_name, u"First" + n),
-                               PropValue::text_value(pim::prop::last_name, u"Last" + n),
-                               PropValue::text_value(pim::prop::company, u"Company " + n),
-                               PropValue::text_value(pim::prop::mobile_tel, u"+1 555 0100"),
-                               PropValue::text_value(pim::prop::email1, u"someone@example.com")});
-      } else {
-        const uint64_t start = 133'500'000'000'000'000ull + static_cast<uint64_t>(i) * 36'000'000'000ull;
-        store->create(folder, {PropValue::text_value(pim::prop::subject, u"Meeting " + n),
-                               PropValue::text_value(pim::prop::location, u"Room 4"),
-                               PropValue::number_value(pim::prop::start, start),
-                               PropValue::number_value(pim::prop::end, start + 18'000'000'000ull),
-                               PropValue::number_value(pim::prop::duration, 30),
-                               PropValue::number_value(pim::prop::all_day, 0)});
-      }
-    }
+    for (int64_t i = now; i < count; ++i)
+      bench_support::add_sample_item(*store, folder, i, 133'500'000'000'000'000ull);
     store->commit_batch();
   }
   std::string file() { return (device_.device().system_dir() / "pim.db").string(); }

@@ -29,6 +29,7 @@
 #include "base/folder_walker.h"
 #include "base/frame_target.h"
 #include "bench/median_reporter.h"
+#include "bench/pim_items.h"
 #include "device/shortcut.h"
 #include "home/applet_asker.h"
 #include "home/catalogue_parts.h"
@@ -51,7 +52,6 @@ namespace {
 
 using namespace lv;
 namespace pim = platform::pim;
-using pim::PropValue;
 
 constexpr Size kScreen{240, 320};
 constexpr const char* kPrograms[] = {"calc",      "camera",   "clock",    "notes",    "pword", "pxl",
@@ -99,25 +99,9 @@ class Device {
       auto store = pim::Store::open(device_.device());
       store->begin_batch();
       for (const uint32_t oid : store->oids(folder).value_or(std::vector<uint32_t>{})) store->remove(oid);
-      for (int64_t i = 0; i < count; ++i) {
-        const std::u16string n = u"n" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
-        if (folder == pim::kFolderContacts) {
-          store->create(folder, {PropValue::text_value(pim::prop::first_name, u"First" + n),
-                                 PropValue::text_value(pim::prop::last_name, u"Last" + n),
-                                 PropValue::text_value(pim::prop::company, u"Company " + n),
-                                 PropValue::text_value(pim::prop::mobile_tel, u"+1 555 0100"),
-                                 PropValue::text_value(pim::prop::email1, u"someone@example.com")});
-        } else {
-          // One an hour from now on: a few fall in the calendar icon's three days.
-          const uint64_t start = DateTime::now().units() + static_cast<uint64_t>(i) * 36'000'000'000ull;
-          store->create(folder, {PropValue::text_value(pim::prop::subject, u"Meeting " + n),
-                                 PropValue::text_value(pim::prop::location, u"Room 4"),
-                                 PropValue::number_value(pim::prop::start, start),
-                                 PropValue::number_value(pim::prop::end, start + 18'000'000'000ull),
-                                 PropValue::number_value(pim::prop::duration, 30),
-                                 PropValue::number_value(pim::prop::all_day, 0)});
-        }
-      }
+      // One an hour from now on: a few fall in the calendar icon's three days.
+      for (int64_t i = 0; i < count; ++i)
+        bench_support::add_sample_item(*store, folder, i, DateTime::now().units());
       store->commit_batch();
     }
   }
