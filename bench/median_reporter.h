@@ -17,6 +17,8 @@ class MedianReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians;  // by benchmark function name
   // By function name and arguments ("BM_Read/1000"), for benchmarks run at several sizes.
   std::map<std::string, double> medians_by_args;
+  // The median of each user counter, by function name and arguments, then counter name.
+  std::map<std::string, std::map<std::string, double>> counters_by_args;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.aggregate_name != "median") continue;
@@ -25,6 +27,8 @@ class MedianReporter : public benchmark::ConsoleReporter {
           run.run_name.time_type == "manual_time" ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
       medians[run.run_name.function_name] = time;
       medians_by_args[run.run_name.function_name + "/" + run.run_name.args] = time;
+      for (const auto& [counter, value] : run.counters)
+        counters_by_args[run.run_name.function_name + "/" + run.run_name.args][counter] = value.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }

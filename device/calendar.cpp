@@ -165,11 +165,10 @@ AppointmentRecord appointment_from_props(const PropList& v) {
   a.instance = static_cast<uint32_t>(number(v, p::instance));
   a.occurrence_duration = static_cast<uint32_t>(number(v, p::occurrence_duration));
   a.month_of_year = static_cast<uint32_t>(number(v, p::month_of_year));
-  // Absent ones are kept as not-found marks, as a read by ids gives them.
-  for (uint32_t id : kKept) {
-    const pim::PropValue* k = pim::find_prop(v, id);
-    a.kept.push_back(k ? *k : pim::PropValue::missing(id));
-  }
+  // Only the present ones: a table of thousands of appointments does not
+  // hold seven not-found marks for each.
+  for (uint32_t id : kKept)
+    if (const pim::PropValue* k = pim::find_prop(v, id); k && k->found) a.kept.push_back(*k);
   return a;
 }
 

@@ -37,8 +37,9 @@ struct AppointmentRecord {
   uint32_t instance = 0;             // 1 to 4, 5 = last
   uint32_t occurrence_duration = 0;  // decides whether an occurrence is over, minutes
   uint32_t month_of_year = 0;
-  // Further properties read and kept, not used (ids 0x00210013,
-  // 0x0028000B, 0x0029001F, 0x002A0013, 0x00450013, 0x00460013, 0x10330040).
+  // Further properties read and kept when present, not used (ids
+  // 0x00210013, 0x0028000B, 0x0029001F, 0x002A0013, 0x00450013, 0x00460013,
+  // 0x10330040).
   PropList kept;
 };
 

@@ -8,15 +8,21 @@
 // - 10, 1,000 and 10,000 contacts and as many appointments: the start up to
 //   the first home-screen frame, and Add -> Contacts (the list read, sorted,
 //   opened and drawn), beside a plain query of the contacts' names.
+// With the contacts, the heap the process holds once the home screen shows
+// (what malloc has handed out and not got back, the database's caches
+// included) against the same at 10, and the same with the contacts list open.
 // Prints the medians and exits with 1 when, at 5,000 shortcuts, the start
 // costs more than 400 ms or the chooser more than 100 ms of processor time,
-// when the contacts list at 10,000 costs more than 30 ms, or the start with
-// 10,000 contacts and appointments more than 30 ms over the start with 10.
+// when the contacts list at 10,000 costs more than 30 ms, the start with
+// 10,000 contacts and appointments more than 30 ms over the start with 10,
+// or holds more than 4 MB over it.
 //
 //   scale_bench [benchmark options]
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -168,9 +174,16 @@ Properties& properties() {
   return *loaded;
 }
 
+// The heap in use, in MB: small blocks and large mapped ones.
+double heap_in_use_mb() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 // A first start to its first home-screen frame; the pages are made afresh.
 void fresh_start(benchmark::State& state) {
   Properties& p = properties();
+  double held = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Device::forget_pages();
@@ -178,9 +191,11 @@ void fresh_start(benchmark::State& state) {
     state.ResumeTiming();
     home->start();
     state.PauseTiming();
+    held = std::max(held, heap_in_use_mb());
     home.reset();
     state.ResumeTiming();
   }
+  state.counters["heap_MB"] = held;
 }
 
 void BM_FreshStartToHomeScreen(benchmark::State& state) {
@@ -197,6 +212,7 @@ void add_on_later_start(benchmark::State& state, std::u16string_view entry) {
     HomeScreen first(p);
     first.start();  // writes the pages: the starts below are not the first
   }
+  double held = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto home = std::make_unique<HomeScreen>(p);
@@ -204,9 +220,11 @@ void add_on_later_start(benchmark::State& state, std::u16string_view entry) {
     state.ResumeTiming();
     home->add(entry);
     state.PauseTiming();
+    held = std::max(held, heap_in_use_mb());
     home.reset();
     state.ResumeTiming();
   }
+  state.counters["heap_MB"] = held;
 }
 
 void BM_AddApplications(benchmark::State& state) {
@@ -306,19 +324,30 @@ int main(int argc, char** argv) {
   const auto median = [&](const char* name, const char* size) {
     return reporter.medians_by_args[std::string(name) + "/" + size];
   };
+  const auto heap = [&](const char* name, const char* size) {
+    return reporter.counters_by_args[std::string(name) + "/" + size]["heap_MB"];
+  };
   const double start_10 = median("BM_StartWithPimItems", "10");
+  const double start_heap_10 = heap("BM_StartWithPimItems", "10"), add_heap_10 = heap("BM_AddContacts", "10");
   for (const char* size : {"10", "1000", "10000"}) {
     const double start = median("BM_StartWithPimItems", size);
     const double add = median("BM_AddContacts", size);
     const double query = median("BM_PlainQueryContactNames", size);
+    const double start_heap = heap("BM_StartWithPimItems", size), add_heap = heap("BM_AddContacts", size);
     const bool counts = std::string(size) == "10000";
     const bool start_over = counts && start - start_10 > 30, add_over = counts && add > 30;
+    const bool memory_over = counts && start_heap - start_heap_10 > 4;
     std::printf(
         "%5s contacts and appointments: start %.1f ms (%+.1f ms over 10)%s, Add -> Contacts %.1f ms%s; "
         "their names by a plain query %.2f ms (%.1fx)\n",
         size, start, start - start_10, start_over ? " (above 30)" : "", add, add_over ? " (above 30)" : "",
         query, query > 0 ? add / query : 0);
-    over = over || start_over || add_over;
+    std::printf(
+        "%5s contacts and appointments: heap held at home %.2f MB (%+.2f MB over 10)%s; with the "
+        "contacts list open %.2f MB (%+.2f MB)\n",
+        size, start_heap, start_heap - start_heap_10, memory_over ? " (above 4)" : "", add_heap,
+        add_heap - add_heap_10);
+    over = over || start_over || add_over || memory_over;
   }
   benchmark::Shutdown();
   unregister_home_kinds();

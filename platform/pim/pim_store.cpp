@@ -84,6 +84,10 @@ std::unique_ptr<Store> Store::open_file(const std::filesystem::path& file) {
     diag("pim", "cannot open the contacts and calendar store " + file.string() + ": " + opened.error);
     return nullptr;
   }
+  // A folder read streams once through the whole store; with the default
+  // page cache a program that keeps its connections open would hold up to
+  // 2 MB of those pages in each, for thousands of contacts and appointments.
+  sqlite3_exec(opened.db, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
   auto store = std::unique_ptr<Store>(new Store(opened.db, file));
   store->read_only_ = opened.read_only;
   return store;
