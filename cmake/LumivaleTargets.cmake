@@ -29,15 +29,40 @@ if(LUMIVALE_LIBFUZZER)
   add_link_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# A library of ours: sources relative to the calling folder, public include
-# root is the source tree so that includes read "platform/device.h".
+# The program's layers, bottom to top: each folder may include only the
+# folders listed before it and itself.
+set(LUMIVALE_LAYERS platform base gfx skin ui device home screens app)
+
+# The include root a layer builds with: a folder of links to that layer and
+# the layers below it, so that an include running upward does not build.
+# Everything above the layers (tools, tests, benchmarks) sees the whole tree.
+function(lumivale_layer_include_root layer out)
+  list(FIND LUMIVALE_LAYERS ${layer} top)
+  if(top EQUAL -1)
+    set(${out} ${PROJECT_SOURCE_DIR} PARENT_SCOPE)
+    return()
+  endif()
+  set(root ${PROJECT_BINARY_DIR}/layers/${layer})
+  file(MAKE_DIRECTORY ${root})
+  foreach(below RANGE ${top})
+    list(GET LUMIVALE_LAYERS ${below} folder)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endforeach()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# A library of ours: sources relative to the calling folder; includes read
+# "platform/device.h", from the include root of the library's layer.
 function(lumivale_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   if(LUMIVALE_LIBFUZZER)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" layer "${folder}")
+  lumivale_layer_include_root("${layer}" root)
+  target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   lumivale_warnings(${name})
 endfunction()
@@ -45,6 +70,10 @@ endfunction()
 function(lumivale_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" layer "${folder}")
+  lumivale_layer_include_root("${layer}" root)
+  target_include_directories(${name} PRIVATE ${root})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   lumivale_warnings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
