@@ -59,16 +59,17 @@ std::u16string with_crlf(const std::u16string& text) {
 }  // namespace
 
 GameBase::GameBase(Application& application, std::u16string name)
-    : application_(application), name_(std::move(name)), display_opener_(&open_screen_display_layer) {
+    : application_(application),
+      name_(std::move(name)),
+      drawing_(&open_screen_display_layer),
+      loop_(application, drawing_) {
   if (instance_) fatal_report(u"Application::Application", u"instance != 0");
   instance_ = this;
   unblock_main_loop();
   // The device has no COM library to initialise.
   class_name_ = std::u16string(kClassPrefix) + name_;
   scheduler_ = std::make_unique<CActiveScheduler>(make_scheduler_window(class_name_));
-  last_frame_tick_ = platform::tick_count();
-  reg_read_bool(kFrameKey, u"SIPPreference", sip_preference_);
-  recorder_ = start_program_recording();
+  loop_.start_recording();
 
   log() << platform::tick_count() << u" GameBase 0\n";
   log() << platform::tick_count() << u" GameBase 1\n";
@@ -81,14 +82,15 @@ GameBase::GameBase(Application& application, std::u16string name)
   if (!platform::register_class(window_class)) return;
 
   log() << platform::tick_count() << u" GameBase 3\n";
-  screen_ = current_display_config();
+  chrome_.read_screen();
   log() << platform::tick_count() << u" GameBase 4\n";
   platform::CreateParams params;
   params.class_name = class_name_;
   params.title = name_;
   params.style = platform::style_visible | platform::style_clip_children;
-  params.rect = {0, 0, screen_.screen_width, screen_.screen_height};
+  params.rect = {0, 0, screen().screen_width, screen().screen_height};
   main_window_ = platform::create_window(params);
+  loop_.set_window(main_window_);
   log() << platform::tick_count() << u" GameBase 5\n";
   if (main_window_) {
     platform::set_focus(main_window_);
@@ -98,23 +100,22 @@ GameBase::GameBase(Application& application, std::u16string name)
 
   release_instance_mutex();
   if (main_window_) {
-    start_frame_timer();
+    loop_.start_frame_timer();
     set_stop_window(main_window_);
   }
 }
 
 GameBase::~GameBase() {
   set_stop_window(0);
-  stop_frame_timer();
+  loop_.stop_frame_timer();
   destroy_edit_windows();
-  if (soft_key_bar_ && platform::is_window(soft_key_bar_)) platform::destroy_window(soft_key_bar_);
-  soft_key_bar_ = 0;
-  recorder_.reset();  // writes the archive's directory
+  chrome_.destroy_soft_key_bar();
+  loop_.stop_recording();
   hand_overs_.clear();
-  back_buffer_.clear();
-  close_display();
+  drawing_.close();
   if (main_window_ && platform::is_window(main_window_)) platform::destroy_window(main_window_);
   main_window_ = 0;
+  loop_.set_window(0);
   platform::unregister_class(class_name_);
   scheduler_.reset();
   release_instance_mutex();
@@ -128,15 +129,8 @@ PointerEvent GameBase::pointer_at(int x, int y) const {
   event.time = platform::message_time();
   // A recording runs at 25 frames a second whatever the real pace; the
   // pointer's time stamps are slowed to match.
-  if (recorder_) event.time = static_cast<uint32_t>(event.time * 0.16);
+  if (loop_.recorder()) event.time = static_cast<uint32_t>(event.time * 0.16);
   return event;
-}
-
-double GameBase::take_elapsed(uint32_t now) {
-  // Unsigned difference: right across the tick count's wrap.
-  const double elapsed = static_cast<double>(now - last_frame_tick_) * 0.001;
-  last_frame_tick_ = now;
-  return std::clamp(elapsed, 0.001, 0.1);
 }
 
 platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t message,
@@ -144,7 +138,8 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
   switch (message) {
     case msg::create:
       main_window_ = window;
-      create_soft_key_bar();
+      loop_.set_window(window);
+      chrome_.create_soft_key_bar(window);
       apply_layout();
       break;
     case msg::destroy:
@@ -152,11 +147,11 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
       break;
     case msg::activate:
       if (wparam == platform::activate_inactive) {
-        inactive_ = true;
+        loop_.set_inactive(true);
         application_.listener().on_deactivate();
       } else {
         apply_layout();
-        inactive_ = false;
+        loop_.set_inactive(false);
         unblock_main_loop();
         application_.listener().on_activate();
       }
@@ -195,21 +190,12 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
         active_edit_->set_edit_text(without_carriage_returns(platform::window_text(edit_window_)));
       break;
     case msg::timer:
-      if (wparam == kFrameTimerId && !inactive_ && !main_loop_blocked() && !display_) {
-        application_.tick(take_elapsed(platform::tick_count()));
-        if (application_.needs_redraw(true)) {
-          platform::invalidate_window(main_window_, false);
-        } else if (application_.asleep()) {
-          // Nothing moves: no more frames until something wakes the forms.
-          stop_frame_timer();
-          frame_timer_slept_ = true;
-        }
-      }
+      if (wparam == kFrameTimerId) loop_.on_frame_timer();
       break;
     case msg::pointer_move: {
       unblock_main_loop();
       const PointerEvent event = pointer_at(platform::pointer_x(lparam), platform::pointer_y(lparam));
-      if (recorder_) recorder_->pointer_moved(event.x, event.y);
+      if (FrameRecorder* recorder = loop_.recorder()) recorder->pointer_moved(event.x, event.y);
       application_.pointer_move(event);
       break;
     }
@@ -220,14 +206,14 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
       unblock_main_loop();
       PointerEvent event = pointer_at(platform::pointer_x(lparam), platform::pointer_y(lparam));
       event.down = true;
-      if (recorder_) recorder_->pointer_pressed(event.x, event.y);
+      if (FrameRecorder* recorder = loop_.recorder()) recorder->pointer_pressed(event.x, event.y);
       application_.pointer_event(event);
       break;
     }
     case msg::pointer_up:
       last_up_x_ = platform::pointer_x(lparam);
       last_up_y_ = platform::pointer_y(lparam);
-      if (recorder_) recorder_->pointer_released(last_up_x_, last_up_y_);
+      if (FrameRecorder* recorder = loop_.recorder()) recorder->pointer_released(last_up_x_, last_up_y_);
       // The release reaches the forms from the capture-changed message.
       platform::release_capture();
       break;
@@ -307,85 +293,8 @@ void GameBase::on_key_message(uint32_t message, platform::WParam wparam, platfor
 }
 
 void GameBase::paint() {
-  const Rect client = from_platform_rect(platform::client_rect(main_window_));
-  const int width = std::max(client.width, 0);
-  const int height = std::max(client.height, 0);
-  const size_t stride = frame_stride(width);
-  if (width != back_buffer_width_ || height != back_buffer_height_) {
-    back_buffer_.assign(stride / sizeof(uint16_t) * static_cast<size_t>(height), 0);
-    back_buffer_width_ = width;
-    back_buffer_height_ = height;
-  }
-  application_.render_frame(FrameTarget{back_buffer_.data(), width, height, stride});
-  if (width > 0 && height > 0)
-    platform::blit_to_window(main_window_, 0, 0, back_buffer_.data(), stride, width, height);
-  frame_shown();
-}
-
-void GameBase::frame_shown() {
-  if (next_frame_label_.empty()) return;
-  log() << platform::tick_count() << u" frame " << next_frame_label_ << u"\n";
-  next_frame_label_.clear();
-}
-
-void GameBase::run() {
-  if (!main_window_) return;  // nothing could ever end the loop
-  for (;;) {
-    platform::Message message;
-    if (inactive_ || main_loop_blocked() || !display_) {
-      if (!platform::get_message(message)) return;
-    } else if (!platform::peek_message(message)) {
-      frame(false);
-      if (!application_.asleep() || application_.needs_redraw(false)) {
-        platform::wait_message(10);  // the pause between frames; a message ends it early
-        continue;
-      }
-      // Nothing moves: the phone sleeps until the next message or timer
-      // instead of waking every 10 ms for frames that draw nothing.
-      if (!platform::get_message(message) || message.message == msg::quit) return;
-      take_elapsed(platform::tick_count());  // the time asleep is no animation step
-    } else if (message.message == msg::quit) {
-      return;
-    }
-    platform::translate_message(message);
-    platform::dispatch_message(message);
-    after_message();
-  }
-}
-
-void GameBase::pump() {
-  platform::Message message;
-  while (platform::peek_message(message)) {
-    if (message.message == msg::quit) {
-      // Leaves the quit message for the main loop.
-      platform::post_quit_message(static_cast<int>(message.wparam));
-      return;
-    }
-    platform::translate_message(message);
-    platform::dispatch_message(message);
-    after_message();
-    if (message.message == msg::timer && message.wparam == kFrameTimerId && message.window == main_window_)
-      break;
-  }
-  frame(true);
-}
-
-void GameBase::frame(bool only_if_time_passed) {
-  const uint32_t now = platform::tick_count();
-  if (only_if_time_passed && now == last_frame_tick_) return;
-  double elapsed = take_elapsed(now);
-  if (recorder_) {
-    elapsed = 0.04;
-    // The frame as it was presented, with the indicator on it.
-    if (display_ && display_->begin_frame()) recorder_->record(display_->back_buffer());
-  }
-  application_.tick(elapsed);
-  if (!application_.needs_redraw(true)) return;
-  if (!display_ || !display_->begin_frame()) return;
-  application_.render_frame(display_->back_buffer());
-  if (recorder_) application_.set_redraw();
-  display_->present();
-  frame_shown();
+  drawing_.paint(main_window_, [this](const FrameTarget& target) { application_.render_frame(target); });
+  loop_.frame_shown();
 }
 
 void GameBase::bring_to_front() {
@@ -399,70 +308,26 @@ void GameBase::minimise() {
 }
 
 void GameBase::set_game_input(bool on) {
-  game_input_ = on;
-  if (display_) display_->set_game_input(on);
-}
-
-void GameBase::start_frame_timer() {
-  frame_timer_slept_ = false;
-  if (!main_window_) return;
-  platform::set_timer(main_window_, kFrameTimerId, kFrameTimerMs);
-  frame_timer_running_ = true;
-}
-
-void GameBase::stop_frame_timer() {
-  frame_timer_slept_ = false;
-  if (!main_window_) return;
-  platform::kill_timer(main_window_, kFrameTimerId);
-  frame_timer_running_ = false;
-}
-
-void GameBase::after_message() {
-  if (!frame_timer_slept_ || display_) return;
-  if (application_.needs_redraw(false) || !application_.asleep()) {
-    // The time asleep is no animation step.
-    take_elapsed(platform::tick_count());
-    start_frame_timer();
-  }
-}
-
-void GameBase::close_display() {
-  display_.reset();
-}
-
-void GameBase::close_game_input_unless_wanted() {
-  if (display_ && !game_input_) display_->set_game_input(false);
+  drawing_.set_game_input(on);
 }
 
 void GameBase::set_windowed(bool taskbar_shown) {
-  windowed_ = true;
-  display_refused_ = false;
-  taskbar_shown_ = taskbar_shown;
-  if (active_edit_) return;
+  chrome_.set_taskbar_shown(taskbar_shown);
+  if (!drawing_.choose_windowed()) return;  // after the text edit
   application_.set_redraw();
-  close_display();
-  start_frame_timer();
+  loop_.start_frame_timer();
   apply_layout();
 }
 
 void GameBase::open_display(int orientation) {
-  if (orientation == display_parameters_.orientation && !windowed_) return;
-  display_parameters_.orientation = orientation;
-  windowed_ = false;
-  close_display();
-  if (active_edit_) return;
+  if (!drawing_.choose_display(orientation)) return;
   application_.set_redraw();
-  display_parameters_.width = 0;
-  display_parameters_.height = 0;
-  display_ = open_display_layer();
-  if (!display_) {
+  if (!drawing_.open_display(main_window_)) {
     fall_back_to_window();
     return;
   }
-  display_refused_ = false;
   if (application_.form_stack().empty()) take_screen_picture();
-  stop_frame_timer();
-  close_game_input_unless_wanted();
+  loop_.stop_frame_timer();
   apply_layout();
 }
 
@@ -471,18 +336,14 @@ void GameBase::open_display(int orientation) {
 void GameBase::fall_back_to_window() {
   log() << u"GameBase: no display layer, drawing in the window\n";
   set_windowed(false);
-  display_refused_ = true;
-}
-
-std::unique_ptr<DisplayLayer> GameBase::open_display_layer() {
-  return display_opener_ ? display_opener_(main_window_, display_parameters_) : nullptr;
+  drawing_.mark_display_refused();
 }
 
 // With an empty form stack the screen as it was (the shell, another
 // program) becomes the picture the first overlay dims.
 void GameBase::take_screen_picture() {
-  const int width = display_->width();
-  const int height = display_->height();
+  const int width = drawing_.display()->width();
+  const int height = drawing_.display()->height();
   if (width <= 0 || height <= 0) return;
   const size_t stride = frame_stride(width);
   std::vector<uint16_t> picture(stride / sizeof(uint16_t) * static_cast<size_t>(height));
@@ -491,78 +352,16 @@ void GameBase::take_screen_picture() {
 }
 
 Rect GameBase::client_rect() const {
-  if (display_ && !windowed_ && !active_edit_) return {0, 0, display_->width(), display_->height()};
-  int bottom_margin = soft_key_bar_visible_ ? soft_key_bar_height_ : 0;
-  if (!Application::is_smartphone() && input_panel_shown())
-    bottom_margin = screen_.screen_height - platform::input_panel_info().visible_desktop.bottom;
-  const int x = 0;
-  const int y = taskbar_shown_ ? soft_key_bar_height_ : 0;
-  return {x, y, screen_.screen_width, screen_.screen_height - bottom_margin - y};
-}
-
-void GameBase::create_soft_key_bar() {
-  // The bar only gives the shell something to show: the program draws its own
-  // soft-key labels and takes both soft keys through the override.
-  platform::MenuBarParams params;
-  params.owner = main_window_;
-  params.flags = platform::menu_bar_empty;
-  params.resource_id = Application::is_smartphone() || platform::os_version().major > 4
-                           ? platform::menu_bar_two_buttons
-                           : platform::menu_bar_one_button;
-  soft_key_bar_ = platform::create_menu_bar(params);
-  if (!soft_key_bar_) return;
-  constexpr platform::LParam kOverride =
-      ((platform::key_override_no_default | platform::key_override_notify) << 16) |
-      platform::key_override_no_default | platform::key_override_notify;
-  platform::send_message(soft_key_bar_, platform::menu_bar_override_key, platform::soft_key_1, kOverride);
-  platform::send_message(soft_key_bar_, platform::menu_bar_override_key, platform::soft_key_2, kOverride);
-  soft_key_bar_height_ = platform::window_rect(soft_key_bar_).height();
-}
-
-void GameBase::move_soft_key_bar(bool on_screen) {
-  if (!soft_key_bar_) return;
-  const int top = on_screen ? screen_.screen_height - soft_key_bar_height_ : screen_.screen_height;
-  platform::move_window(soft_key_bar_, 0, top, screen_.screen_width, soft_key_bar_height_, on_screen);
-}
-
-bool GameBase::input_panel_shown() const {
-  return platform::input_panel_info().shown;
-}
-
-void GameBase::store_sip_preference() {
-  sip_preference_ = input_panel_shown();
-  reg_write_dword(kFrameKey, u"SIPPreference", sip_preference_ ? 1 : 0);
+  if (const DisplayLayer* display = drawing_.display()) return {0, 0, display->width(), display->height()};
+  return chrome_.client_rect();
 }
 
 void GameBase::apply_layout() {
-  if (!main_window_) return;
-  if (display_ && !windowed_ && !active_edit_) {
-    platform::move_window(main_window_, 0, 0, screen_.screen_width, screen_.screen_height, true);
-    platform::set_full_screen(main_window_,
-                              platform::full_screen_hide_taskbar | platform::full_screen_hide_sip_button);
-    move_soft_key_bar(false);
-    return;
-  }
-  const Rect client = client_rect();
-  const int bottom = soft_key_bar_visible_ ? static_cast<int>(client.bottom()) : screen_.screen_height;
-  platform::move_window(main_window_, client.x, client.y, client.width, bottom - client.y, true);
-  const uint32_t taskbar =
-      taskbar_shown_ ? platform::full_screen_show_taskbar : platform::full_screen_hide_taskbar;
-  if (!soft_key_bar_visible_) {
-    platform::set_full_screen(main_window_, taskbar | platform::full_screen_hide_sip_button);
-    move_soft_key_bar(false);
-    store_sip_preference();
-    platform::show_input_panel(false);
-  } else {
-    platform::set_full_screen(main_window_, taskbar | platform::full_screen_show_sip_button);
-    move_soft_key_bar(true);
-  }
+  if (main_window_) chrome_.apply_layout(main_window_, drawing_.display() != nullptr);
 }
 
 void GameBase::resolution_changed() {
-  const DisplayConfig fresh = current_display_config();
-  if (!fresh.same_metrics(screen_)) {
-    screen_ = fresh;
+  if (chrome_.update_screen()) {
     log() << u"Application::ResolutionChanged 2\n";
     application_.listener().on_resolution_changed();
   }
@@ -580,10 +379,10 @@ void GameBase::set_active_edit(OverlayEdit* edit, bool create_window) {
   OverlayEdit* previous = active_edit_;
   active_edit_ = edit;
   if (!previous && edit) {
-    close_display();
-    start_frame_timer();
+    drawing_.begin_edit_overlay();
+    loop_.start_frame_timer();
     apply_layout();
-    if (sip_preference_) platform::show_input_panel(true);
+    if (chrome_.sip_preference()) platform::show_input_panel(true);
     if (create_window && main_window_) {
       platform::CreateParams params;
       params.class_name = u"Edit";
@@ -603,17 +402,12 @@ void GameBase::set_active_edit(OverlayEdit* edit, bool create_window) {
     }
   } else if (previous && !edit) {
     destroy_edit_windows();
-    if (!windowed_) {
-      display_ = open_display_layer();
-      if (display_) {
-        stop_frame_timer();
-        close_game_input_unless_wanted();
-      } else {
-        fall_back_to_window();
-      }
-    }
+    if (!drawing_.end_edit_overlay(main_window_))
+      fall_back_to_window();
+    else if (drawing_.display())
+      loop_.stop_frame_timer();
     apply_layout();
-    store_sip_preference();
+    chrome_.store_sip_preference();
     platform::show_input_panel(false);
     if (main_window_) {
       platform::set_focus(main_window_);

@@ -89,8 +89,6 @@ class FormMain final : public Form,
   void on_lock_changed(bool locked) override;
   // "btnBack" on the drag hint.
   bool on_click(ButtonElement& button, Point position) override;
-  void on_press_changed(ButtonElement&, Point, bool) override {}
-  Point on_drag(ButtonElement&, Point, Point) override { return {}; }
 
   // The per-frame update: the slider's spring-back and the first drag hint.
   void frame_tick();

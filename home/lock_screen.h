@@ -73,7 +73,6 @@ class LockScreen final : public ButtonListener {
 
   // ---- ButtonListener ---------------------------------------------------------
   bool on_click(ButtonElement&, Point) override { return true; }
-  void on_press_changed(ButtonElement&, Point, bool) override {}
   Point on_drag(ButtonElement& button, Point position, Point delta) override;
 
  private:

@@ -43,8 +43,6 @@ class FormCalendar final : public Form, public ListProvider, public ButtonListen
   std::unique_ptr<ListItem> create_item(ListElement& list, int index) override;
   // ---- ButtonListener: "btnBack", "btnCalendar" -----------------------------------
   bool on_click(ButtonElement& button, Point position) override;
-  void on_press_changed(ButtonElement&, Point, bool) override {}
-  Point on_drag(ButtonElement&, Point, Point) override { return {}; }
   // ---- DocumentListener ----------------------------------------------------------
   void on_document_refresh(const DocumentEvent& event) override;
 

@@ -96,8 +96,6 @@ class ContactFieldItem final : public ListItem, public ButtonListener {
       form_.act(field_);
     return true;
   }
-  void on_press_changed(ButtonElement&, Point, bool) override {}
-  Point on_drag(ButtonElement&, Point, Point) override { return {}; }
 
  private:
   FormContact& form_;

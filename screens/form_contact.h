@@ -42,8 +42,6 @@ class FormContact final : public Form, public ListProvider, public ButtonListene
   std::unique_ptr<ListItem> create_item(ListElement& list, int index) override;
   // ---- ButtonListener: "btnBack" ----------------------------------------------
   bool on_click(ButtonElement& button, Point position) override;
-  void on_press_changed(ButtonElement&, Point, bool) override {}
-  Point on_drag(ButtonElement&, Point, Point) override { return {}; }
   // ---- DocumentListener ----------------------------------------------------------
   void on_document_refresh(const DocumentEvent& event) override;
   // Up and Down leave a row: its choice goes back to the action.

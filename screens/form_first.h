@@ -29,8 +29,6 @@ class FormFirst final : public Form, public ListProvider, public ButtonListener 
   std::unique_ptr<ListItem> create_item(ListElement& list, int index) override;
   // ---- ButtonListener ---------------------------------------------------------
   bool on_click(ButtonElement& button, Point position) override;
-  void on_press_changed(ButtonElement&, Point, bool) override {}
-  Point on_drag(ButtonElement&, Point, Point) override { return {}; }
 
  private:
   void bind_parts() override;

@@ -37,8 +37,6 @@ class PickerForm : public Form,
 
   // ---- ButtonListener: "btnBack" ----------------------------------------------
   bool on_click(ButtonElement& button, Point position) override;
-  void on_press_changed(ButtonElement&, Point, bool) override {}
-  Point on_drag(ButtonElement&, Point, Point) override { return {}; }
   // ---- RulerOwner -------------------------------------------------------------
   void on_letter(AlphabetRuler& ruler, const LetterReport& report) override;
   // ---- DocumentListener: closes on `locking`, the rest goes to on_event --------

@@ -42,8 +42,6 @@ class TaskListElement final : public ListItem, public ButtonListener {
 
   // ---- ButtonListener ---------------------------------------------------------
   bool on_click(ButtonElement& button, Point position) override;
-  void on_press_changed(ButtonElement&, Point, bool) override {}
-  Point on_drag(ButtonElement&, Point, Point) override { return {}; }
 
  public:
   // The stop button of a slot of this row, pressed (or the stop key).

@@ -67,8 +67,6 @@ class DemoForm final : public Form,
     menu_.open(u"Menu", u"");
     return true;
   }
-  void on_press_changed(ButtonElement&, Point, bool) override {}
-  Point on_drag(ButtonElement&, Point, Point) override { return {}; }
 
   void on_select(int, const std::u16string& key, const std::u16string&,
                  std::vector<MenuItemDesc>& items) override {

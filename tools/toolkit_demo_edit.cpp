@@ -26,8 +26,6 @@ class DemoEditForm final : public Form, public EditListener, public ButtonListen
     close(false);
     return true;
   }
-  void on_press_changed(ButtonElement&, Point, bool) override {}
-  Point on_drag(ButtonElement&, Point, Point) override { return {}; }
 
  private:
   void bind_parts() override {

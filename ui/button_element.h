@@ -13,9 +13,10 @@ class ButtonListener {
   virtual ~ButtonListener() = default;
   // The click's result is what the button's event handling returns.
   virtual bool on_click(ButtonElement& button, Point position) = 0;
-  virtual void on_press_changed(ButtonElement& button, Point position, bool cancelled) = 0;
+  // Most listeners hear only clicks.
+  virtual void on_press_changed(ButtonElement& /*button*/, Point /*position*/, bool /*cancelled*/) {}
   // An adjustment the button subtracts from the position it remembers.
-  virtual Point on_drag(ButtonElement& button, Point position, Point delta) = 0;
+  virtual Point on_drag(ButtonElement& /*button*/, Point /*position*/, Point /*delta*/) { return {}; }
 };
 
 class ButtonElement : public Element {

@@ -78,8 +78,6 @@ class LabelEditElement : public Element, public EditListener, public ButtonListe
 
   void on_text_changed(EditElement& edit) override;
   bool on_click(ButtonElement& button, Point position) override;
-  void on_press_changed(ButtonElement&, Point, bool) override {}
-  Point on_drag(ButtonElement&, Point, Point) override { return {0, 0}; }
 
  private:
   void update();

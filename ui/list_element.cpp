@@ -61,7 +61,7 @@ void ListElement::reset(int count) {
   before_ = -1;
   next_ = 0;
   scroll_ = border_top_;
-  velocity_ = 0.0;
+  kinetic_.set_velocity(0.0);
   cursor_ = -1.0;
   cursor_speed_ = 0.0;
   if (grow_)
@@ -186,6 +186,13 @@ double ListElement::viewport() const {
 
 double ListElement::gap_below() const {
   return viewport() - border_bottom_ - (scroll_ + content_);
+}
+
+Overshoot ListElement::overshoot() const {
+  Overshoot over;
+  if (start_shown() && scroll_ > border_top_) over.start = scroll_ - border_top_;
+  if (end_shown() && gap_below() > 0) over.end = gap_below();
+  return over;
 }
 
 // Asks the provider for the item and puts it first or last; false when the
@@ -390,7 +397,7 @@ void ListElement::on_press(const PointerEvent& event) {
   cancel_press();
   tracker_.feed(event);
   // A press on a moving list only stops it (the held finger brakes harder).
-  if (velocity_ != 0.0) return;
+  if (kinetic_.moving()) return;
   ListItem* item = item_at({event.x, event.y});
   if (!item) return;
   pressed_ = item;
@@ -406,14 +413,7 @@ void ListElement::on_move(const PointerEvent& event) {
     pressed_->pointer_move({e.x, e.y});
   }
   if (tracker_.down() && height() > 0) {
-    double dy = tracker_.last_step().y;
-    double overshoot = 0;
-    if (start_shown() && scroll_ > border_top_ && dy > 0)
-      overshoot = scroll_ - border_top_;
-    else if (end_shown() && gap_below() > 0 && dy < 0)
-      overshoot = gap_below();
-    // Pulled beyond an edge the content follows the finger ever more slowly.
-    if (overshoot > 0) dy *= std::max(0.0, 1.0 - 2.0 * overshoot / height());
+    const double dy = KineticScroll::follow(tracker_.last_step().y, overshoot(), height());
     if (dy != 0) {
       scroll_ += dy;
       fill_window();
@@ -446,11 +446,7 @@ void ListElement::on_release(const PointerEvent& event) {
     return;
   }
   if (event.cancelled) return;  // the capture was lost: no position to fling by
-  const bool beyond = (start_shown() && scroll_ > border_top_) || (end_shown() && gap_below() > 0);
-  if (beyond)
-    velocity_ = 0.0;  // the edge spring takes over
-  else
-    velocity_ = std::clamp(-tracker_.vy(), -kMaxFlingSpeed, kMaxFlingSpeed);
+  kinetic_.release(-tracker_.vy(), overshoot());
 }
 
 // ---- keys ---------------------------------------------------------------------
@@ -529,24 +525,16 @@ void ListElement::tick_heights(double seconds) {
 }
 
 void ListElement::apply_friction_and_springs(double seconds) {
-  double d = (2.0 * std::abs(velocity_) + 9.0) * seconds;
-  if (tracker_.down() && !pressed_) d *= 5.0;
-  approach(velocity_, 0.0, d);
-  const double gap = gap_below();
-  if (velocity_ < 0 && end_shown() && gap > 0) {
-    velocity_ = std::min(0.0, velocity_ + (gap + 1) * 50.0 * seconds);
-  } else if (velocity_ > 0 && start_shown() && scroll_ - border_top_ > 0) {
-    velocity_ = std::max(0.0, velocity_ - (scroll_ - border_top_ + 1) * 50.0 * seconds);
-  }
-  if (!tracker_.down() && velocity_ == 0.0 && !live_.empty()) {
-    const double settle = kSettleSpeed * seconds;
+  // A held finger brakes the list, unless it holds an item.
+  kinetic_.slow(seconds, overshoot(), tracker_.down() && !pressed_);
+  if (!tracker_.down() && !kinetic_.moving() && !live_.empty()) {
     if (start_shown() && scroll_ >= border_top_) {
-      approach(scroll_, border_top_, settle);
-    } else if (end_shown() && gap > 0) {
+      scroll_ = KineticScroll::settle(scroll_, border_top_, seconds);
+    } else if (end_shown() && gap_below() > 0) {
       // Closing the gap, but a short list's start stays at its border.
       double target = viewport() - border_bottom_ - content_;  // whole pixels, exactly
       if (start_shown()) target = std::min(target, static_cast<double>(border_top_));
-      approach(scroll_, target, settle);
+      scroll_ = KineticScroll::settle(scroll_, target, seconds);
     }
   }
 }
@@ -559,11 +547,11 @@ void ListElement::tick(double seconds) {
   const size_t live_was = live_.size();
 
   tick_heights(seconds);
-  scroll_ += velocity_ * seconds;
+  scroll_ += kinetic_.velocity() * seconds;
   fill_window();
   if (live_.empty()) {
     scroll_ = border_top_;
-    velocity_ = 0.0;
+    kinetic_.set_velocity(0.0);
   }
   apply_friction_and_springs(seconds);
   // The content moved under a held finger: the press no longer means this item.

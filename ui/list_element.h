@@ -11,6 +11,7 @@
 
 #include "gfx/picture.h"
 #include "skin/element.h"
+#include "ui/kinetic_scroll.h"
 #include "ui/pointer_tracker.h"
 
 namespace lv {
@@ -48,11 +49,11 @@ class ListProvider {
 
 class ListElement : public Element {
  public:
-  static constexpr double kMaxFlingSpeed = 2000.0;  // pixels per second
-  static constexpr double kCursorStep = 200.0;      // cursor speed per key press
-  static constexpr double kCursorMinSpeed = 50.0;   // the cursor brakes down to this
-  static constexpr double kResizeSpeed = 200.0;     // items grow and shrink this fast
-  static constexpr double kSettleSpeed = 400.0;     // the content settles onto its edge this fast
+  static constexpr double kMaxFlingSpeed = KineticScroll::kMaxFlingSpeed;  // pixels per second
+  static constexpr double kCursorStep = 200.0;                             // cursor speed per key press
+  static constexpr double kCursorMinSpeed = 50.0;                          // the cursor brakes down to this
+  static constexpr double kResizeSpeed = 200.0;                            // items grow and shrink this fast
+  static constexpr double kSettleSpeed = KineticScroll::kSettleSpeed;      // onto its edge
 
   ListElement();
   ~ListElement() override;
@@ -90,8 +91,8 @@ class ListElement : public Element {
   int next() const { return next_; }
   double scroll() const { return scroll_; }
   void set_scroll(double scroll);
-  double velocity() const { return velocity_; }
-  void set_velocity(double velocity) { velocity_ = velocity; }
+  double velocity() const { return kinetic_.velocity(); }
+  void set_velocity(double velocity) { kinetic_.set_velocity(velocity); }
   int content_height() const { return content_; }
   double cursor() const { return cursor_; }
   double cursor_speed() const { return cursor_speed_; }
@@ -132,6 +133,8 @@ class ListElement : public Element {
   // The space left below the last item above the bottom border; positive
   // when the content is pulled up beyond its end.
   double gap_below() const;
+  // How far the content is pulled past its start and end borders.
+  Overshoot overshoot() const;
   bool start_shown() const { return before_ == -1; }
   bool end_shown() const { return next_ == count_; }
 
@@ -169,7 +172,7 @@ class ListElement : public Element {
   int before_ = -1;
   int next_ = 0;
   double scroll_ = 0.0;
-  double velocity_ = 0.0;
+  KineticScroll kinetic_;
   int content_ = 0;
   double cursor_ = -1.0;
   double cursor_speed_ = 0.0;

@@ -82,8 +82,6 @@ class MenuForm : public Form, public ListProvider, public ButtonListener {
 
   // ---- ButtonListener: "cancel" and the button row -------------------------
   bool on_click(ButtonElement& button, Point position) override;
-  void on_press_changed(ButtonElement&, Point, bool) override {}
-  Point on_drag(ButtonElement&, Point, Point) override { return {}; }
 
   bool on_key(const KeyEvent& event) override;
   void after_input() override;

@@ -12,7 +12,6 @@ class MultiNodeElement::Relay final : public ButtonListener, public GeometryObse
  public:
   explicit Relay(MultiNodeElement& owner) : owner_(owner) {}
   bool on_click(ButtonElement&, Point) override { return true; }
-  void on_press_changed(ButtonElement&, Point, bool) override {}
   Point on_drag(ButtonElement&, Point position, Point delta) override {
     return owner_.listener_ ? owner_.listener_->on_drag(owner_, position, delta) : Point{};
   }

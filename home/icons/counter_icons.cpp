@@ -1,5 +1,5 @@
 // The counter icons: missed calls, unread e-mail, SMS and instant messages,
-// and active tasks, each with the program its tap starts.
+// and active tasks, with the programs their taps start.
 #include "device/launch.h"
 #include "device/system_state.h"
 #include "home/icons/icon_actions.h"
@@ -8,37 +8,23 @@
 namespace lv {
 namespace {
 
-using L = LabelFrom;
-using P = ParamFrom;
-
 constexpr std::u16string_view kMessagingPath = u"%windows%/tmail.exe";
-
-const IconKindSpec kPhone{u"PhoneIcon", u"Phone", L::language, P::none, true};
-const IconKindSpec kEmail{u"EmailIcon", u"Email", L::language, P::none, true};
-const IconKindSpec kSms{u"SmsIcon", u"Sms", L::language, P::none, true};
-const IconKindSpec kMsn{u"MSNIcon", u"MSN", L::language, P::none, true};
-const IconKindSpec kTasks{u"TasksIcon", u"", L::shortcut_name, P::shortcut, true};
 
 }  // namespace
 
-#define LV_COUNTER_ICON(Name, spec, count)                                                         \
-  Name::Name(Properties& properties, const ItemRecord& item) : StateIcon(properties, item, spec) { \
-    refresh();                                                                                     \
-  }                                                                                                \
-  void Name::refresh() {                                                                           \
-    set_counter(count());                                                                          \
-  }
+CounterIcon::CounterIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : StateIcon(properties, item, kind) {
+  refresh();
+}
 
-LV_COUNTER_ICON(PhoneIcon, kPhone, missed_call_count)
-LV_COUNTER_ICON(EmailIcon, kEmail, unread_email_count)
-LV_COUNTER_ICON(SmsIcon, kSms, unread_sms_count)
-LV_COUNTER_ICON(MSNIcon, kMsn, unread_im_count)
-LV_COUNTER_ICON(TasksIcon, kTasks, active_task_count)
+void CounterIcon::refresh() {
+  set_counter(kind().read());
+}
 
-#undef LV_COUNTER_ICON
+namespace icon_taps {
 
 // Missed calls are shown by the maker's contacts program when it is there.
-bool PhoneIcon::clicked() {
+bool missed_calls(KindIcon&) {
   const std::u16string friendface = missed_call_count() != 0 ? installed_friendface() : std::u16string();
   if (!friendface.empty())
     start_program(friendface, u"recents");
@@ -47,13 +33,13 @@ bool PhoneIcon::clicked() {
   return true;
 }
 
-bool EmailIcon::clicked() {
+bool email(KindIcon&) {
   start_program(kMessagingPath, u"");
   return true;
 }
 
 // The maker's chat program takes the place of the SMS inbox when installed.
-bool SmsIcon::clicked() {
+bool sms(KindIcon&) {
   const std::u16string chatterly = installed_chatterly();
   if (!chatterly.empty())
     start_program(chatterly, u"");
@@ -62,14 +48,13 @@ bool SmsIcon::clicked() {
   return true;
 }
 
-bool MSNIcon::clicked() {
-  if (!start_program(item_.shortcut, item_.applet)) show_bad_image();
-  return true;
+bool instant_messages(KindIcon& icon) {
+  return start_program(icon.item().shortcut, icon.item().applet);
 }
 
-bool TasksIcon::clicked() {
-  if (!start_program(item_.shortcut, lower_expanded(kPocketOutlookPath))) show_bad_image();
-  return true;
+bool tasks(KindIcon& icon) {
+  return start_program(icon.item().shortcut, lower_expanded(kPocketOutlookPath));
 }
 
+}  // namespace icon_taps
 }  // namespace lv

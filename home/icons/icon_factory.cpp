@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "device/system_state.h"
 #include "home/icons/icon_names.h"
 #include "home/icons/pim_icons.h"
 #include "home/icons/shortcut_icons.h"
@@ -13,76 +14,238 @@
 namespace lv {
 namespace {
 
-using Maker = std::unique_ptr<PageIcon> (*)(Properties&, const ItemRecord&);
+using L = LabelFrom;
+using P = ParamFrom;
+namespace taps = icon_taps;
+namespace reads = icon_readers;
 
 template <class T>
-std::unique_ptr<PageIcon> make(Properties& properties, const ItemRecord& item) {
-  return std::make_unique<T>(properties, item);
+std::unique_ptr<PageIcon> make(Properties& properties, const ItemRecord& item, const IconKind& kind) {
+  return std::make_unique<T>(properties, item, kind);
 }
 
-struct Row {
-  std::u16string_view type;
-  Maker maker;
-  std::u16string_view node;
+constexpr std::array<IconChild, 4> kBatteryChildren = {
+    {{u"power_progress"}, {u"critical", true}, {u"power_progress_critical", true}, {u"charging", true}}};
+constexpr std::array<IconChild, 1> kMemoryChildren = {{{u"phys"}}};
+constexpr std::array<IconChild, 1> kClockChildren = {{{u"time"}}};
+constexpr std::array<IconChild, 1> kScreenChildren = {{{u"indicator_screen"}}};
+constexpr std::array<IconChild, 2> kOperatorChildren = {{{u"strength_progress"}, {u"name"}}};
+constexpr std::array<IconChild, 1> kProfileChildren = {{{u"indicator_profile"}}};
+constexpr std::array<IconChild, 1> kBluetoothChildren = {{{u"indicator_bluetooth"}}};
+constexpr std::array<IconChild, 1> kWifiChildren = {{{u"indicator_wifi"}}};
+constexpr std::array<IconChild, 1> kActiveSyncChildren = {{{u"indicator_action"}}};
+constexpr std::array<IconChild, 2> kWeatherChildren = {{{u"m_degree"}, {u"state"}}};
+constexpr std::array<IconChild, 2> kCalendarChildren = {{{u"dayofweek"}, {u"day"}}};
+constexpr std::array<IconChild, 1> kContactChildren = {{{u"unknown", true}}};
+
+// A count in the badge, read on every tick.
+constexpr IconKind counter(std::u16string_view type, std::u16string_view node, std::u16string_view label,
+                           IconReader reader, IconTap on_tap) {
+  return {.type = type,
+          .node = node,
+          .label = label,
+          .param_from = P::none,
+          .listens = true,
+          .make = make<CounterIcon>,
+          .read = reader,
+          .tap = on_tap};
+}
+
+// A state shown by the one child, read on every tick and after a tap.
+constexpr IconKind multi_state(std::u16string_view type, std::u16string_view node, std::u16string_view label,
+                               ParamFrom param, std::span<const IconChild> child, IconReader reader,
+                               IconTap on_tap) {
+  return {.type = type,
+          .node = node,
+          .label = label,
+          .param_from = param,
+          .listens = true,
+          .hides_image = true,
+          .children = child,
+          .make = make<MultiStateIcon>,
+          .read = reader,
+          .tap = on_tap};
+}
+
+// A program shortcut, with the skin's picture when the type is one of its
+// program aliases. Program shortcuts listen for the tick that refreshes a
+// chat program's count.
+constexpr IconKind link(std::u16string_view type) {
+  return {.type = type,
+          .node = u"LinkIcon",
+          .label_from = L::shortcut_name,
+          .listens = true,
+          .make = make<LinkIcon>,
+          .tap = taps::start_shortcut};
+}
+
+// An applet of the settings catalogue.
+constexpr IconKind kSetting{.type = u"setting",
+                            .node = u"LinkIcon",
+                            .label_from = L::record_name,
+                            .param_from = P::applet,
+                            .make = make<SettingIcon>,
+                            .tap = taps::start_applet};
+
+// One row per kind; the type is what pages.db saves, the node the skin's.
+constexpr std::array kKinds = {
+    IconKind{.type = u"plus",
+             .node = u"PlusIcon",
+             .label = u"Menu",
+             .param_from = P::none,
+             .deletable = false,
+             .make = make<KindIcon>,
+             .tap = taps::plus_menu},
+    IconKind{.type = u"battery",
+             .node = u"BatteryIcon",
+             .label = u"Battery",
+             .param_from = P::none,
+             .listens = true,
+             .children = kBatteryChildren,
+             .make = make<BatteryIcon>,
+             .tap = taps::kind_applet},
+    counter(u"phone", u"PhoneIcon", u"Phone", missed_call_count, taps::missed_calls),
+    counter(u"pmsnlauncher", u"MSNIcon", u"MSN", unread_im_count, taps::instant_messages),
+    counter(u"sms", u"SmsIcon", u"Sms", unread_sms_count, taps::sms),
+    counter(u"email", u"EmailIcon", u"Email", unread_email_count, taps::email),
+    kSetting,
+    IconKind{.type = u"task",
+             .node = u"TaskIcon",
+             .label = u"Running",
+             .param_from = P::none,
+             .deletable = false,
+             .make = make<KindIcon>,
+             .tap = taps::task_list},
+    IconKind{.type = u"contact",
+             .node = u"ContactIcon",
+             .label_from = L::contact_text,
+             .param_from = P::contact,
+             .listens = true,
+             .children = kContactChildren,
+             .make = make<ContactIcon>},
+    IconKind{.type = u"calendar",
+             .node = u"CalendarIcon",
+             .label_from = L::shortcut_name,
+             .listens = true,
+             .children = kCalendarChildren,
+             .make = make<CalendarIcon>},
+    IconKind{.type = u"memory",
+             .node = u"MemoryIcon",
+             .label = u"Memory",
+             .param_from = P::none,
+             .listens = true,
+             .children = kMemoryChildren,
+             .make = make<MemoryIcon>,
+             .tap = taps::kind_applet},
+    multi_state(u"activesync", u"ActiveSyncIcon", u"ActiveSync", P::shortcut, kActiveSyncChildren,
+                reads::cradle, taps::active_sync),
+    multi_state(u"profile", u"ProfileIcon", u"Profile", P::none, kProfileChildren, reads::profile,
+                taps::profile_menu),
+    IconKind{.type = u"clock",
+             .node = u"ClockIcon",
+             .label = u"Clock",
+             .param_from = P::none,
+             .listens = true,
+             .children = kClockChildren,
+             .make = make<ClockIcon>,
+             .tap = taps::kind_applet},
+    IconKind{.type = u"operator",
+             .node = u"OperatorIcon",
+             .label = u"SPhone",
+             .listens = true,
+             .hides_image = true,
+             .children = kOperatorChildren,
+             .make = make<OperatorIcon>,
+             .tap = taps::kind_applet},
+    IconKind{.type = u"bluetooth",
+             .node = u"BluetoothIcon",
+             .label = u"Bluetooth",
+             .make = make<KindIcon>,
+             .tap = taps::kind_applet},
+    IconKind{.type = u"tasks",
+             .node = u"TasksIcon",
+             .label_from = L::shortcut_name,
+             .listens = true,
+             .make = make<CounterIcon>,
+             .read = active_task_count,
+             .tap = taps::tasks},
+    IconKind{.type = u"file",
+             .node = u"FileIcon",
+             .label_from = L::shortcut_name,
+             .make = make<FileIcon>,
+             .tap = taps::start_shortcut},
+    IconKind{.type = u"peghelp", .node = u"HelpIcon", .label_from = L::shortcut_key, .make = make<HelpIcon>},
+    IconKind{.type = u"contacts",
+             .node = u"ContactsIcon",
+             .label_from = L::shortcut_key,
+             .make = make<KindIcon>,
+             .tap = taps::contacts},
+    IconKind{.type = u"weather",
+             .node = u"WeatherIcon",
+             .label = u"Weather",
+             .listens = true,
+             .hides_image = true,
+             .children = kWeatherChildren,
+             .make = make<WeatherIcon>},
+    IconKind{.type = u"sscreenrotation",
+             .node = u"ScreenIcon",
+             .label = u"ScreenRotation",
+             .param_from = P::none,
+             .listens = true,
+             .hides_image = true,
+             .children = kScreenChildren,
+             .make = make<ScreenIcon>},
+    multi_state(u"bluetoothstatus", u"BluetoothStatusIcon", u"BluetoothStatus", P::shortcut,
+                kBluetoothChildren, reads::bluetooth, taps::switch_bluetooth),
+    IconKind{.type = u"url", .node = u"UrlIcon", .label_from = L::record_name, .make = make<UrlIcon>},
+    IconKind{.type = u"devicesleep",
+             .node = u"DeviceSleepIcon",
+             .label = u"DeviceSleep",
+             .param_from = P::none,
+             .make = make<KindIcon>,
+             .tap = taps::device_sleep},
+    // The Wi-Fi icon keeps its applet reference as its parameter, so that it
+    // can be named again from the settings catalogue after a restart.
+    IconKind{.type = u"wifi",
+             .node = u"WifiIcon",
+             .label_from = L::setting_name,
+             .param_from = P::applet,
+             .listens = true,
+             .hides_image = true,
+             .children = kWifiChildren,
+             .make = make<MultiStateIcon>,
+             .read = reads::wifi,
+             .tap = taps::kind_applet},
+    link(u"link"),
+    link(u"shfind"),
+    link(u"notes"),
+    link(u"pword"),
+    link(u"pxl"),
+    link(u"ppt"),
+    link(u"pimg"),
+    link(u"fexplore"),
+    link(u"sim_mgr"),
+    link(u"tmail"),
+    link(u"wmplayer"),
+    link(u"calc"),
+    link(u"camera"),
+    link(u"ie"),
+    link(u"imateconsumeractivation"),
+    link(u"imateenterpriseactivation"),
+    link(u"imateenhancedsupportregistration"),
+    link(u"intshrui"),
+    link(u"mytkitapp"),
+    link(u"wirelessmanager"),
+    link(u"mmp"),
+    link(u"sddialer"),
 };
 
-constexpr std::array kRows = {
-    Row{u"plus", make<PlusIcon>, u"PlusIcon"},
-    Row{u"battery", make<BatteryIcon>, u"BatteryIcon"},
-    Row{u"phone", make<PhoneIcon>, u"PhoneIcon"},
-    Row{u"pmsnlauncher", make<MSNIcon>, u"MSNIcon"},
-    Row{u"sms", make<SmsIcon>, u"SmsIcon"},
-    Row{u"email", make<EmailIcon>, u"EmailIcon"},
-    Row{u"setting", make<SettingIcon>, u"LinkIcon"},
-    Row{u"task", make<TaskIcon>, u"TaskIcon"},
-    Row{u"contact", make<ContactIcon>, u"ContactIcon"},
-    Row{u"calendar", make<CalendarIcon>, u"CalendarIcon"},
-    Row{u"memory", make<MemoryIcon>, u"MemoryIcon"},
-    Row{u"activesync", make<ActiveSyncIcon>, u"ActiveSyncIcon"},
-    Row{u"profile", make<ProfileIcon>, u"ProfileIcon"},
-    Row{u"clock", make<ClockIcon>, u"ClockIcon"},
-    Row{u"operator", make<OperatorIcon>, u"OperatorIcon"},
-    Row{u"bluetooth", make<BluetoothIcon>, u"BluetoothIcon"},
-    Row{u"tasks", make<TasksIcon>, u"TasksIcon"},
-    Row{u"file", make<FileIcon>, u"FileIcon"},
-    Row{u"peghelp", make<HelpIcon>, u"HelpIcon"},
-    Row{u"contacts", make<ContactsIcon>, u"ContactsIcon"},
-    Row{u"weather", make<WeatherIcon>, u"WeatherIcon"},
-    Row{u"sscreenrotation", make<ScreenIcon>, u"ScreenIcon"},
-    Row{u"bluetoothstatus", make<BluetoothStatusIcon>, u"BluetoothStatusIcon"},
-    Row{u"url", make<UrlIcon>, u"UrlIcon"},
-    Row{u"devicesleep", make<DeviceSleepIcon>, u"DeviceSleepIcon"},
-    Row{u"wifi", make<WifiIcon>, u"WifiIcon"},
-    Row{u"link", make<LinkIcon>, u"LinkIcon"},
-    Row{u"shfind", make<LinkIcon>, u"LinkIcon"},
-    Row{u"notes", make<LinkIcon>, u"LinkIcon"},
-    Row{u"pword", make<LinkIcon>, u"LinkIcon"},
-    Row{u"pxl", make<LinkIcon>, u"LinkIcon"},
-    Row{u"ppt", make<LinkIcon>, u"LinkIcon"},
-    Row{u"pimg", make<LinkIcon>, u"LinkIcon"},
-    Row{u"fexplore", make<LinkIcon>, u"LinkIcon"},
-    Row{u"sim_mgr", make<LinkIcon>, u"LinkIcon"},
-    Row{u"tmail", make<LinkIcon>, u"LinkIcon"},
-    Row{u"wmplayer", make<LinkIcon>, u"LinkIcon"},
-    Row{u"calc", make<LinkIcon>, u"LinkIcon"},
-    Row{u"camera", make<LinkIcon>, u"LinkIcon"},
-    Row{u"ie", make<LinkIcon>, u"LinkIcon"},
-    Row{u"imateconsumeractivation", make<LinkIcon>, u"LinkIcon"},
-    Row{u"imateenterpriseactivation", make<LinkIcon>, u"LinkIcon"},
-    Row{u"imateenhancedsupportregistration", make<LinkIcon>, u"LinkIcon"},
-    Row{u"intshrui", make<LinkIcon>, u"LinkIcon"},
-    Row{u"mytkitapp", make<LinkIcon>, u"LinkIcon"},
-    Row{u"wirelessmanager", make<LinkIcon>, u"LinkIcon"},
-    Row{u"mmp", make<LinkIcon>, u"LinkIcon"},
-    Row{u"sddialer", make<LinkIcon>, u"LinkIcon"},
-};
-
-const Row* find_row(std::u16string_view type) {
-  static constexpr Row kApplet{u"setting", make<SettingIcon>, u"LinkIcon"};
-  for (const Row& row : kRows)
-    if (row.type == type) return &row;
+// An older layout's applet reference as the type is built as a setting.
+const IconKind* find_kind(std::u16string_view type) {
+  for (const IconKind& kind : kKinds)
+    if (kind.type == type) return &kind;
   const auto applets = applet_type_names();
-  if (std::find(applets.begin(), applets.end(), type) != applets.end()) return &kApplet;
+  if (std::find(applets.begin(), applets.end(), type) != applets.end()) return &kSetting;
   return nullptr;
 }
 
@@ -90,26 +253,26 @@ const Row* find_row(std::u16string_view type) {
 
 std::unique_ptr<PageIcon> create_icon(std::u16string_view type, Properties& properties,
                                       const ItemRecord& item) {
-  const Row* row = find_row(type);
-  if (!row) return nullptr;
+  const IconKind* kind = find_kind(type);
+  if (!kind) return nullptr;
   ItemRecord record = item;
   record.kind = std::u16string(type);
   try {
-    return row->maker(properties, record);
+    return kind->make(properties, record, *kind);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
 std::u16string_view icon_node_for(std::u16string_view type) {
-  const Row* row = find_row(type);
-  return row ? row->node : std::u16string_view{};
+  const IconKind* kind = find_kind(type);
+  return kind ? kind->node : std::u16string_view{};
 }
 
 std::span<const std::u16string_view> icon_types() {
   static const std::vector<std::u16string_view> types = [] {
     std::vector<std::u16string_view> out;
-    for (const Row& row : kRows) out.push_back(row.type);
+    for (const IconKind& kind : kKinds) out.push_back(kind.type);
     for (std::u16string_view applet : applet_type_names()) out.push_back(applet);
     return out;
   }();

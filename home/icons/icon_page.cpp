@@ -88,8 +88,8 @@ int IconPage::page_of(double value) const {
 
 bool IconPage::page_in_view(int page) const {
   if (drag_mode_ || dragged_) return true;
-  const double at = std::floor(position_);
-  return page == page_of(at) || (at != position_ && page == page_of(at + 1.0));
+  const double at = std::floor(turn_.position());
+  return page == page_of(at) || (at != turn_.position() && page == page_of(at + 1.0));
 }
 
 void IconPage::set_grid(int columns, int rows, int capacity) {
@@ -192,8 +192,8 @@ void IconPage::show_arrangement() {
       arranged_.back().push_back(icon);
       pages_.back().push_back(std::move(slot));
     }
-  if (!pages_.empty() && target_ > page_count() - 1 && position_ == target_)
-    position_ = target_ = page_count() - 1;
+  if (!pages_.empty() && turn_.target() > page_count() - 1 && !turn_.turning())
+    turn_.jump(page_count() - 1, page_count() - 1);
   invalidate_layout();
   mark_dirty();
 }
@@ -325,13 +325,11 @@ void IconPage::go_to_page(int page) {
   if (count == 0) return;
   if (page >= count) {
     // The first page slides in as if it followed the last.
-    position_ = -1.0;
-    target_ = 0.0;
+    turn_.jump(-1.0, 0.0);
   } else if (page <= -count) {
-    position_ = 1.0;
-    target_ = 0.0;
+    turn_.jump(1.0, 0.0);
   } else {
-    target_ = page;
+    turn_.set_target(page);
   }
   mark_dirty();
 }
@@ -379,7 +377,7 @@ int IconPage::slot_at(Point local) const {
 
 double IconPage::icon_x(int page, const PageIcon& icon) const {
   // The page's distance from the view, the short way round the ring.
-  double d = page - position_;
+  double d = page - turn_.position();
   const int n = page_count();
   if (n > 0) d -= n * std::floor(d / n + 0.5);
   return d * width() + icon.offset_x;
@@ -413,10 +411,7 @@ void IconPage::tick(double seconds) {
   if (!unplaced_.empty() && !drag_mode_) show_arrangement();
   tracker_.update(seconds);
   bool moved = false;
-  if (position_ != target_) {
-    const double step = kScrollSpeed * seconds;
-    position_ = std::abs(target_ - position_) <= step ? target_
-                                                      : position_ + std::copysign(step, target_ - position_);
+  if (turn_.glide(seconds)) {
     moved = true;
   }
   if (enter_held_ >= 0.0) {
@@ -518,7 +513,7 @@ void IconPage::draw(RenderSurface& surface, Point origin) {
     for (size_t i = 0; i < page.size(); ++i) {
       PageIcon* icon = page[i].get();
       if (!icon) continue;
-      double x = (p - position_) * width() + icon->offset_x, y = icon->offset_y;
+      double x = (p - turn_.position()) * width() + icon->offset_x, y = icon->offset_y;
       if (drag_mode_) {
         const int k = static_cast<int>((frame_ + 27 * static_cast<int64_t>(i)) % 8);
         const double phi = k * std::numbers::pi / 4.0;
@@ -585,8 +580,7 @@ void IconPage::enter_drag_mode() {
       if (slot) slot->show_delete_badge(true);
   if (page_count() < kMaxPages) {
     // A fresh page at the end, so that icons can be moved to a new page.
-    target_ = target_page();
-    position_ = current_page();
+    turn_.jump(current_page(), target_page());
     pages_.emplace_back();
   }
   log() << u"make_dirty life_cycle 2\n";
@@ -619,7 +613,7 @@ void IconPage::drop() {
   const int page = target_page();
   const int slot = std::clamp(slot_at(finger_), 0, std::min(icon_count(page), capacity_));
   // Back to an offset relative to its page, so that it glides into the slot.
-  double d = page - position_;
+  double d = page - turn_.position();
   if (const int n = page_count(); n > 0) d -= n * std::floor(d / n + 0.5);
   const double element_x = dragged_->offset_x;
   dragged_->offset_x = element_x - d * width();
@@ -692,11 +686,7 @@ bool IconPage::pointer_event(const PointerEvent& event) {
     log() << u"make_dirty force_drop\n";
     return true;
   }
-  const double velocity = width() > 0 ? tracker_.vx() / width() : 0.0;
-  if (std::abs(velocity) >= 1.0)
-    target_ = velocity > 0 ? std::ceil(position_) : std::floor(position_);
-  else
-    target_ = std::floor(position_ + 0.5);
+  turn_.release(width() > 0 ? tracker_.vx() / width() : 0.0);
   mark_dirty();
   return true;
 }
@@ -710,18 +700,15 @@ void IconPage::pointer_move(Point p) {
     dragged_->offset_x += step.x;
     dragged_->offset_y += step.y;
     if (local.x < kEdgeBand) {
-      if (edge_armed_) target_ -= 1.0, edge_armed_ = false;
+      if (edge_armed_) turn_.set_target(turn_.target() - 1.0), edge_armed_ = false;
     } else if (local.x > width() - kEdgeBand) {
-      if (edge_armed_) target_ += 1.0, edge_armed_ = false;
+      if (edge_armed_) turn_.set_target(turn_.target() + 1.0), edge_armed_ = false;
     } else {
       edge_armed_ = true;
     }
     make_room(local);
   } else if (tracker_.down() && width() > 0) {
-    double d = static_cast<double>(step.x) / width();
-    if (position_ < 0 || position_ > page_count() - 1) d *= 0.5;
-    position_ -= d;
-    target_ = position_;
+    turn_.drag(-static_cast<double>(step.x) / width(), page_count());
     if (captured_icon_) {
       const Point origin = captured_icon_->screen_origin();
       captured_icon_->pointer_move({p.x - origin.x, p.y - origin.y});
@@ -737,8 +724,7 @@ void IconPage::pointer_move(Point p) {
 void IconPage::stop_drag_mode() {
   carrying_ = false;
   enter_held_ = -1.0;
-  target_ = target_page();
-  position_ = current_page();
+  turn_.jump(current_page(), target_page());
   if (dragged_) drop();
   int view = current_page();
   for (int q = page_count() - 1; q >= 0; --q) {
@@ -746,8 +732,7 @@ void IconPage::stop_drag_mode() {
     pages_.erase(pages_.begin() + q);
     if (q < view) {
       // The page in view keeps its place on the screen.
-      position_ -= 1.0;
-      target_ -= 1.0;
+      turn_.shift(-1.0);
       --view;
     }
   }
@@ -757,9 +742,9 @@ void IconPage::stop_drag_mode() {
       if (slot) slot->show_delete_badge(false);
   commit_edits();
   if (page_count() == 0)
-    position_ = target_ = 0.0;
+    turn_.jump(0.0, 0.0);
   else
-    target_ = std::clamp(std::floor(target_), 0.0, static_cast<double>(page_count() - 1));
+    turn_.set_target(std::clamp(std::floor(turn_.target()), 0.0, static_cast<double>(page_count() - 1)));
   log() << u"make_dirty stop_drag_mode\n";
   mark_dirty();
 }
@@ -970,7 +955,7 @@ void IconPage::draw_focus(RenderSurface& surface, Point origin) {
   if (focus_ < 0 || page_count() == 0 || columns_ <= 0) return;
   clamp_focus();
   // The mark travels with its page while the pages turn.
-  double d = target_page() - position_;
+  double d = target_page() - turn_.position();
   const int n = page_count();
   d -= n * std::floor(d / n + 0.5);
   const Point cell = slot_position(focus_);

@@ -28,6 +28,7 @@
 #include "home/icons/page_icon.h"
 #include "skin/color.h"
 #include "skin/element.h"
+#include "ui/kinetic_scroll.h"
 #include "ui/pointer_tracker.h"
 
 namespace lv {
@@ -39,10 +40,10 @@ class TextElement;
 class IconPage : public Element {
  public:
   static constexpr int kMaxPages = 10;
-  static constexpr double kScrollSpeed = 4.0;  // pages per second
-  static constexpr double kLongPress = 0.5;    // seconds
-  static constexpr double kIconSpeed = 800.0;  // pixels per second
-  static constexpr int kEdgeBand = 20;         // pixels at each side that flip pages
+  static constexpr double kScrollSpeed = PageTurn::kTurnSpeed;  // pages per second
+  static constexpr double kLongPress = 0.5;                     // seconds
+  static constexpr double kIconSpeed = 800.0;                   // pixels per second
+  static constexpr int kEdgeBand = 20;                          // pixels at each side that flip pages
   static constexpr uint32_t kDeleteTapMs = 500;
   // No phone grid holds a hundred icons a page: more in a file is damage.
   static constexpr int kMaxIcons = kMaxPages * 100;
@@ -95,10 +96,10 @@ class IconPage : public Element {
   int page_count() const { return static_cast<int>(pages_.size()); }
   const std::vector<Page>& pages() const { return pages_; }
 
-  int current_page() const { return page_of(position_); }
-  int target_page() const { return page_of(target_); }
-  double position() const { return position_; }
-  double target() const { return target_; }
+  int current_page() const { return page_of(turn_.position()); }
+  int target_page() const { return page_of(turn_.target()); }
+  double position() const { return turn_.position(); }
+  double target() const { return turn_.target(); }
   void go_to_page(int page);
 
   bool drag_mode() const { return drag_mode_; }
@@ -219,7 +220,7 @@ class IconPage : public Element {
   int removed_page_ = 0, removed_slot_ = 0, removed_arranged_page_ = 0, removed_index_ = 0;
   std::function<void(const PageIcon&)> removed_listener_;
   int columns_ = 4, rows_ = 5, capacity_ = 18;
-  double position_ = 0.0, target_ = 0.0;
+  PageTurn turn_;
   bool drag_mode_ = false;
   bool place_at_slots_ = false;
   Slot dragged_;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "home/icons/icon_actions.h"
 #include "skin/properties.h"
 
 namespace lv {
@@ -33,15 +34,15 @@ std::u16string shortcut_name(std::u16string_view path) {
   return std::u16string(path);
 }
 
-KindIcon::KindIcon(Properties& properties, const ItemRecord& item, const IconKindSpec& spec)
-    : PageIcon(item.kind, param_of(item, spec.param_from), spec.listens), item_(item) {
-  set_deletable(spec.deletable);
-  build(properties, spec.node);
-  for (const IconChild& child : spec.children) part(child.id).set_visible(!child.hidden_at_start);
-  if (spec.hides_image) image().set_visible(false);
-  switch (spec.label_from) {
+KindIcon::KindIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : PageIcon(item.kind, param_of(item, kind.param_from), kind.listens), item_(item), kind_(&kind) {
+  set_deletable(kind.deletable);
+  build(properties, kind.node);
+  for (const IconChild& child : kind.children) part(child.id).set_visible(!child.hidden_at_start);
+  if (kind.hides_image) image().set_visible(false);
+  switch (kind.label_from) {
     case LabelFrom::language:
-      set_label(properties.text(spec.label));
+      set_label(properties.text(kind.label));
       break;
     case LabelFrom::shortcut_name:
       set_label(shortcut_name(item.shortcut));
@@ -52,10 +53,26 @@ KindIcon::KindIcon(Properties& properties, const ItemRecord& item, const IconKin
     case LabelFrom::record_name:
       set_label(item.name);
       break;
+    case LabelFrom::setting_name:
+      // A layout that kept no name asks the catalogue (an older layout's, or
+      // the first start's default icons).
+      set_label(item.name.empty() ? setting_name(item.applet, kind.type) : item.name);
+      break;
     case LabelFrom::contact_text:
       set_label(item.contact_text);
       break;
   }
+}
+
+bool KindIcon::clicked() {
+  if (!kind_->tap) return false;
+  if (!kind_->tap(*this)) show_failed();
+  return true;
+}
+
+void KindIcon::show_failed() {
+  for (const IconChild& child : kind_->children) part(child.id).set_visible(false);
+  show_bad_image();
 }
 
 }  // namespace lv

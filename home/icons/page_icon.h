@@ -37,8 +37,6 @@ class PageIcon : public Element, public ButtonListener, public DocumentListener 
 
   // ---- listener roles ------------------------------------------------------
   bool on_click(ButtonElement& button, Point position) override;
-  void on_press_changed(ButtonElement&, Point, bool) override {}
-  Point on_drag(ButtonElement&, Point, Point) override { return {}; }
   // Hands the events on to on_icon_event, the document's tick only while the
   // icon is in view.
   void on_document_refresh(const DocumentEvent& event) final;
@@ -69,6 +67,8 @@ class PageIcon : public Element, public ButtonListener, public DocumentListener 
   void set_label(std::u16string_view text);
   // The failed-start look: the picture gives way to "bad_image".
   void show_bad_image();
+  // Raises a document event pointing at the icon's centre.
+  void raise(DocumentEvent::Flag flag);
 
   // Where the page drew the icon last, relative to the page, in pixels
   // (fractions while it travels), and the page's screen position of it.
@@ -89,8 +89,6 @@ class PageIcon : public Element, public ButtonListener, public DocumentListener 
   T& part_as(std::u16string_view id) const;
   // What a tap on the icon's own button does; false: nothing.
   virtual bool clicked() { return false; }
-  // Raises a document event pointing at the icon's centre.
-  void raise(DocumentEvent::Flag flag);
   void set_deletable(bool on) { deletable_ = on; }
   void set_type(std::u16string type) { type_ = std::move(type); }
   void set_param(std::u16string param) { param_ = std::move(param); }

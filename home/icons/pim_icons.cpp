@@ -15,18 +15,6 @@
 namespace lv {
 namespace {
 
-using L = LabelFrom;
-using P = ParamFrom;
-
-constexpr std::array<IconChild, 2> kCalendarChildren = {{{u"dayofweek"}, {u"day"}}};
-constexpr std::array<IconChild, 1> kContactChildren = {{{u"unknown", true}}};
-
-// node, label, label from, param from, listens, deletable, hides image, children
-const IconKindSpec kCalendar{u"CalendarIcon",  u"", L::shortcut_name, P::shortcut, true, true, false,
-                             kCalendarChildren};
-const IconKindSpec kContact{u"ContactIcon", u"",  L::contact_text, P::contact,
-                            true,           true, false,           kContactChildren};
-
 std::u16string digits(int value, size_t width) {
   std::string s = std::to_string(value);
   if (s.size() < width) s.insert(0, width - s.size(), '0');
@@ -43,8 +31,8 @@ int upcoming_now() {
 
 // ---- the calendar -----------------------------------------------------------
 
-CalendarIcon::CalendarIcon(Properties& properties, const ItemRecord& item)
-    : StateIcon(properties, item, kCalendar),
+CalendarIcon::CalendarIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : StateIcon(properties, item, kind),
       weekday_(&child_as<TextElement>(u"dayofweek")),
       day_(&child_as<TextElement>(u"day")) {
   // Monday first, as the weekday index counts.
@@ -75,8 +63,8 @@ bool CalendarIcon::clicked() {
 
 // ---- a contact ----------------------------------------------------------------
 
-ContactIcon::ContactIcon(Properties& properties, const ItemRecord& item)
-    : KindIcon(properties, item, kContact), unknown_(&child_as<ImageElement>(u"unknown")) {
+ContactIcon::ContactIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : KindIcon(properties, item, kind), unknown_(&child_as<ImageElement>(u"unknown")) {
   if (auto* picture = dynamic_cast<ImageElement*>(&image())) frame_ = picture->picture();
   unknown_face_ = unknown_->picture();
 }

@@ -18,7 +18,7 @@ class TextElement;
 // of today and the next two days; re-read on every tick.
 class CalendarIcon final : public StateIcon {
  public:
-  CalendarIcon(Properties& properties, const ItemRecord& item);
+  CalendarIcon(Properties& properties, const ItemRecord& item, const IconKind& kind);
   void refresh() override;
 
  protected:
@@ -41,7 +41,7 @@ class ContactIcon final : public KindIcon {
   // The photo's background where it does not fill the frame.
   static constexpr uint8_t kBackground[3] = {0xFF, 0xFF, 0xFF};
 
-  ContactIcon(Properties& properties, const ItemRecord& item);
+  ContactIcon(Properties& properties, const ItemRecord& item, const IconKind& kind);
   void draw(RenderSurface& surface, Point origin) override;
   void on_icon_event(const DocumentEvent& event) override;
 

@@ -1,12 +1,10 @@
 // The icons of the phone itself: battery, memory, clock and the screen's
 // orientation.
-#include <array>
 #include <string>
 
 #include "base/log.h"
 #include "device/device_control.h"
 #include "device/system_state.h"
-#include "home/icons/icon_actions.h"
 #include "home/icons/icon_clock.h"
 #include "home/icons/status_icons.h"
 #include "skin/properties.h"
@@ -16,24 +14,6 @@
 
 namespace lv {
 namespace {
-
-using L = LabelFrom;
-using P = ParamFrom;
-
-constexpr std::array<IconChild, 4> kBatteryChildren = {
-    {{u"power_progress"}, {u"critical", true}, {u"power_progress_critical", true}, {u"charging", true}}};
-constexpr std::array<IconChild, 1> kMemoryChildren = {{{u"phys"}}};
-constexpr std::array<IconChild, 1> kClockChildren = {{{u"time"}}};
-constexpr std::array<IconChild, 1> kScreenChildren = {{{u"indicator_screen"}}};
-
-// node, label, label from, param from, listens, deletable, hides image, children
-const IconKindSpec kBattery{u"BatteryIcon", u"Battery", L::language, P::none,
-                            true,           true,       false,       kBatteryChildren};
-const IconKindSpec kMemory{u"MemoryIcon", u"Memory", L::language, P::none,
-                           true,          true,      false,       kMemoryChildren};
-const IconKindSpec kClock{u"ClockIcon", u"Clock", L::language, P::none, true, true, false, kClockChildren};
-const IconKindSpec kScreen{u"ScreenIcon", u"ScreenRotation", L::language, P::none, true, true,
-                           true,          kScreenChildren};
 
 // The battery's flag byte as the system reports it.
 constexpr int kFlagCritical = 4;
@@ -45,8 +25,8 @@ std::u16string ascii(const std::string& text) {
 
 }  // namespace
 
-BatteryIcon::BatteryIcon(Properties& properties, const ItemRecord& item)
-    : StateIcon(properties, item, kBattery),
+BatteryIcon::BatteryIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : StateIcon(properties, item, kind),
       bar_(&child_as<ProgressElement>(u"power_progress")),
       critical_(&part(u"critical")),
       critical_bar_(&child_as<ProgressElement>(u"power_progress_critical")),
@@ -66,13 +46,8 @@ void BatteryIcon::refresh() {
   critical_bar_->set_visible(flags == kFlagCritical);
 }
 
-bool BatteryIcon::clicked() {
-  open_applet_for_kind(u"battery");
-  return true;
-}
-
-MemoryIcon::MemoryIcon(Properties& properties, const ItemRecord& item)
-    : StateIcon(properties, item, kMemory) {
+MemoryIcon::MemoryIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : StateIcon(properties, item, kind) {
   refresh();
 }
 
@@ -81,13 +56,8 @@ void MemoryIcon::refresh() {
   child_as<TextElement>(u"phys").set_text(ascii(std::to_string(percent)) + u"%");
 }
 
-bool MemoryIcon::clicked() {
-  open_applet_for_kind(u"memory");
-  return true;
-}
-
-ClockIcon::ClockIcon(Properties& properties, const ItemRecord& item)
-    : StateIcon(properties, item, kClock),
+ClockIcon::ClockIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : StateIcon(properties, item, kind),
       time_(&child_as<TextElement>(u"time")),
       alarm_text_(properties.text(u"ALARM_CLOCKS_ON")) {
   refresh();
@@ -106,13 +76,8 @@ void ClockIcon::refresh() {
   indicator_text().set_text(alarm_text_);
 }
 
-bool ClockIcon::clicked() {
-  open_applet_for_kind(u"clock");
-  return true;
-}
-
-ScreenIcon::ScreenIcon(Properties& properties, const ItemRecord& item)
-    : StateIcon(properties, item, kScreen), states_(&child_as<MultiNodeElement>(u"indicator_screen")) {
+ScreenIcon::ScreenIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : StateIcon(properties, item, kind), states_(&child_as<MultiNodeElement>(u"indicator_screen")) {
   refresh();
 }
 

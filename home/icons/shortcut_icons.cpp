@@ -14,33 +14,6 @@
 namespace lv {
 namespace {
 
-// Program shortcuts listen for the tick that refreshes a chat program's count.
-const IconKindSpec kLink{u"LinkIcon", u"", LabelFrom::shortcut_name, ParamFrom::shortcut, true};
-const IconKindSpec kSetting{u"LinkIcon", u"", LabelFrom::record_name, ParamFrom::applet};
-const IconKindSpec kFile{u"FileIcon", u"", LabelFrom::shortcut_name, ParamFrom::shortcut};
-const IconKindSpec kUrl{u"UrlIcon", u"", LabelFrom::record_name, ParamFrom::shortcut};
-
-SystemIconElement& bind_icon_node(Element& button) {
-  auto* node = dynamic_cast<SystemIconElement*>(&button.require_child(u"iconnode"));
-  if (!node) throw quarde::NodeNotFound(u"btnIcon", u"iconnode");
-  return *node;
-}
-
-// The "image_" pictures are a store, never drawn themselves.
-void hide_picture_store(Element& button) {
-  if (Element* store = button.find_child(u"pictures")) store->set_visible(false);
-}
-
-// Gives "image" the picture of the child "image_" + kind; a missing child is
-// a node-not-found error.
-void show_skin_picture(Element& button, Element& image, std::u16string_view kind) {
-  const std::u16string id = u"image_" + std::u16string(kind);
-  auto* from = dynamic_cast<ImageElement*>(&button.require_child(id));
-  auto* to = dynamic_cast<ImageElement*>(&image);
-  if (!from) throw quarde::NodeNotFound(u"btnIcon", id);
-  if (to) to->set_picture(from->picture());
-}
-
 IconList* document_icons() {
   Document* document = Document::instance();
   return document ? document->icon_list() : nullptr;
@@ -52,22 +25,63 @@ IconHandle icon_of(std::u16string_view key) {
   return icons ? icons->load_icon_for_key(key) : nullptr;
 }
 
-// The failed look: neither the picture nor the system icon, but "bad_image".
-void show_failed(PageIcon& icon, SystemIconElement* node) {
-  if (node) node->set_visible(false);
-  icon.show_bad_image();
+}  // namespace
+
+// ---- the shell's pictures -----------------------------------------------------------
+
+ShellPictureIcon::ShellPictureIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : KindIcon(properties, item, kind) {
+  auto* node = dynamic_cast<SystemIconElement*>(&button().require_child(u"iconnode"));
+  if (!node) throw quarde::NodeNotFound(u"btnIcon", u"iconnode");
+  icon_node_ = node;
 }
 
-}  // namespace
+void ShellPictureIcon::draw(RenderSurface& surface, Point origin) {
+  if (!looked_up_ && icon_node_->visible() && !icon_node_->hicon()) {
+    looked_up_ = true;
+    complete_picture();
+  }
+  KindIcon::draw(surface, origin);
+}
+
+void ShellPictureIcon::show_failed() {
+  icon_node_->set_visible(false);
+  show_bad_image();
+}
+
+void ShellPictureIcon::hide_picture_store() {
+  if (Element* store = button().find_child(u"pictures")) store->set_visible(false);
+}
+
+// A missing child is a node-not-found error.
+void ShellPictureIcon::show_skin_picture(std::u16string_view name) {
+  const std::u16string id = u"image_" + std::u16string(name);
+  auto* from = dynamic_cast<ImageElement*>(&button().require_child(id));
+  auto* to = dynamic_cast<ImageElement*>(&image());
+  if (!from) throw quarde::NodeNotFound(u"btnIcon", id);
+  if (to) to->set_picture(from->picture());
+}
+
+namespace icon_taps {
+
+bool start_shortcut(KindIcon& icon) {
+  return start_program(icon.item().shortcut, icon.item().applet);
+}
+
+bool start_applet(KindIcon& icon) {
+  return start_program(kControlPanelPath, icon.item().applet);
+}
+
+}  // namespace icon_taps
 
 // ---- program shortcuts ------------------------------------------------------------
 
-LinkIcon::LinkIcon(Properties& properties, const ItemRecord& item) : KindIcon(properties, item, kLink) {
-  icon_node_ = &bind_icon_node(button());
-  hide_picture_store(button());
+LinkIcon::LinkIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : ShellPictureIcon(properties, item, kind) {
+  hide_picture_store();
   if (item.kind != u"link") {
-    icon_node_->set_visible(false);
-    if (is_program_alias(item.kind)) show_skin_picture(button(), image(), item.kind);
+    icon_node().set_visible(false);
+    if (is_program_alias(item.kind)) show_skin_picture(item.kind);
   } else {
     // Until the shell's icon arrives, at the first paint.
     image().set_visible(false);
@@ -80,13 +94,7 @@ LinkIcon::LinkIcon(Properties& properties, const ItemRecord& item) : KindIcon(pr
   }
 }
 
-void LinkIcon::draw(RenderSurface& surface, Point origin) {
-  if (!looked_up_ && icon_node_->visible() && !icon_node_->hicon()) complete_picture();
-  KindIcon::draw(surface, origin);
-}
-
 void LinkIcon::complete_picture() {
-  looked_up_ = true;
   log() << u"link paint friendly_name " << item_.name << u"\n";
   if (item_.name != u"icon") {
     Document* document = Document::instance();
@@ -95,39 +103,29 @@ void LinkIcon::complete_picture() {
     log() << u"link paint exe_path " << item_.target << u"\n";
     const IconHandle icon = icon_of(item_.shortcut);
     if (icon && !item_.target.empty()) {
-      icon_node_->set_hicon(icon, false);
-      icon_node_->set_visible(true);
+      icon_node().set_hicon(icon, false);
+      icon_node().set_visible(true);
       return;
     }
   }
-  image().set_visible(false);
-  show_failed(*this, icon_node_);
+  show_failed();
 }
 
 void LinkIcon::on_icon_event(const DocumentEvent& event) {
   if (counts_sms_ && event.has(DocumentEvent::tick)) set_counter(unread_sms_count());
 }
 
-bool LinkIcon::clicked() {
-  if (!start_program(item_.shortcut, item_.applet)) {
-    image().set_visible(false);
-    show_failed(*this, icon_node_);
-  }
-  return true;
-}
-
 // ---- settings applets -------------------------------------------------------------
 
-SettingIcon::SettingIcon(Properties& properties, const ItemRecord& item)
-    : KindIcon(properties, item, kSetting) {
-  icon_node_ = &bind_icon_node(button());
-  hide_picture_store(button());
+SettingIcon::SettingIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : ShellPictureIcon(properties, item, kind) {
+  hide_picture_store();
   // An older layout's applet reference as the type is an applet still to be
   // looked up, as "setting" is.
   const bool applet_type = item.kind == u"setting" || item.kind.find(u".cpl,") != std::u16string::npos;
   if (!applet_type) {
-    icon_node_->set_visible(false);
-    if (is_status_kind(item.kind)) show_skin_picture(button(), image(), item.kind);
+    icon_node().set_visible(false);
+    if (is_status_kind(item.kind)) show_skin_picture(item.kind);
   } else {
     image().set_visible(false);
   }
@@ -137,13 +135,7 @@ SettingIcon::SettingIcon(Properties& properties, const ItemRecord& item)
   }
 }
 
-void SettingIcon::draw(RenderSurface& surface, Point origin) {
-  if (!looked_up_ && icon_node_->visible() && !icon_node_->hicon()) complete_picture();
-  KindIcon::draw(surface, origin);
-}
-
 void SettingIcon::complete_picture() {
-  looked_up_ = true;
   Document* document = Document::instance();
   std::optional<ItemRecord> entry;
   if (document) entry = document->parts().catalogue_item(*document, u"setting", item_.applet);
@@ -154,59 +146,34 @@ void SettingIcon::complete_picture() {
     set_type(entry->kind);
     set_param(entry->applet);
   }
-  if (entry && !entry->applet.empty() && icon) {
-    icon_node_->set_hicon(icon, false);
-  } else {
-    image().set_visible(false);
-    show_failed(*this, icon_node_);
-  }
+  if (entry && !entry->applet.empty() && icon)
+    icon_node().set_hicon(icon, false);
+  else
+    show_failed();
   set_label(item_.name);
-}
-
-bool SettingIcon::clicked() {
-  if (!start_program(kControlPanelPath, item_.applet)) {
-    image().set_visible(false);
-    show_failed(*this, icon_node_);
-  }
-  return true;
 }
 
 // ---- files --------------------------------------------------------------------------
 
-FileIcon::FileIcon(Properties& properties, const ItemRecord& item) : KindIcon(properties, item, kFile) {
-  icon_node_ = &bind_icon_node(button());
+FileIcon::FileIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : ShellPictureIcon(properties, item, kind) {
   image().set_visible(false);
 }
 
-void FileIcon::draw(RenderSurface& surface, Point origin) {
-  if (!looked_up_ && icon_node_->visible() && !icon_node_->hicon()) complete_picture();
-  KindIcon::draw(surface, origin);
-}
-
 void FileIcon::complete_picture() {
-  looked_up_ = true;
   item_.name = shortcut_name(item_.shortcut);
   log() << u"link paint exe_path " << item_.target << u"\n";
-  if (const IconHandle icon = icon_of(item_.shortcut)) {
-    icon_node_->set_hicon(icon, false);
-  } else {
-    image().set_visible(false);
-    show_failed(*this, icon_node_);
-  }
+  if (const IconHandle icon = icon_of(item_.shortcut))
+    icon_node().set_hicon(icon, false);
+  else
+    show_failed();
   set_label(item_.name);
-}
-
-bool FileIcon::clicked() {
-  if (!start_program(item_.shortcut, item_.applet)) {
-    image().set_visible(false);
-    show_failed(*this, icon_node_);
-  }
-  return true;
 }
 
 // ---- web addresses --------------------------------------------------------------------
 
-UrlIcon::UrlIcon(Properties& properties, const ItemRecord& item) : KindIcon(properties, item, kUrl) {
+UrlIcon::UrlIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : KindIcon(properties, item, kind) {
   const std::u16string& text = item.shortcut;
   const size_t bar = text.find(u"|||||");
   if (bar == std::u16string::npos) {

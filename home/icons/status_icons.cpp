@@ -1,7 +1,5 @@
 #include "home/icons/status_icons.h"
 
-#include <array>
-
 #include "base/file.h"
 #include "device/device_control.h"
 #include "device/launch.h"
@@ -9,70 +7,47 @@
 #include "skin/properties.h"
 
 namespace lv {
-namespace {
-
-using L = LabelFrom;
-using P = ParamFrom;
-
-// node, label, label from, param from, listens, deletable, hides image, children
-const IconKindSpec kPlus{u"PlusIcon", u"Menu", L::language, P::none, false, false};
-const IconKindSpec kTask{u"TaskIcon", u"Running", L::language, P::none, false, false};
-const IconKindSpec kDeviceSleep{u"DeviceSleepIcon", u"DeviceSleep", L::language, P::none};
-const IconKindSpec kHelp{u"HelpIcon", u"", L::shortcut_key, P::shortcut};
-const IconKindSpec kContacts{u"ContactsIcon", u"", L::shortcut_key, P::shortcut};
-const IconKindSpec kBluetooth{u"BluetoothIcon", u"Bluetooth", L::language, P::shortcut};
-
-}  // namespace
 
 void StateIcon::on_icon_event(const DocumentEvent& event) {
   if (event.has(DocumentEvent::tick)) refresh();
 }
 
-#define LV_ICON_CTOR(Name, spec) \
-  Name::Name(Properties& properties, const ItemRecord& item) : KindIcon(properties, item, spec) {}
-
-LV_ICON_CTOR(PlusIcon, kPlus)
-LV_ICON_CTOR(TaskIcon, kTask)
-LV_ICON_CTOR(DeviceSleepIcon, kDeviceSleep)
-LV_ICON_CTOR(ContactsIcon, kContacts)
-LV_ICON_CTOR(BluetoothIcon, kBluetooth)
-
-#undef LV_ICON_CTOR
-
-HelpIcon::HelpIcon(Properties& properties, const ItemRecord& item)
-    : KindIcon(properties, item, kHelp), help_link_(properties.text(u"Help_link")) {}
-
-bool PlusIcon::clicked() {
-  raise(DocumentEvent::open_plus_menu);
-  return true;
-}
-
-bool TaskIcon::clicked() {
-  raise(DocumentEvent::open_task_list);
-  return true;
-}
-
-bool DeviceSleepIcon::clicked() {
-  suspend_device();
-  return true;
-}
+HelpIcon::HelpIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : KindIcon(properties, item, kind), help_link_(properties.text(u"Help_link")) {}
 
 bool HelpIcon::clicked() {
   execute_file(u"%app_path%/help/" + help_link_, u"");
   return true;
 }
 
-bool BluetoothIcon::clicked() {
-  open_applet_for_kind(u"bluetooth");
+namespace icon_taps {
+
+// A kind without an applet yet does nothing.
+bool kind_applet(KindIcon& icon) {
+  open_applet_for_kind(icon.kind().type);
   return true;
 }
 
-bool ContactsIcon::clicked() {
+bool plus_menu(KindIcon& icon) {
+  icon.raise(DocumentEvent::open_plus_menu);
+  return true;
+}
+
+bool task_list(KindIcon& icon) {
+  icon.raise(DocumentEvent::open_task_list);
+  return true;
+}
+
+bool device_sleep(KindIcon&) {
+  suspend_device();
+  return true;
+}
+
+// The maker's contacts program, when installed, takes the shortcut's place.
+bool contacts(KindIcon& icon) {
   const std::u16string friendface = installed_friendface();
-  const bool started =
-      friendface.empty() ? start_program(item_.shortcut, u"") : start_program(friendface, u"");
-  if (!started) show_bad_image();
-  return true;
+  return friendface.empty() ? start_program(icon.item().shortcut, u"") : start_program(friendface, u"");
 }
 
+}  // namespace icon_taps
 }  // namespace lv

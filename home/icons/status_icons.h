@@ -1,6 +1,6 @@
-// The status and action icons: each kind's skin node, children, label and
-// saved parameter, the phone state it shows (read when it is built and on
-// every tick of the document) and what a tap on it does.
+// The status and action icons: the phone state they show (read when built
+// and on every tick of the document) and what a tap on them does. Their
+// skin nodes, children, labels and saved parameters are the kinds table's.
 #pragma once
 
 #include <string>
@@ -24,32 +24,33 @@ class StateIcon : public KindIcon {
   virtual void refresh() = 0;
 };
 
-#define LV_ICON_KIND(Name)                                \
-  class Name final : public KindIcon {                    \
-   public:                                                \
-    Name(Properties& properties, const ItemRecord& item); \
-                                                          \
-   protected:                                             \
-    bool clicked() override;                              \
-  };
+// A count the row's reader gives (missed calls, unread e-mail, SMS and
+// instant messages, active tasks) in the badge, hidden while it is 0.
+class CounterIcon final : public StateIcon {
+ public:
+  CounterIcon(Properties& properties, const ItemRecord& item, const IconKind& kind);
+  void refresh() override;
+};
 
-// Not deletable; a tap asks the home screen for its plus menu.
-LV_ICON_KIND(PlusIcon)
-// Not deletable; a tap opens the running-task list.
-LV_ICON_KIND(TaskIcon)
-// A tap puts the phone to sleep.
-LV_ICON_KIND(DeviceSleepIcon)
-// A tap opens the Bluetooth settings applet.
-LV_ICON_KIND(BluetoothIcon)
-// The contacts program (the maker's, when installed).
-LV_ICON_KIND(ContactsIcon)
+// A state the row's reader gives (the sound profile, the Bluetooth and
+// Wi-Fi radios, the cradle) as the state of its one child, a "multinode".
+// The state is read again after a tap, which may have changed it.
+class MultiStateIcon final : public StateIcon {
+ public:
+  MultiStateIcon(Properties& properties, const ItemRecord& item, const IconKind& kind);
+  void refresh() override;
 
-#undef LV_ICON_KIND
+ protected:
+  bool clicked() override;
+
+ private:
+  MultiNodeElement* states_ = nullptr;
+};
 
 // Opens the help page of the user's language.
 class HelpIcon final : public KindIcon {
  public:
-  HelpIcon(Properties& properties, const ItemRecord& item);
+  HelpIcon(Properties& properties, const ItemRecord& item, const IconKind& kind);
 
  protected:
   bool clicked() override;
@@ -58,41 +59,45 @@ class HelpIcon final : public KindIcon {
   std::u16string help_link_;
 };
 
-#define LV_STATE_ICON_KIND(Name)                          \
-  class Name final : public StateIcon {                   \
-   public:                                                \
-    Name(Properties& properties, const ItemRecord& item); \
-    void refresh() override;                              \
-                                                          \
-   protected:                                             \
-    bool clicked() override;                              \
-  };
+// The taps the kinds table names for kinds whose class leaves the tap to
+// their row. False: the start failed.
+namespace icon_taps {
+// The settings applet the document keeps for the icon's type.
+bool kind_applet(KindIcon& icon);
+bool plus_menu(KindIcon& icon);
+bool task_list(KindIcon& icon);
+bool profile_menu(KindIcon& icon);
+bool device_sleep(KindIcon& icon);
+bool contacts(KindIcon& icon);
+bool missed_calls(KindIcon& icon);
+bool email(KindIcon& icon);
+bool sms(KindIcon& icon);
+bool instant_messages(KindIcon& icon);
+bool tasks(KindIcon& icon);
+bool switch_bluetooth(KindIcon& icon);
+bool active_sync(KindIcon& icon);
+}  // namespace icon_taps
 
-// Counters: missed calls, unread e-mail, SMS and instant messages, active tasks.
-LV_STATE_ICON_KIND(PhoneIcon)
-LV_STATE_ICON_KIND(EmailIcon)
-LV_STATE_ICON_KIND(SmsIcon)
-LV_STATE_ICON_KIND(MSNIcon)
-LV_STATE_ICON_KIND(TasksIcon)
-// The sound profile; a tap asks the home screen for the profile menu.
-LV_STATE_ICON_KIND(ProfileIcon)
-// The Bluetooth radio; a tap switches it.
-LV_STATE_ICON_KIND(BluetoothStatusIcon)
-LV_STATE_ICON_KIND(WifiIcon)
-// Whether the phone sits in its cradle; a tap starts ActiveSync.
-LV_STATE_ICON_KIND(ActiveSyncIcon)
-LV_STATE_ICON_KIND(MemoryIcon)
+// What the multi-state kinds read: the index of the state they show.
+namespace icon_readers {
+int profile();
+int bluetooth();
+int wifi();
+int cradle();
+}  // namespace icon_readers
 
-#undef LV_STATE_ICON_KIND
+// The share of memory in use, in percent.
+class MemoryIcon final : public StateIcon {
+ public:
+  MemoryIcon(Properties& properties, const ItemRecord& item, const IconKind& kind);
+  void refresh() override;
+};
 
 // The battery's bar, with its critical and charging forms.
 class BatteryIcon final : public StateIcon {
  public:
-  BatteryIcon(Properties& properties, const ItemRecord& item);
+  BatteryIcon(Properties& properties, const ItemRecord& item, const IconKind& kind);
   void refresh() override;
-
- protected:
-  bool clicked() override;
 
  private:
   ProgressElement* bar_ = nullptr;
@@ -104,12 +109,9 @@ class BatteryIcon final : public StateIcon {
 // The time without seconds; the badge says when an alarm is set.
 class ClockIcon final : public StateIcon {
  public:
-  ClockIcon(Properties& properties, const ItemRecord& item);
+  ClockIcon(Properties& properties, const ItemRecord& item, const IconKind& kind);
   void on_icon_event(const DocumentEvent& event) override;
   void refresh() override;
-
- protected:
-  bool clicked() override;
 
  private:
   TextElement* time_ = nullptr;
@@ -119,11 +121,8 @@ class ClockIcon final : public StateIcon {
 // The network operator's name and the signal's bar.
 class OperatorIcon final : public StateIcon {
  public:
-  OperatorIcon(Properties& properties, const ItemRecord& item);
+  OperatorIcon(Properties& properties, const ItemRecord& item, const IconKind& kind);
   void refresh() override;
-
- protected:
-  bool clicked() override;
 
  private:
   ProgressElement* strength_ = nullptr;
@@ -135,7 +134,7 @@ class OperatorIcon final : public StateIcon {
 // 2: 90 degrees); a tap turns it to the next state.
 class ScreenIcon final : public StateIcon {
  public:
-  ScreenIcon(Properties& properties, const ItemRecord& item);
+  ScreenIcon(Properties& properties, const ItemRecord& item, const IconKind& kind);
   void refresh() override;
   int state() const { return state_; }
 
@@ -153,7 +152,7 @@ class WeatherIcon final : public StateIcon {
  public:
   static constexpr int kUnknownState = 48;
 
-  WeatherIcon(Properties& properties, const ItemRecord& item);
+  WeatherIcon(Properties& properties, const ItemRecord& item, const IconKind& kind);
   void refresh() override;
 
  protected:

@@ -1,7 +1,6 @@
 // The weather icon: what the companion weather program's daemon publishes
 // under HKEY_CURRENT_USER\Software\NELM\Weather, and the daemon's start
 // every 30 minutes.
-#include <array>
 #include <cstdint>
 
 #include "base/file.h"
@@ -15,10 +14,6 @@
 
 namespace lv {
 namespace {
-
-constexpr std::array<IconChild, 2> kWeatherChildren = {{{u"m_degree"}, {u"state"}}};
-const IconKindSpec kWeather{u"WeatherIcon", u"Weather", LabelFrom::language, ParamFrom::shortcut, true,
-                            true,           true,       kWeatherChildren};
 
 constexpr std::u16string_view kInstallKey = u"HKEY_LOCAL_MACHINE\\Software\\Apps\\NELM Weather";
 constexpr std::u16string_view kWeatherKey = u"HKEY_CURRENT_USER\\Software\\NELM\\Weather";
@@ -36,8 +31,8 @@ uint32_t dword_or(std::u16string_view name, uint32_t fallback) {
 
 }  // namespace
 
-WeatherIcon::WeatherIcon(Properties& properties, const ItemRecord& item)
-    : StateIcon(properties, item, kWeather),
+WeatherIcon::WeatherIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
+    : StateIcon(properties, item, kind),
       degree_(&child_as<TextElement>(u"m_degree")),
       state_(&child_as<MultiNodeElement>(u"state")),
       install_dir_(install_dir()) {
