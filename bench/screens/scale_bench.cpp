@@ -11,11 +11,14 @@
 // With the contacts, the heap the process holds once the home screen shows
 // (what malloc has handed out and not got back, the database's caches
 // included) against the same at 10, and the same with the contacts list open.
+// - 8, 50 and 200 settings libraries: a later start, and Add -> Settings with
+//   what each library offers learned before, against the same with 8.
 // Prints the medians and exits with 1 when, at 5,000 shortcuts, the start
 // costs more than 400 ms or the chooser more than 100 ms of processor time,
 // when the contacts list at 10,000 costs more than 30 ms, the start with
 // 10,000 contacts and appointments more than 30 ms over the start with 10,
-// or holds more than 4 MB over it.
+// or holds more than 4 MB over it, or when the start with 200 settings
+// libraries costs more than a tenth (and 1 ms) over the start with 8.
 //
 //   scale_bench [benchmark options]
 #include <benchmark/benchmark.h>
@@ -111,6 +114,21 @@ class Device {
       store->commit_batch();
     }
   }
+  // As many settings libraries in \Windows: the device's own and copies of
+  // its one-applet backlight library. The first opening of the settings
+  // catalogue learns them.
+  void ensure_libraries(int64_t count) {
+    if (count == libraries_) return;
+    libraries_ = count;
+    const auto windows = device_.device().fs_root() / "Windows";
+    for (const auto& entry : std::filesystem::directory_iterator(windows))
+      if (entry.path().filename().string().starts_with("extra")) std::filesystem::remove(entry.path());
+    int64_t present = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(windows))
+      present += entry.path().extension() == ".cpl";
+    for (int64_t i = present; i < count; ++i)
+      std::filesystem::copy_file(windows / "backlight.cpl", windows / ("extra" + std::to_string(i) + ".cpl"));
+  }
   std::string pim_file() { return (device_.device().system_dir() / "pim.db").string(); }
   // What a first start finds: no pages, no icon list, nothing learned.
   static void forget_pages() {
@@ -125,7 +143,7 @@ class Device {
 
  private:
   testing_support::TempDevice device_{"lumivale-scale-bench-"};
-  int64_t shortcuts_ = -1, pim_items_ = -1;
+  int64_t shortcuts_ = -1, pim_items_ = -1, libraries_ = -1;
 };
 
 struct HomeScreen {
@@ -245,6 +263,37 @@ void BM_AddContacts(benchmark::State& state) {
   add_on_later_start(state, u"Contacts");
 }
 
+// A later start, and Add -> Settings on it, with as many settings libraries;
+// what the libraries offer was learned by an earlier opening.
+void BM_StartWithLibraries(benchmark::State& state) {
+  Device::get().ensure_shortcuts(0);
+  Device::get().ensure_pim(0);
+  Device::get().ensure_libraries(state.range(0));
+  Properties& p = properties();
+  {
+    Device::forget_pages();
+    HomeScreen first(p);
+    first.start();
+    first.add(u"Settings");  // asks every library once, in helper processes
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto home = std::make_unique<HomeScreen>(p);
+    state.ResumeTiming();
+    home->start();
+    state.PauseTiming();
+    home.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_AddSettings(benchmark::State& state) {
+  Device::get().ensure_shortcuts(0);
+  Device::get().ensure_pim(0);
+  Device::get().ensure_libraries(state.range(0));
+  add_on_later_start(state, u"Settings");
+}
+
 // The reference of the contacts: their names by a plain query, prepared
 // once, as the database's own shell reads them.
 void BM_PlainQueryContactNames(benchmark::State& state) {
@@ -297,6 +346,10 @@ BENCHMARK(BM_AddApplications)->SIZES->Iterations(3);
 BENCHMARK(BM_PlainQueryContactNames)->PIM_SIZES;
 BENCHMARK(BM_StartWithPimItems)->PIM_SIZES->Iterations(3);
 BENCHMARK(BM_AddContacts)->PIM_SIZES->Iterations(3);
+#define LIBRARY_SIZES \
+  Arg(8)->Arg(50)->Arg(200)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_StartWithLibraries)->LIBRARY_SIZES->Iterations(3);
+BENCHMARK(BM_AddSettings)->LIBRARY_SIZES->Iterations(3);
 
 }  // namespace
 
@@ -348,6 +401,17 @@ int main(int argc, char** argv) {
         size, start_heap, start_heap - start_heap_10, memory_over ? " (above 4)" : "", add_heap,
         add_heap - add_heap_10);
     over = over || start_over || add_over || memory_over;
+  }
+  const double libraries_start_8 = median("BM_StartWithLibraries", "8");
+  for (const char* size : {"8", "50", "200"}) {
+    const double start = median("BM_StartWithLibraries", size);
+    const double add = median("BM_AddSettings", size);
+    // Flat: 200 libraries may cost the start no more than a tenth over 8.
+    const bool start_over = std::string(size) == "200" && start > libraries_start_8 * 1.1 + 1;
+    std::printf("%5s settings libraries: start %.1f ms (%.2fx the start with 8)%s, Add -> Settings %.1f ms\n",
+                size, start, libraries_start_8 > 0 ? start / libraries_start_8 : 0,
+                start_over ? " (not flat)" : "", add);
+    over = over || start_over;
   }
   benchmark::Shutdown();
   unregister_home_kinds();
