@@ -100,12 +100,12 @@ def g_calendar_page(p, bg):
     # the day below it.
     # The leaf sits low, so that its band starts below the counter badge's
     # middle and the weekday's letters stay clear of the count.
-    p.rect(5.5, 6.5, 30.5, 33.5, 3.5, hex_rgb("#B8C0CC"))
-    p.rect(6.5, 7.5, 29.5, 32.5, 3, hex_rgb("#FFFFFF"))
+    p.rect(5.5, 8.5, 30.5, 35.5, 3.5, hex_rgb("#B8C0CC"))
+    p.rect(6.5, 9.5, 29.5, 34.5, 3, hex_rgb("#FFFFFF"))
     # A deep red, tall enough for a weekday with a descender ("Ср"): the
     # white weekday keeps 4.5:1 on it.
-    p.rect(6.5, 7.5, 29.5, 20, 3, hex_rgb("#C0392B"))
-    p.rect(6.5, 12, 29.5, 20, 0, hex_rgb("#C0392B"))
+    p.rect(6.5, 9.5, 29.5, 22, 3, hex_rgb("#C0392B"))
+    p.rect(6.5, 14, 29.5, 22, 0, hex_rgb("#C0392B"))
 
 
 EXTRA = {
@@ -366,8 +366,8 @@ def kind_children(x, node):
         x.signal("strength_progress")
     elif node == "CalendarIcon":
         # The weekday on the leaf's red band, the day on the leaf below it.
-        x.text("dayofweek", 7, "#FFFFFF", 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 12), (12, 12), (12, 0))
-        x.text("day", 11, "#2B3442", 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 12), (12, 24), (12, 0))
+        x.text("dayofweek", 7, "#FFFFFF", 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 12), (12, 14), (12, 0))
+        x.text("day", 11, "#2B3442", 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 12), (12, 26), (12, 0))
     elif node == "ProfileIcon":
         x.states("indicator_profile", ["profile", "profile_vibrate", "profile_silent"])
     elif node == "BluetoothStatusIcon":
@@ -420,8 +420,9 @@ def icon_node(x, node):
     kind_children(x, node)
     x.open(type_="node", id_="indicator")
     x.anchor("MAX_SIDE", "MIN_SIDE")
-    # The clock's badge holds a word ("Alarm"), the others a count.
-    badge_width = 40 if node == "ClockIcon" else 20
+    # The clock's badge holds a word ("Alarm"), the others a count of up to
+    # three digits.
+    badge_width = 40 if node == "ClockIcon" else 26
     x.point("design_size", badge_width, 16)
     x.image(None, "icon_parts", x.part("badge"), (20, 16), ("BOTH_SIDE", "BOTH_SIDE"), border="7 7 7 7")
     x.text("text", 8, "#FFFFFF", 1, ("BOTH_SIDE", "BOTH_SIDE"), None, (2, 0), (2, 1))
