@@ -1,5 +1,7 @@
 #include "home/form_main.h"
 
+#include <algorithm>
+
 #include "base/file.h"
 #include "base/keys.h"
 #include "base/log.h"
@@ -222,23 +224,18 @@ void FormMain::show_undo_bar(const PageIcon* removed) {
   undo_timer_.start(kUndoSeconds);
 }
 
-void FormMain::relayout() {
-  if (!pages_) return;
-  const Size screen = host_.screen_size();
-  const int scale = 1 << properties().scale_shift();
-  const int width = screen.width / scale, height = screen.height / scale;
-  if (base_name(properties().path()) == u"light") {
+FormMain::PageGrid FormMain::page_grid(int width, int height, bool light_skin, bool windowed, int dots_band) {
+  if (light_skin) {
     // Its three rows share the page; on a screen too small for three full
     // cells (a keypad phone's) they end above the page dots, whose band the
-    // last row's second line would reach into.
-    const int band = pages_->dots_band();
+    // last row's second line would reach into, and a screen too low for three
+    // rows of compact cells (the keypad phone turned) takes fewer.
     const bool small = width / kCell.width < kLightGrid || height / kCell.height < kLightGrid;
-    pages_->set_row_height(small ? std::max(1, (height - band) / kLightGrid) : 0);
-    pages_->set_portrait(host_.orientation() % 2 == 0);
-    pages_->set_grid(kLightGrid, kLightGrid, kLightGrid * kLightGrid);
-    return;
+    if (!small) return {kLightGrid, kLightGrid, kLightGrid * kLightGrid, 0};
+    const int rows = std::clamp((height - dots_band) / kCompactCell.height, 1, kLightGrid);
+    return {kLightGrid, rows, kLightGrid * rows, std::max(1, (height - dots_band) / rows)};
   }
-  const Size cell = host_.is_windowed() ? kWindowedCell : kCell;
+  const Size cell = windowed ? kWindowedCell : kCell;
   const int columns = std::max(1, width / cell.width);
   const int rows = std::max(1, height / cell.height);
   if (columns < 3 || rows < 3) {
@@ -246,17 +243,25 @@ void FormMain::relayout() {
     // dots. A screen this small keeps its grid when turned (the pages only
     // reflow over another grid), so no capacity is held back for a turn.
     const int compact_columns = std::max(1, width / kCompactCell.width);
-    const int compact_rows = std::max(1, (height - pages_->dots_band()) / kCompactCell.height);
-    if (compact_columns * compact_rows > columns * rows) {
-      pages_->set_row_height(kCompactCell.height);
-      pages_->set_grid(compact_columns, compact_rows, compact_columns * compact_rows);
-      return;
-    }
+    const int compact_rows = std::max(1, (height - dots_band) / kCompactCell.height);
+    if (compact_columns * compact_rows > columns * rows)
+      return {compact_columns, compact_rows, compact_columns * compact_rows, kCompactCell.height};
   }
-  pages_->set_row_height(0);
   // The same number of icons must fit after the screen turns.
   const int turned = (width / cell.height) * (height / cell.width);
-  pages_->set_grid(columns, rows, std::max(1, std::min(columns * rows, turned)));
+  return {columns, rows, std::max(1, std::min(columns * rows, turned)), 0};
+}
+
+void FormMain::relayout() {
+  if (!pages_) return;
+  const Size screen = host_.screen_size();
+  const int scale = 1 << properties().scale_shift();
+  const bool light = base_name(properties().path()) == u"light";
+  const PageGrid grid =
+      page_grid(screen.width / scale, screen.height / scale, light, host_.is_windowed(), pages_->dots_band());
+  if (light) pages_->set_portrait(host_.orientation() % 2 == 0);
+  pages_->set_row_height(grid.row_height);
+  pages_->set_grid(grid.columns, grid.rows, grid.capacity);
 }
 
 void FormMain::broadcast_tick() {

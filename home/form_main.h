@@ -36,9 +36,17 @@ class FormMain final : public Form,
   static constexpr Size kCell{60, 72};
   static constexpr Size kWindowedCell{53, 81};
   // A screen with room for fewer than three cells across or down (a keypad
-  // phone's 176 x 220) takes cells as small as the icons themselves.
-  static constexpr Size kCompactCell{58, 59};
+  // phone's 176 x 220) takes cells as small as the icons themselves: the
+  // picture, the label and the second line (the clock's time), three rows
+  // above the page dots of a 220 pixel screen.
+  static constexpr Size kCompactCell{58, 69};
   static constexpr int kLightGrid = 3;
+  // The icon grid a screen of `width` x `height` (the skin's pixels, turned as
+  // the screen is) takes; a row height of 0 shares the page among the rows.
+  struct PageGrid {
+    int columns = 1, rows = 1, capacity = 1, row_height = 0;
+  };
+  static PageGrid page_grid(int width, int height, bool light_skin, bool windowed, int dots_band);
   // How long "Removed: NAME  Undo" stays after an icon was deleted.
   static constexpr double kUndoSeconds = 5.0;
 

@@ -7,9 +7,9 @@
 
 #include "base/datetime.h"
 #include "base/log.h"
+#include "home/icons/icon_clock.h"
 #include "platform/clock.h"
 #include "platform/queue/message_queue.h"
-#include "platform/text/locale.h"
 #include "skin/language.h"
 #include "skin/properties.h"
 #include "ui/text_element.h"
@@ -38,9 +38,8 @@ std::u16string number_text(size_t n) {
 // "LONG_DATE" keeps the regional date.
 // These keys are optional: only a language whose dates differ names them.
 constexpr std::u16string_view kLongDateKey = u"LONG_DATE";
-constexpr std::u16string_view kMonthKey = u"MONTH_";            // + 1 to 12
-constexpr std::u16string_view kDayNameKey = u"DAY_NAME_";       // + 0 (Monday) to 6
-constexpr std::u16string_view kTimeFormatKey = u"TIME_FORMAT";  // e.g. "H:mm"
+constexpr std::u16string_view kMonthKey = u"MONTH_";       // + 1 to 12
+constexpr std::u16string_view kDayNameKey = u"DAY_NAME_";  // + 0 (Monday) to 6
 
 std::optional<DateWords> language_date_words(const LanguageTable& language) {
   if (!language.has(kLongDateKey)) return std::nullopt;
@@ -51,16 +50,6 @@ std::optional<DateWords> language_date_words(const LanguageTable& language) {
   for (size_t i = 0; i < words.days.size(); ++i)  // Sunday first, the keys from Monday
     words.days[(i + 1) % 7] = language.text_or(std::u16string(kDayNameKey) + number_text(i), u"");
   return words;
-}
-
-// The time in the language's format when it names one ("H:mm" rather than
-// the device's "h:mm tt"), else in the regional format.
-std::u16string lock_time_text(const DateTime& now, const LanguageTable& language) {
-  platform::SystemTime time;
-  if (!language.has(kTimeFormatKey) || !platform::file_time_to_system_time(now.units(), time))
-    return now.time_text(false);
-  return platform::format_time_picture(time, language.text_or(kTimeFormatKey, u""), platform::user_locale(),
-                                       false);
 }
 
 }  // namespace
@@ -125,7 +114,7 @@ void LockScreen::on_lock_state_changed() {
 void LockScreen::refresh_lock_texts() {
   if (!panel_->visible()) return;
   const DateTime now = DateTime::now();
-  time_->set_text(lock_time_text(now, properties_.language()));
+  time_->set_text(home_time_text(now, properties_.language()));
   const std::optional<DateWords> words = language_date_words(properties_.language());
   month_year_->set_text(words ? now.date_text(*words) : now.date_text(true));
 }

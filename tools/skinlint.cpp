@@ -246,6 +246,16 @@ double luminance565(lv::Pixel p) {
   const int r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
   return luminance((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
 }
+// Whether a pixel drawn with the texts in the probe colour differs from the
+// one drawn without them by more than a step of rounding: a translucent
+// picture blended over the same ground can come out a unit apart.
+bool probe_differs(lv::Pixel a, lv::Pixel b) {
+  if (a == b) return false;
+  const int dr = std::abs(((a >> 11) & 0x1F) - ((b >> 11) & 0x1F));
+  const int dg = std::abs(((a >> 5) & 0x3F) - ((b >> 5) & 0x3F));
+  const int db = std::abs((a & 0x1F) - (b & 0x1F));
+  return dr + dg / 2 + db > 2;
+}
 double contrast(double a, double b) {
   return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
@@ -409,7 +419,36 @@ void check_scene(const Scene& scene, const SceneSpec& spec, const SourceIndex& i
     const lv::Rect ink = t.box.ink.intersected(screen);
     for (int y = ink.y; y < ink.bottom(); ++y)
       for (int x = ink.x; x < ink.right(); ++x)
-        if (!except.contains({x, y}) && shown->at(x, y) != bitmap->at(x, y)) return true;
+        if (!except.contains({x, y}) && probe_differs(shown->at(x, y), bitmap->at(x, y))) return true;
+    return false;
+  };
+
+  // Whether a text's own letters show outside `except`: a pixel of its box
+  // that differs may belong to another text there (a panel's text over a
+  // label the panel covers), so where every differing pixel lies in another
+  // text's box as well, the screen is drawn again without this text alone.
+  auto shows_alone = [&](const TextAt& t, const lv::Rect& except) {
+    if (!shows(t, except)) return false;
+    const lv::Rect ink = t.box.ink.intersected(screen);
+    for (int y = ink.y; y < ink.bottom(); ++y)
+      for (int x = ink.x; x < ink.right(); ++x) {
+        if (except.contains({x, y}) || !probe_differs(shown->at(x, y), bitmap->at(x, y))) continue;
+        const bool other = std::any_of(texts.begin(), texts.end(), [&](const TextAt& o) {
+          return o.text != t.text && o.box.ink.contains({x, y});
+        });
+        if (!other) return true;
+      }
+    lv::RenderSurface without(context.screen);
+    for (const TextAt& o : texts) o.text->set_color({0, 255, 0, 255});
+    t.text->set_visible(false);
+    scene.draw(without);
+    t.text->set_visible(true);
+    for (size_t i = 0; i < texts.size(); ++i) texts[i].text->set_color(colours[i]);
+    const lv::Bitmap* alone = without.target();
+    if (!alone) return true;
+    for (int y = ink.y; y < ink.bottom(); ++y)
+      for (int x = ink.x; x < ink.right(); ++x)
+        if (!except.contains({x, y}) && probe_differs(shown->at(x, y), alone->at(x, y))) return true;
     return false;
   };
 
@@ -426,7 +465,7 @@ void check_scene(const Scene& scene, const SceneSpec& spec, const SourceIndex& i
       const TextAt &a = texts[i], &b = texts[j];
       if (related(*a.at, *b.at) || shadow_pair(a, b) || a.box.ink.intersected(b.box.ink).empty()) continue;
       // A text covered by what is drawn over it does not touch the one on top.
-      if (!shows(a, b.box.ink) || !shows(b, a.box.ink)) continue;
+      if (!shows_alone(a, b.box.ink) || !shows_alone(b, a.box.ink)) continue;
       const int line_a = line_of(*a.at, form.line), line_b = line_of(*b.at, form.line);
       out.add(std::min(line_a, line_b), code::kTextTouching,
               "text " + quoted_text(a.text->text()) + " overlaps text " + quoted_text(b.text->text()) +
@@ -448,13 +487,25 @@ void check_scene(const Scene& scene, const SceneSpec& spec, const SourceIndex& i
 
   for (const TextAt& t : texts) {
     const lv::Rect ink = t.box.ink.intersected(screen);
-    if (ink.empty() || t.shadow || !shows(t, {})) continue;
+    if (ink.empty() || t.shadow || !shows_alone(t, {})) continue;
+    // Only the part of the box where letters show is read: a label half under
+    // a panel is read against its own ground, not the panel.
+    int seen_top = ink.bottom(), seen_bottom = ink.y, seen_left = ink.right(), seen_right = ink.x;
+    for (int y = ink.y; y < ink.bottom(); ++y)
+      for (int x = ink.x; x < ink.right(); ++x)
+        if (probe_differs(shown->at(x, y), bitmap->at(x, y))) {
+          seen_top = std::min(seen_top, y), seen_bottom = std::max(seen_bottom, y + 1);
+          seen_left = std::min(seen_left, x), seen_right = std::max(seen_right, x + 1);
+        }
+    const lv::Rect seen = seen_top < seen_bottom
+                              ? lv::Rect{seen_left, seen_top, seen_right - seen_left, seen_bottom - seen_top}
+                              : ink;
     const lv::Color c = t.text->color();
     const double fore = luminance(c.red, c.green, c.blue);
     std::vector<double> ratios;
-    ratios.reserve(static_cast<size_t>(ink.width) * static_cast<size_t>(ink.height));
-    for (int y = ink.y; y < ink.bottom(); ++y)
-      for (int x = ink.x; x < ink.right(); ++x)
+    ratios.reserve(static_cast<size_t>(seen.width) * static_cast<size_t>(seen.height));
+    for (int y = seen.y; y < seen.bottom(); ++y)
+      for (int x = seen.x; x < seen.right(); ++x)
         ratios.push_back(contrast(fore, luminance565(bitmap->at(x, y))));
     // The worst tenth of the background decides: a few dark pixels in a
     // light picture do not make a text readable.
@@ -542,17 +593,6 @@ bool chosen(const std::vector<std::string>& names, const std::string& name) {
   return false;
 }
 
-struct TempDevice {
-  fs::path root;
-  std::unique_ptr<platform::Device> device;
-  ~TempDevice() {
-    platform::Device::set_current(nullptr);
-    device.reset();
-    std::error_code ec;
-    if (!root.empty()) fs::remove_all(root, ec);
-  }
-};
-
 struct Kinds {
   Kinds() {
     lv::register_toolkit_kinds();
@@ -595,25 +635,12 @@ Result lint(const fs::path& source_path, const Options& options) {
   std::vector<platform::DeviceProfile> profiles;
   if (!select_profiles(options.profiles, profiles, result.failure)) return result;
 
-  TempDevice temp;
-  {
-    char pattern[] = "/tmp/lumivale-lint-XXXXXX";
-    if (!mkdtemp(pattern)) {
-      result.failure = "cannot make a temporary device";
-      return result;
-    }
-    temp.root = pattern;
-  }
   std::string error;
-  temp.device = platform::Device::open(temp.root / "device", platform::default_device_image(), &error);
-  if (!temp.device) {
-    result.failure = "cannot make a temporary device: " + error;
-    return result;
-  }
-  platform::Device::set_current(temp.device.get());
+  ScratchDevice temp;
+  if (!temp.open(result.failure)) return result;
   const std::u16string dir = u"\\Temp\\skinlint";
   platform::create_directory(dir);
-  const auto host_dir = temp.device->host_path(dir);
+  const auto host_dir = temp.device()->host_path(dir);
   if (!host_dir || !skinc::write_outputs(compiled, *host_dir, error)) {
     result.failure = "cannot write the compiled skin: " + error;
     return result;

@@ -1,6 +1,7 @@
 #include "tools/skinlint_scenes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "home/form_main.h"
@@ -8,6 +9,7 @@
 #include "home/icons/icon_factory.h"
 #include "home/icons/icon_page.h"
 #include "home/icons/icon_samples.h"
+#include "screens/form_task.h"
 #include "skin/language.h"
 #include "skin/node_errors.h"
 #include "skin/properties.h"
@@ -26,6 +28,8 @@ struct ListFill {
   std::vector<std::u16string_view> rows;   // row nodes, taken in turn
   std::vector<std::u16string_view> texts;  // row texts, taken in turn
   int count = 30;
+  // Texts a row's parts take by id, as the screen sets them (language keys).
+  std::vector<std::pair<std::u16string_view, std::u16string_view>> by_id = {};
 };
 
 struct SceneRow {
@@ -82,8 +86,9 @@ const std::vector<SceneRow>& rows() {
        Extra::none,
        {{u"listGesture",
          {u"GestureRun", u"GestureClose", u"GestureTip", u"GestureMenu"},
-         {u"GESTURE_TEXT_0", u"GESTURE_TEXT_1", u"GESTURE_TEXT_3", u"GESTURE_TEXT_2_1"},
-         4}}},
+         {u"GESTURE_TEXT_0", u"GESTURE_TEXT_3", u"GESTURE_TEXT_1", u"GESTURE_TEXT_2_1"},
+         4,
+         {{u"text2", u"GESTURE_TEXT_2_2"}}}}},
       {{"chooser", u"FormList"},
        Extra::none,
        {{u"listApps", {u"AppletItem"}, {u"Pocket Spreadsheet Professional Edition", u"Notes", u"Camera"}}}},
@@ -134,7 +139,10 @@ void fill_row(lv::Element& row, std::u16string_view text, int index) {
 
 class SampleRows final : public lv::ListProvider {
  public:
-  SampleRows(lv::Properties& properties, const ListFill& fill) : properties_(properties), fill_(fill) {}
+  // `slots`: how many of a row's "button0", "button1", ... show (0: all), as
+  // the task list shows as many programs as fit the screen's width.
+  SampleRows(lv::Properties& properties, const ListFill& fill, int slots = 0)
+      : properties_(properties), fill_(fill), slots_(slots) {}
   void item_activated(lv::ListElement&, int) override {}
   std::unique_ptr<lv::ListItem> create_item(lv::ListElement&, int index) override {
     if (index < 0 || index >= fill_.count) return nullptr;
@@ -143,6 +151,12 @@ class SampleRows final : public lv::ListProvider {
     auto row = std::make_unique<lv::ListItem>();
     if (!row->load_from_skin(properties_, node)) throw quarde::NodeNotFoundInSkin(node);
     fill_row(*row, properties_.text(fill_.texts[i % fill_.texts.size()]), index);
+    for (const auto& [id, key] : fill_.by_id)
+      if (auto* text = row->find_child_as<lv::TextElement>(id)) text->set_text(properties_.text(key));
+    for (int slot = slots_; slots_ > 0 && slot < 10; ++slot)
+      if (lv::Element* button =
+              row->find_child(u"button" + std::u16string(1, static_cast<char16_t>(u'0' + slot))))
+        button->set_visible(false);
     // Captions and the way up are read, not tapped.
     row->set_cursor_stop(node != u"CalendarCaption");
     return row;
@@ -151,6 +165,7 @@ class SampleRows final : public lv::ListProvider {
  private:
   lv::Properties& properties_;
   const ListFill& fill_;
+  int slots_ = 0;
 };
 
 struct NoLetters : lv::RulerOwner {
@@ -182,18 +197,14 @@ void prepare_form(lv::Element& root) {
 void fill_pages(lv::Properties& properties, lv::Element& root, int width, int height, bool editing) {
   auto* pages = root.find_child_as<lv::IconPage>(u"page");
   if (!pages) return;
+  // The grid the home screen takes on this screen, full or compact cells.
   const int scale = 1 << properties.scale_shift();
-  if (lv::base_name(properties.path()) == u"light") {
-    pages->set_portrait(height >= width);
-    pages->set_grid(lv::FormMain::kLightGrid, lv::FormMain::kLightGrid,
-                    lv::FormMain::kLightGrid * lv::FormMain::kLightGrid);
-  } else {
-    const lv::Size cell = lv::FormMain::kCell;
-    const int w = width / scale, h = height / scale;
-    const int columns = std::max(1, w / cell.width), grid_rows = std::max(1, h / cell.height);
-    const int turned = (w / cell.height) * (h / cell.width);
-    pages->set_grid(columns, grid_rows, std::max(1, std::min(columns * grid_rows, turned)));
-  }
+  const bool light = lv::base_name(properties.path()) == u"light";
+  const lv::FormMain::PageGrid grid =
+      lv::FormMain::page_grid(width / scale, height / scale, light, false, pages->dots_band());
+  if (light) pages->set_portrait(height >= width);
+  pages->set_row_height(grid.row_height);
+  pages->set_grid(grid.columns, grid.rows, grid.capacity);
   const std::vector<std::u16string_view> types = lv::sample_types();
   // Three pages' worth, so that the second page is full too.
   for (int n = 0, page = 0; page < 3 && !types.empty(); ++n) {
@@ -212,8 +223,10 @@ void fill_pages(lv::Properties& properties, lv::Element& root, int width, int he
 
 void show_menu(lv::Properties& properties, Scene& scene, std::vector<std::shared_ptr<void>>& keep,
                std::vector<std::unique_ptr<lv::Element>>& roots, bool plus) {
+  // The plus menu as the home screen fills it: the row of buttons (Help,
+  // Minimize, Exit), then its items; the skin's cancel button ends it.
   static const ListFill kPlus{
-      u"vlist", {u"MenuElement"}, {u"Add", u"Options", u"LockScreen", u"Help", u"Minimize", u"Exit"}, 6};
+      u"vlist", {u"MenuElement4Buttons", u"MenuElement", u"MenuElement"}, {u"", u"Add", u"Options"}, 3};
   static const ListFill kOptions{
       u"vlist", {u"MenuElement"}, {u"Language", u"Skin", u"Skin#default", u"Fields", u"Menu"}, 5};
   (void)scene;
@@ -252,6 +265,30 @@ bool select_profiles(const std::vector<std::string>& names, std::vector<platform
     });
     if (!same) out.push_back(p);
   }
+  return true;
+}
+
+ScratchDevice::~ScratchDevice() {
+  if (device_) platform::Device::set_current(nullptr);
+  device_.reset();
+  std::error_code ec;
+  if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+}
+
+bool ScratchDevice::open(std::string& error) {
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "lumivale-scratch-XXXXXX").string();
+  if (ec || !::mkdtemp(pattern.data())) {
+    error = "cannot make a temporary device";
+    return false;
+  }
+  root_ = pattern;
+  device_ = platform::Device::open(root_ / "device", platform::default_device_image(), &error);
+  if (!device_) {
+    error = "cannot make a temporary device: " + error;
+    return false;
+  }
+  platform::Device::set_current(device_.get());
   return true;
 }
 
@@ -331,7 +368,11 @@ std::unique_ptr<Scene> build_scene(lv::Properties& properties, const SceneSpec& 
   for (const ListFill& fill : row->lists) {
     auto* list = root->find_child_as<lv::ListElement>(fill.list);
     if (!list) continue;
-    auto provider = std::make_shared<SampleRows>(properties, fill);
+    const int slots = spec.node == u"FormTask"
+                          ? lv::FormTask::columns_for(width, properties.scale_shift(),
+                                                      lv::base_name(properties.path()) == u"light")
+                          : 0;
+    auto provider = std::make_shared<SampleRows>(properties, fill, slots);
     list->set_provider(provider.get());
     list->reset(fill.count);
     keep.push_back(provider);

@@ -4,6 +4,7 @@
 // running program or a phone behind it.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "gfx/render_surface.h"
+#include "platform/device.h"
 #include "platform/profile.h"
 #include "skin/element.h"
 
@@ -26,6 +28,25 @@ struct SceneSpec {
   // The part the lint checks, by id; empty: the whole top form. The lock
   // panel covers the home screen, whose own screen checks it.
   std::u16string_view checked = {};
+};
+
+// A fresh device made from this build's image in a folder of its own under
+// the host's temporary folder: the lint's and the gallery's, so that neither
+// reads skins an older device was made with. Current while it lives; the
+// folder goes with it.
+class ScratchDevice {
+ public:
+  ScratchDevice() = default;
+  ScratchDevice(const ScratchDevice&) = delete;
+  ScratchDevice& operator=(const ScratchDevice&) = delete;
+  ~ScratchDevice();
+  // False with `error` set when the folder or the device cannot be made.
+  bool open(std::string& error);
+  platform::Device* device() const { return device_.get(); }
+
+ private:
+  std::filesystem::path root_;
+  std::unique_ptr<platform::Device> device_;
 };
 
 // The icons' clock stands still at a sample time (30 September 2026, 08:50),

@@ -72,6 +72,9 @@ finder, favorites, settings, gesture guide, chooser) filled with sample data,
 for every profile (each distinct screen once), skin installed on the device
 (or SKIN.skin paths) and language file of the device, as
 OUT/SKIN/LANGUAGE/PROFILE/SCREEN.png, and OUT/index.html showing them all.
+Without --device (or LUMIVALE_DEVICE) the gallery uses a fresh device made
+from this build's image, so that it shows the skins as built, not as an
+older default device has them.
 )";
 
 // The parts a form hides when it is built (the home screen's lock panel,
@@ -346,6 +349,14 @@ int main(int argc, char** argv) {
   }
   if (!gallery_options.out.empty()) {
     if (!positional.empty()) return fail("--gallery takes no SKIN or NODE", 2);
+    // Without a device named, a fresh one from this build's image: the
+    // default device keeps the skins it was made with, older than the sources.
+    const char* env = std::getenv("LUMIVALE_DEVICE");
+    if (!options.device && !(env && *env)) {
+      skinlint::ScratchDevice fresh;
+      if (!fresh.open(error)) return fail(error);
+      return gallery(gallery_options);
+    }
     const auto device = cli::open_device(options, error);
     if (!device) return fail(error);
     return gallery(gallery_options);

@@ -98,11 +98,14 @@ def g_storm(p, bg):
 def g_calendar_page(p, bg):
     # A blank leaf: the calendar icon writes the weekday on the red band and
     # the day below it.
-    p.rect(5.5, 4.5, 30.5, 31.5, 3.5, hex_rgb("#B8C0CC"))
-    p.rect(6.5, 5.5, 29.5, 30.5, 3, hex_rgb("#FFFFFF"))
-    # A deep red: the white weekday keeps 4.5:1 on it.
-    p.rect(6.5, 5.5, 29.5, 13, 3, hex_rgb("#C0392B"))
-    p.rect(6.5, 10, 29.5, 13, 0, hex_rgb("#C0392B"))
+    # The leaf sits low, so that its band starts below the counter badge's
+    # middle and the weekday's letters stay clear of the count.
+    p.rect(5.5, 8.5, 30.5, 35.5, 3.5, hex_rgb("#B8C0CC"))
+    p.rect(6.5, 9.5, 29.5, 34.5, 3, hex_rgb("#FFFFFF"))
+    # A deep red, tall enough for a weekday with a descender ("Ср"): the
+    # white weekday keeps 4.5:1 on it.
+    p.rect(6.5, 9.5, 29.5, 22, 3, hex_rgb("#C0392B"))
+    p.rect(6.5, 14, 29.5, 22, 0, hex_rgb("#C0392B"))
 
 
 EXTRA = {
@@ -363,8 +366,8 @@ def kind_children(x, node):
         x.signal("strength_progress")
     elif node == "CalendarIcon":
         # The weekday on the leaf's red band, the day on the leaf below it.
-        x.text("dayofweek", 7, "#FFFFFF", 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 8), (12, 9), (12, 0))
-        x.text("day", 14, "#2B3442", 1, ("BOTH_SIDE", "BOTH_SIDE"), None, (12, 15), (12, 12))
+        x.text("dayofweek", 7, "#FFFFFF", 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 12), (12, 14), (12, 0))
+        x.text("day", 11, "#2B3442", 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 12), (12, 26), (12, 0))
     elif node == "ProfileIcon":
         x.states("indicator_profile", ["profile", "profile_vibrate", "profile_silent"])
     elif node == "BluetoothStatusIcon":
@@ -407,18 +410,19 @@ def icon_node(x, node):
     x.image("#pressed", "icon_parts", x.part("pressed"), (0, 0), ("BOTH_SIDE", "BOTH_SIDE"), (2, 1), (2, 1),
             border="6 6 6 6")
     # The picture area: 48x44 at the top, centred; badges sit on its corners.
+    # With the label and the second line under it, 69 pixels: a compact cell.
     x.open(type_="node")
     x.anchor("CENTER", "MIN_SIDE")
     x.point("design_size", 48, 44)
-    x.point("border_min", 0, 2)
     x.image("bottom_node", "icon_parts", x.part("shadow"), (36, 6), ("CENTER", "MAX_SIDE"), None, (0, 0))
     x.tile("image", KIND_PICTURE[node])
     x.image("bad_image", "icon_parts", x.part("bad"), (36, 36), ("CENTER", "CENTER"), alpha=128)
     kind_children(x, node)
     x.open(type_="node", id_="indicator")
     x.anchor("MAX_SIDE", "MIN_SIDE")
-    # The clock's badge holds a word ("Alarm"), the others a count.
-    badge_width = 40 if node == "ClockIcon" else 20
+    # The clock's badge holds a word ("Alarm"), the others a count of up to
+    # three digits.
+    badge_width = 40 if node == "ClockIcon" else 26
     x.point("design_size", badge_width, 16)
     x.image(None, "icon_parts", x.part("badge"), (20, 16), ("BOTH_SIDE", "BOTH_SIDE"), border="7 7 7 7")
     x.text("text", 8, "#FFFFFF", 1, ("BOTH_SIDE", "BOTH_SIDE"), None, (2, 0), (2, 1))
@@ -427,16 +431,16 @@ def icon_node(x, node):
     x.close()
     # The label right under the picture, whatever the cell's height, tall
     # enough for the descenders (g, y).
-    x.text("text", 9, label_colour(light), 0, ("BOTH_SIDE", "MIN_SIDE"), (0, 15), (1, 46), (1, 0))
+    x.text("text", 9, label_colour(light), 0, ("BOTH_SIDE", "MIN_SIDE"), (0, 15), (1, 44), (1, 0))
     # What an icon says beside its label (the memory in use, the time, the operator)
     # goes on a smaller line under it, off the picture.
     caption = "#4A5A70" if light else "#A9C4E2"
     if node == "MemoryIcon":
-        x.text("phys", 8, caption, 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 11), (1, 60), (1, 0))
+        x.text("phys", 8, caption, 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 11), (1, 58), (1, 0))
     elif node == "ClockIcon":
-        x.text("time", 8, caption, 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 11), (1, 60), (1, 0))
+        x.text("time", 8, caption, 1, ("BOTH_SIDE", "MIN_SIDE"), (0, 11), (1, 58), (1, 0))
     elif node == "OperatorIcon":
-        x.text("name", 8, caption, 0, ("BOTH_SIDE", "MIN_SIDE"), (0, 11), (1, 60), (1, 0))
+        x.text("name", 8, caption, 0, ("BOTH_SIDE", "MIN_SIDE"), (0, 11), (1, 58), (1, 0))
     x.close()
     x.close()
 

@@ -2,10 +2,15 @@
 
 #include <cstdint>
 
+#include "platform/text/locale.h"
+#include "skin/language.h"
+
 namespace lv {
 namespace {
 
 IconClock g_clock = nullptr;
+
+constexpr std::u16string_view kTimeFormatKey = u"TIME_FORMAT";  // e.g. "H:mm"
 
 bool leap_year(int64_t year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -26,6 +31,14 @@ int64_t days_to_month(int64_t year, int month) {
 
 DateTime icon_now() {
   return g_clock ? g_clock() : DateTime::now();
+}
+
+std::u16string home_time_text(const DateTime& time, const LanguageTable& language) {
+  platform::SystemTime parts;
+  if (!language.has(kTimeFormatKey) || !platform::file_time_to_system_time(time.units(), parts))
+    return time.time_text(false);
+  return platform::format_time_picture(parts, language.text_or(kTimeFormatKey, u""), platform::user_locale(),
+                                       false);
 }
 
 void set_icon_clock(IconClock clock) {

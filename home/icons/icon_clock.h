@@ -2,12 +2,20 @@
 // and the weekday numbering of the calendar icon.
 #pragma once
 
+#include <string>
+
 #include "base/datetime.h"
 
 namespace lv {
 
+class LanguageTable;
+
 // The current local time as the icons read it.
 DateTime icon_now();
+// The time without seconds as the home screen shows it, on the clock icon and
+// the lock screen alike: in the language's "TIME_FORMAT" when its file names
+// one ("H:mm" rather than the device's "h:mm tt"), else in the regional format.
+std::u16string home_time_text(const DateTime& time, const LanguageTable& language);
 // Puts another clock in the device clock's place; null brings it back.
 using IconClock = DateTime (*)();
 void set_icon_clock(IconClock clock);

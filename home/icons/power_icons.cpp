@@ -58,6 +58,7 @@ void MemoryIcon::refresh() {
 
 ClockIcon::ClockIcon(Properties& properties, const ItemRecord& item, const IconKind& kind)
     : StateIcon(properties, item, kind),
+      language_(&properties.language()),
       time_(&child_as<TextElement>(u"time")),
       alarm_text_(properties.text(u"ALARM_CLOCKS_ON")) {
   refresh();
@@ -71,7 +72,8 @@ void ClockIcon::on_icon_event(const DocumentEvent& event) {
 
 // The badge holds a word, not a count.
 void ClockIcon::refresh() {
-  time_->set_text(icon_now().time_text(false));
+  // As the lock screen shows it: in the language's format when it names one.
+  time_->set_text(home_time_text(icon_now(), *language_));
   indicator().set_visible(alarm_set());
   indicator_text().set_text(alarm_text_);
 }

@@ -10,6 +10,7 @@
 
 namespace lv {
 
+class LanguageTable;
 class MultiNodeElement;
 class ProgressElement;
 class TextElement;
@@ -114,6 +115,7 @@ class ClockIcon final : public StateIcon {
   void refresh() override;
 
  private:
+  const LanguageTable* language_ = nullptr;
   TextElement* time_ = nullptr;
   std::u16string alarm_text_;
 };

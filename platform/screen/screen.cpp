@@ -9,6 +9,7 @@
 #include "platform/phone/phone.h"
 #include "platform/profile.h"
 #include "platform/window/clip_region.h"
+#include "platform/window/input_panel.h"
 #include "platform/window/window.h"
 #include "platform/window/window_state.h"
 
@@ -266,6 +267,9 @@ bool blit_to_window(WindowHandle window, int x, int y, const uint16_t* source, s
     // screen holds nothing of another process there. Its other windows in
     // front are painted again over them.
     screen.paint_shell_bars(area, kShellBarColour, kShellBarEdge);
+    // The raised input panel lies below the window too; the bars must not
+    // leave an empty block in its place.
+    paint_input_panel();
     for (const TopLevelWindow& other : top_level_windows())
       if (other.window != window && other.visible && other.process_id == detail::this_process())
         invalidate_window(other.window);

@@ -242,21 +242,19 @@ TEST_F(SkinLint, SourceThatDoesNotLoadEndsWithTwo) {
   EXPECT_EQ(lint(kClean, {"--screens", "nosuch"}).exit_code, 2);
 }
 
-// The bundled skins are not clean of every check yet (docs/skins.md); these
-// checks they pass, and must go on passing: everything a screen needs is
-// there, nothing is placed off the screen, no picture hides colour (in one
-// language: these do not change with the texts).
+// The bundled skins pass every check on every profile, upright and turned,
+// in every language of the device image: a change that cuts a text, crowds
+// two buttons or loses contrast on any screen fails here, at its line.
 class BundledSkinLint : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(BundledSkinLint, HasEveryNodeNothingOffScreenAndCleanPictures) {
+TEST_P(BundledSkinLint, IsStrictCleanOnEveryProfileAndLanguage) {
   const std::string skin = GetParam();
   const auto r =
       run_process({bin_path("lumivale-skinc"), "lint",
                    std::string(LUMIVALE_SOURCE_DIR) + "/assets/skins/" + skin + "/" + skin + ".xml",
-                   "--profiles", "pocketpc,vga,smartphone", "--languages", "english"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  for (const char* code : {"warning[W003]", "warning[W007]", "warning[W008]"})
-    EXPECT_EQ(r.out.find(code), std::string::npos) << r.out;
+                   "--profiles", "all", "--languages", "all", "--strict"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("warning["), std::string::npos) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, BundledSkinLint, ::testing::Values("default", "light"));

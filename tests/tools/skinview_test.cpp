@@ -172,4 +172,21 @@ TEST_F(SkinView, GalleryWritesEveryScreenAndAnIndex) {
   }
 }
 
+// Without a device named, the gallery draws the skins of this build on a
+// device of its own and leaves the default device alone (an older one would
+// show the skins it was made with).
+TEST_F(SkinView, GalleryWithoutADeviceUsesAFreshOne) {
+  const auto out = root_ / "fresh";
+  const auto r = run_process({"/usr/bin/env", "-u", "LUMIVALE_DEVICE",
+                              "XDG_DATA_HOME=" + (root_ / "data").string(), bin_path("lumivale-skinview"),
+                              "--gallery", out.string(), "--profiles", "pocketpc", "--languages", "english"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  for (const char* skin : {"default", "light"}) {
+    SCOPED_TRACE(skin);
+    platform::RgbaImage image;
+    EXPECT_TRUE(platform::read_png_rgba(out / skin / "english" / "pocketpc" / "home.png", image));
+  }
+  EXPECT_FALSE(std::filesystem::exists(root_ / "data" / "lumivale" / "devices" / "default"));
+}
+
 }  // namespace

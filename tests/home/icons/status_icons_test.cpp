@@ -9,6 +9,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "platform/programs/weather_service.h"
 #include "platform/shell.h"
 #include "platform/unicode.h"
+#include "skin/language.h"
 #include "tests/base/test_log_reader.h"
 #include "tests/home/icons/status_fixture.h"
 #include "ui/kinds.h"
@@ -211,6 +213,23 @@ TEST_F(StatusIconTest, MemoryClockAndAlarm) {
   EXPECT_EQ(child<lv::TextElement>(*clock, u"time").text(), g_now.time_text(false));
   EXPECT_TRUE(clock->indicator().visible());
   EXPECT_EQ(clock->indicator_text().text(), u"Alarm");
+}
+
+// A language that names its time format ("H:mm") has the clock show the time
+// as the lock screen does, not in the device's regional format.
+TEST_F(StatusIconTest, TheClockTakesTheLanguagesTimeFormat) {
+  const std::string file =
+      "\xEF\xBB\xBF"
+      "Clock=Clock\r\nTIME_FORMAT=H:mm\r\n";
+  properties_.language() =
+      lv::LanguageTable::parse(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+  ASSERT_TRUE(properties_.language().has(u"TIME_FORMAT"));
+  g_now = at(2009, 6, 15, 20, 5);
+  auto clock = icon(u"clock");
+  EXPECT_EQ(child<lv::TextElement>(*clock, u"time").text(), u"20:05");
+  g_now = at(2009, 6, 15, 7, 30);
+  tick();
+  EXPECT_EQ(child<lv::TextElement>(*clock, u"time").text(), u"7:30");
 }
 
 TEST_F(StatusIconTest, PhoneTapShowsMissedCallsInTheCompanionWhenThereIsOne) {

@@ -14,6 +14,7 @@
 #include "platform/profile.h"
 #include "platform/screen/device_input.h"
 #include "platform/screen/screen.h"
+#include "platform/window/shell_ui.h"
 #include "tests/testing/temp_device.h"
 
 namespace {
@@ -345,6 +346,25 @@ TEST_F(WindowTest, AWindowBetweenTheShellsBarsShowsThemAndItsOtherWindowsPaintAg
     dispatch_message(m);
   }
   EXPECT_TRUE(dialog_painted);
+}
+
+// A window above the raised input panel (a program editing a field): the
+// shell's bars around it leave the panel's keyboard showing, not an empty
+// block where it was.
+TEST_F(WindowTest, TheShellsBarsLeaveTheRaisedInputPanelShowing) {
+  const Screen& s = Screen::instance();
+  const auto at = [&](int x, int y) { return s.pixels()[y * s.width() + x]; };
+  ASSERT_TRUE(show_input_panel(true));
+  const Rect panel = input_panel_info().panel;
+  ASSERT_FALSE(panel.empty());
+  const std::vector<uint16_t> red(240 * 320, 0xF800);
+  const WindowHandle above = make(true, {0, 26, 240, panel.top});
+  ASSERT_TRUE(blit_to_window(above, 0, 0, red.data(), 480, 240, panel.top - 26));
+  EXPECT_EQ(at(0, 0), kShellBarColour);
+  EXPECT_EQ(at(120, 30), 0xF800);
+  EXPECT_EQ(at(0, panel.top), 0xC618) << "the panel's grey";
+  EXPECT_NE(at(120, panel.top + panel.height() / 2), kShellBarColour);
+  show_input_panel(false);
 }
 
 TEST_F(WindowTest, EditChildKeepsTypedTextAndTellsItsParent) {
