@@ -13,6 +13,7 @@
 #include "platform/device.h"
 #include "platform/diag.h"
 #include "platform/phone/phone_state.h"
+#include "platform/phone/state_values.h"
 #include "platform/registry.h"
 #include "platform/screen/screen.h"
 #include "platform/window/window_ipc.h"
@@ -60,14 +61,13 @@ void announce_change() {
 void publish_bluetooth_value(const DeviceProfile& model, int mode) {
   Device* device = Device::current();
   if (!device) return;
-  constexpr std::u16string_view key = u"System\\State\\Hardware";
+  const state_value::Value& at = state_value::kBluetooth;
   if (!model.bluetooth_state_value) {
-    device->registry().delete_value(RegRoot::local_machine, key, u"Bluetooth");
+    device->registry().delete_value(at.root, at.key, at.name);
     return;
   }
-  // Bit 0: the radio is on; bit 1: it is discoverable.
   const uint32_t value = (mode != 0 ? 1u : 0u) | (mode == 2 ? 2u : 0u);
-  device->registry().set(RegRoot::local_machine, key, u"Bluetooth", RegValue::dword(value));
+  device->registry().set(at.root, at.key, at.name, RegValue::dword(value));
 }
 
 bool start_tray_program() {
