@@ -22,6 +22,7 @@
 
 #include "platform/device.h"
 #include "platform/diag.h"
+#include "platform/name_hash.h"
 #include "platform/phone/phone.h"
 #include "platform/shell.h"
 #include "platform/unicode.h"
@@ -140,15 +141,6 @@ bool read_all(int fd, uint8_t* p, size_t n, std::chrono::steady_clock::time_poin
   return true;
 }
 
-uint64_t fnv1a(std::string_view s) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 sockaddr_un abstract_address(const std::string& name, socklen_t& length) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
@@ -236,7 +228,7 @@ class Registration {
       return false;
     }
     socket_name_ =
-        "lumivale/" + std::to_string(fnv1a(dir)) + "/" + std::to_string(this_process()) + "." + nonce;
+        "lumivale/" + std::to_string(name_hash(dir)) + "/" + std::to_string(this_process()) + "." + nonce;
     listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     socklen_t len = 0;
     const sockaddr_un addr = abstract_address(socket_name_, len);
