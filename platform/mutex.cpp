@@ -11,8 +11,8 @@
 
 #include "platform/diag.h"
 #include "platform/name_hash.h"
+#include "platform/run_folder.h"
 #include "platform/unicode.h"
-#include "platform/window/window_ipc.h"
 
 namespace platform {
 
@@ -45,7 +45,7 @@ NamedMutex::~NamedMutex() {
 }
 
 std::unique_ptr<NamedMutex> NamedMutex::open(std::u16string_view name, bool* already_existed) {
-  const std::string dir = detail::run_dir();
+  const std::string dir = run_folder();
   if (dir.empty()) return nullptr;
   const std::filesystem::path folder = std::filesystem::path(dir) / "mutex";
   std::error_code ec;

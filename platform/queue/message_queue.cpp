@@ -13,8 +13,8 @@
 
 #include "platform/name_hash.h"
 #include "platform/queue/queue_store.h"
+#include "platform/run_folder.h"
 #include "platform/unicode.h"
-#include "platform/window/window_ipc.h"
 
 namespace platform {
 
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string queue_folder(std::u16string_view name) {
-  const std::string dir = detail::run_dir();
+  const std::string dir = run_folder();
   if (dir.empty()) return {};
   return (fs::path(dir) / "queue" / named_object_file(name)).string();
 }

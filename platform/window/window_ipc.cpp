@@ -24,6 +24,7 @@
 #include "platform/diag.h"
 #include "platform/name_hash.h"
 #include "platform/phone/phone.h"
+#include "platform/run_folder.h"
 #include "platform/shell.h"
 #include "platform/unicode.h"
 
@@ -561,15 +562,7 @@ bool parse_record(std::string_view text, ProcessRecord& r) {
 }
 
 std::string run_dir() {
-  Device* device = Device::current();
-  if (!device) return {};
-  const fs::path dir = device->system_dir() / "run";
-  std::error_code ec;
-  // Only the last level: a device whose root was removed is not brought back
-  // by a program still running on it.
-  fs::create_directory(dir, ec);
-  if (!fs::is_directory(dir, ec)) return {};
-  return dir.string();
+  return run_folder();
 }
 
 uint32_t this_process() {
