@@ -8,23 +8,22 @@
 #include "device/device_control.h"
 #include "platform/library.h"
 #include "platform/phone/bluetooth.h"
+#include "platform/phone/state_values.h"
 #include "platform/phone/system.h"
 #include "platform/window/window.h"
 
 namespace lv {
 namespace {
 
-constexpr std::u16string_view kHardware = u"HKEY_LOCAL_MACHINE\\System\\State\\Hardware";
-constexpr std::u16string_view kPhoneLocal = u"HKEY_LOCAL_MACHINE\\System\\State\\Phone";
-constexpr std::u16string_view kPhoneUser = u"HKEY_CURRENT_USER\\System\\State\\Phone";
+namespace sv = platform::state_value;
 
-uint32_t dword_or_zero(std::u16string_view key, std::u16string_view name) {
+uint32_t dword_or_zero(const sv::Value& at) {
   uint32_t value = 0;
-  return reg_read_dword(key, name, value) ? value : 0;
+  return reg_read_dword(at.key_path(), at.name, value) ? value : 0;
 }
 
-int count(std::u16string_view key, std::u16string_view name) {
-  return static_cast<int>(dword_or_zero(key, name));
+int count(const sv::Value& at) {
+  return static_cast<int>(dword_or_zero(at));
 }
 
 // The radio mode from the stack's utility library; false when it cannot say.
@@ -39,42 +38,42 @@ bool utility_library_radio_on() {
 }  // namespace
 
 int unread_email_count() {
-  return count(u"HKEY_CURRENT_USER\\System\\State\\Messages\\TotalEmail\\Unread", u"Count");
+  return count(sv::kUnreadEmail);
 }
 
 int unread_sms_count() {
-  return count(u"HKEY_LOCAL_MACHINE\\System\\State\\Messages\\SMS\\Unread", u"Count");
+  return count(sv::kUnreadSms);
 }
 
 int unread_im_count() {
-  return count(u"HKEY_LOCAL_MACHINE\\Services\\Windows Live\\Plugins\\Messaging\\IMCall", u"UnreadCount");
+  return count(sv::kUnreadIm);
 }
 
 int active_task_count() {
-  return count(u"HKEY_CURRENT_USER\\System\\State\\Tasks", u"Active");
+  return count(sv::kActiveTasks);
 }
 
 int missed_call_count() {
-  return count(kPhoneUser, u"Missed Call Count");
+  return count(sv::kMissedCalls);
 }
 
 std::u16string operator_name(std::u16string_view fallback) {
   std::u16string name;
-  if (reg_read_string(kPhoneLocal, u"Current Operator Name", name)) return name;
+  if (reg_read_string(sv::kOperatorName.key_path(), sv::kOperatorName.name, name)) return name;
   return std::u16string(fallback);
 }
 
 double signal_strength() {
-  return dword_or_zero(kPhoneLocal, u"Signal Strength Raw") * 0.01;
+  return dword_or_zero(sv::kSignalStrength) * 0.01;
 }
 
 bool wifi_on() {
-  return (dword_or_zero(kHardware, u"WiFi") & 0x10) != 0;
+  return (dword_or_zero(sv::kWifi) & 0x10) != 0;
 }
 
 bool bluetooth_on() {
   uint32_t value = 0;
-  if (reg_read_dword(kHardware, u"Bluetooth", value)) return (value & 1) != 0;
+  if (reg_read_dword(sv::kBluetooth.key_path(), sv::kBluetooth.name, value)) return (value & 1) != 0;
   const uint32_t get_status = platform::register_window_message(platform::kTrayGetStackStatus);
   const platform::WindowHandle tray = platform::find_window(platform::kBluetoothTrayClass);
   // A tray that hangs is passed over after its time: the library answers.
@@ -88,16 +87,15 @@ bool bluetooth_on() {
 }
 
 bool cradled() {
-  return dword_or_zero(kHardware, u"Cradled") != 0;
+  return dword_or_zero(sv::kCradled) != 0;
 }
 
 bool alarm_set() {
-  for (const char16_t* key : {u"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Clock\\0",
-                              u"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Clock\\1",
-                              u"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Clock\\2"}) {
+  for (const sv::Value& alarm : sv::kAlarmFlags) {
     std::vector<uint8_t> flags;
     // An alarm whose flags cannot be read counts as set.
-    if (!reg_read_bytes(key, u"AlarmFlags", flags) || flags.size() != 1 || flags[0] != 0) return true;
+    if (!reg_read_bytes(alarm.key_path(), alarm.name, flags) || flags.size() != 1 || flags[0] != 0)
+      return true;
   }
   return false;
 }

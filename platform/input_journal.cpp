@@ -6,11 +6,14 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "platform/clock.h"
 #include "platform/device.h"
+#include "platform/keys.h"
+#include "platform/unicode.h"
 
 namespace platform {
 namespace {
@@ -54,6 +57,42 @@ int journal_input(std::string_view event) {
     ::close(fd);
   }
   return written;
+}
+
+int journal_input(const InputEvent& event) {
+  return journal_input(format_input_event(event));
+}
+
+std::string format_input_event(const InputEvent& e) {
+  switch (e.kind) {
+    case InputKind::pointer: {
+      const char* name = e.action == PointerAction::down   ? "down"
+                         : e.action == PointerAction::move ? "move"
+                                                           : "up";
+      return std::string(name) + " " + std::to_string(e.x) + " " + std::to_string(e.y);
+    }
+    case InputKind::key: {
+      const std::u16string_view name = name_for_virtual_key(e.virtual_key & 0xFF);
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", e.virtual_key & 0xFF);
+      return "key " + (name.empty() ? std::string(hex) : journal_word(to_utf8(name))) +
+             (e.down ? " down" : " up");
+    }
+    case InputKind::type:
+      return "type " + journal_word(e.text);
+    case InputKind::phone: {
+      std::string line = "phone";
+      for (const auto& w : e.words) line += " " + journal_word(w);
+      return line;
+    }
+    case InputKind::mark:
+      return "mark " + e.text;
+    case InputKind::screenshot:
+      return "screenshot " + e.text;
+    case InputKind::tree:
+      return "tree " + e.text;
+  }
+  return {};
 }
 
 std::string journal_word(std::string_view utf8) {

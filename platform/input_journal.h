@@ -16,8 +16,34 @@
 
 namespace platform {
 
+enum class PointerAction { down, move, up };
+
+// The kinds of a recording's lines as they are played; the last three are
+// points of a recording that are no input.
+enum class InputKind { pointer, key, type, phone, mark, screenshot, tree };
+
+// One input as the device takes it (tap, drag and long are pointer events).
+struct InputEvent {
+  InputKind kind = InputKind::pointer;
+  PointerAction action = PointerAction::down;
+  int x = 0;
+  int y = 0;
+  uint32_t virtual_key = 0;
+  bool down = true;
+  std::string text;                // type: the text (UTF-8); mark, screenshot, tree: the name
+  std::vector<std::string> words;  // phone: the console's words, verb first
+  bool operator==(const InputEvent&) const = default;
+};
+
+// The event in the recording's syntax, without a delay: "down 10 20",
+// "key SOFT_LEFT up" (a key without a name as "0xHH"), "type \"a b\"",
+// "phone sms 3". The journal and the recording both write it so.
+std::string format_input_event(const InputEvent& event);
+
 // Appends "TICK EVENT\n" to every live journal of the current device (a
 // journal whose recorder died is removed). Returns how many took it.
+int journal_input(const InputEvent& event);
+// The same with a line already in the recording's syntax.
 int journal_input(std::string_view event);
 
 // A word of an event line: as it is when it holds only printable characters

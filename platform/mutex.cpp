@@ -10,8 +10,9 @@
 #include <thread>
 
 #include "platform/diag.h"
+#include "platform/name_hash.h"
+#include "platform/run_folder.h"
 #include "platform/unicode.h"
-#include "platform/window/window_ipc.h"
 
 namespace platform {
 
@@ -27,26 +28,6 @@ struct NamedMutex::State {
 };
 
 namespace {
-
-std::string file_stem(std::u16string_view name) {
-  // Names may hold any character: the file is named after a hash of the
-  // lower-case name, with a readable prefix.
-  const std::string lower = to_utf8(to_lower(name));
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : lower) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  std::string prefix;
-  for (char c : lower) {
-    if (prefix.size() >= 40) break;
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    prefix += plain ? c : '_';
-  }
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(h));
-  return prefix + "-" + hash;
-}
 
 bool lock_retrying(int fd, int operation) {
   while (::flock(fd, operation) != 0) {
@@ -64,12 +45,12 @@ NamedMutex::~NamedMutex() {
 }
 
 std::unique_ptr<NamedMutex> NamedMutex::open(std::u16string_view name, bool* already_existed) {
-  const std::string dir = detail::run_dir();
+  const std::string dir = run_folder();
   if (dir.empty()) return nullptr;
   const std::filesystem::path folder = std::filesystem::path(dir) / "mutex";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  const std::string stem = (folder / file_stem(name)).string();
+  const std::string stem = (folder / named_object_file(name)).string();
   auto state = std::make_unique<State>();
   state->lock_fd = ::open((stem + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   state->user_fd = ::open((stem + ".users").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

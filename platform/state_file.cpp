@@ -1,32 +1,13 @@
 #include "platform/state_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
+
+#include "platform/host_file.h"
 
 namespace platform {
 
 bool write_state_file(const std::filesystem::path& file, std::string_view text) {
-  // One name per writing process: two writers never share a half-written file.
-  const std::filesystem::path beside = file.string() + ".new" + std::to_string(::getpid());
-  const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok || std::rename(beside.c_str(), file.c_str()) != 0) {
-    ::unlink(beside.c_str());
-    return false;
-  }
-  return true;
+  return write_host_file_whole(file, text);
 }
 
 void for_each_state_line(std::string_view text, const StateLine& line) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ctl {
@@ -22,6 +23,8 @@ int run_device_command(const std::string& command, const std::vector<std::string
 // "phone [VERB ARGS]": the phone's state and events; args start after "phone".
 // `quiet`: an event prints nothing when it succeeds.
 int run_phone(const std::vector<std::string>& args, bool quiet = false);
+// Its lines of the help: the listing, then the verbs' table.
+std::string_view phone_help();
 // contacts|calendar import|export|list|add|change|delete: args start after the command.
 bool is_pim_command(const std::string& command);
 int run_pim_command(const std::string& command, const std::vector<std::string>& args);

@@ -81,25 +81,7 @@ const Command kCommands[] = {
                             focus (an edit field the program opened)
 )",
      "  lumivale-ctl type \"Ann\"\n", run_text_command},
-    {"phone", kPhone,
-     R"(  phone [--json]            every state reader's answer, one "reader_name value" a line
-                            (unread_sms_count 12, signal_strength 0.75, bluetooth_on true,
-                            battery_status 0.40 8, get_profile 1, ...), then the hardware;
-                            --json: one JSON object of the same
-  phone sms|email|im|missed|tasks N    the unread or active count
-  phone operator NAME | operator --none
-  phone signal PERCENT
-  phone battery PERCENT|unknown [high|low|critical|charging|none]
-                            the level and the flag (without one the level gives it)
-  phone bluetooth off|on|discoverable  the radio
-  phone bttray on|off       the Bluetooth tray program runs or not
-  phone wifi|cradle|alarm on|off
-  phone profile ring|vibrate|silent
-  phone memory PERCENT      the share of memory in use
-  phone rotate 0|90|180|270 turn the screen (a running program gets the new size)
-  phone sleep|wake          the phone sleeps (screen dark, program deactivated) or wakes;
-                            a key or a tap wakes it too
-)",
+    {"phone", kPhone, phone_help(),
      "  lumivale-ctl phone sms 12\n  lumivale-ctl phone battery 15 charging\n  lumivale-ctl phone rotate 90\n",
      [](const std::string&, const Args& args) { return run_phone(args); }},
     {"contacts", kPim,

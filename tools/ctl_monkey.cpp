@@ -3,7 +3,6 @@
 // or sanitizer report, and checking afterwards that the icon pages survived.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 
 #include "home/pages_file.h"
 #include "platform/device.h"
+#include "platform/host_process.h"
 #include "platform/programs/desktop.h"
 #include "platform/programs/process.h"
 #include "platform/programs/task_windows.h"
@@ -135,21 +135,15 @@ class Program {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path program = self.parent_path() / "lumivale";
     const std::string root = platform::Device::current()->root().string();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-      error = "cannot start a process";
-      return false;
-    }
-    if (pid == 0) {
-      // The program does not outlive a monkey that is killed.
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      const int fd = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      ::execl(program.c_str(), program.c_str(), "--device", root.c_str(), "--headless", "run", nullptr);
-      ::_exit(127);
-    }
-    child_ = pid;
+    // A child of the monkey's (it sees the exit status), ended with it.
+    platform::HostLaunch launch;
+    launch.argv = {program.string(), "--device", root, "--headless", "run"};
+    launch.log = output_;
+    launch.detached = false;
+    launch.end_with_parent = true;
+    const auto pid = platform::start_host_process(launch, &error);
+    if (!pid) return false;
+    child_ = static_cast<pid_t>(*pid);
     return wait_for_window(error);
   }
 

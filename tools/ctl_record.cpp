@@ -286,7 +286,10 @@ int run_replay(const Args& args) {
 int run_mark(const Args& args) {
   if (args.size() != 1 || !rec::valid_output_name(args[0]))
     return usage("mark", "needs a NAME of 1-64 letters, digits, '_', '.' or '-', not starting with '.'");
-  if (platform::journal_input("mark " + args[0]) == 0) {
+  platform::InputEvent mark;
+  mark.kind = platform::InputKind::mark;
+  mark.text = args[0];
+  if (platform::journal_input(mark) == 0) {
     std::fputs("lumivale-ctl mark: no recording runs on this device (start lumivale-ctl record)\n", stderr);
     return 1;
   }

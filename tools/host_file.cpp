@@ -8,29 +8,12 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/host_file.h"
+
 namespace ctl {
 
 bool write_host_file_whole(const std::string& path, std::string_view text, std::string& error) {
-  const std::string beside = path + ".new";
-  const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot write " + beside + ": " + std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool ok = done == text.size() && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok || std::rename(beside.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    ::unlink(beside.c_str());
-    return false;
-  }
-  return true;
+  return platform::write_host_file_whole(path, text, &error);
 }
 
 bool read_host_file(const std::string& path, std::string& text, size_t limit, std::string& error) {

@@ -1,13 +1,13 @@
 #include "tools/input_player.h"
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "platform/png.h"
 #include "platform/unicode.h"
 #include "platform/window/edit_control.h"
 #include "tools/ctl.h"
+#include "tools/host_file.h"
 
 namespace ctl {
 
@@ -59,14 +59,7 @@ bool InputPlayer::play(const rec::Event& e, std::string& error) {
       platform::ScreenPicture picture;
       std::string tree;
       if (!settled_screen(picture, error) || !fetch_tree(false, tree, error)) return false;
-      const std::string file = output_dir_ + "/" + e.text + ".txt";
-      std::ofstream out(file, std::ios::binary);
-      out << tree;
-      if (!out.flush()) {
-        error = "cannot write " + file;
-        return false;
-      }
-      return true;
+      return write_host_file_whole(output_dir_ + "/" + e.text + ".txt", tree, error);
     }
   }
   return false;

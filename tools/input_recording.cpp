@@ -7,6 +7,7 @@
 
 #include "platform/input_journal.h"
 #include "platform/keys.h"
+#include "platform/phone/phone_verbs.h"
 #include "platform/unicode.h"
 
 namespace rec {
@@ -91,54 +92,6 @@ bool split_words(std::string_view line, std::vector<std::string>& words, std::st
     words.push_back(std::move(word));
   }
   return true;
-}
-
-// The phone console's events, checked as lumivale-ctl phone checks them.
-std::optional<std::string> check_phone(const std::vector<std::string>& w) {
-  if (w.empty()) return "phone needs a VERB (sms, battery, rotate, ...)";
-  const std::string& verb = w[0];
-  const size_t n = w.size() - 1;
-  const auto one_of = [&](std::initializer_list<std::string_view> values,
-                          const char* what) -> std::optional<std::string> {
-    if (n == 1) {
-      for (const auto v : values) {
-        if (w[1] == v) return std::nullopt;
-      }
-    }
-    return "phone " + verb + " takes " + what;
-  };
-  if (verb == "sms" || verb == "email" || verb == "im" || verb == "missed" || verb == "tasks") {
-    if (n == 1 && integer(w[1], 0, 99999)) return std::nullopt;
-    return "phone " + verb + " takes a count from 0 to 99999";
-  }
-  if (verb == "signal" || verb == "memory") {
-    if (n == 1 && integer(w[1], 0, 100)) return std::nullopt;
-    return "phone " + verb + " takes a percent from 0 to 100";
-  }
-  if (verb == "operator") {
-    if (n == 1 && !w[1].empty()) return std::nullopt;
-    return "phone operator takes a NAME or --none";
-  }
-  if (verb == "battery") {
-    const bool level = n >= 1 && (w[1] == "unknown" || integer(w[1], 0, 100));
-    const bool flag = n == 1 || (n == 2 && (w[2] == "high" || w[2] == "low" || w[2] == "critical" ||
-                                            w[2] == "charging" || w[2] == "none"));
-    if (level && flag) return std::nullopt;
-    return "phone battery takes PERCENT (0-100) or unknown, then optionally high, low, critical, charging or "
-           "none";
-  }
-  if (verb == "bluetooth") return one_of({"off", "on", "discoverable"}, "off, on or discoverable");
-  if (verb == "bttray" || verb == "wifi" || verb == "cradle" || verb == "alarm")
-    return one_of({"on", "off"}, "on or off");
-  if (verb == "profile") return one_of({"ring", "vibrate", "silent"}, "ring, vibrate or silent");
-  if (verb == "rotate") return one_of({"0", "90", "180", "270"}, "0, 90, 180 or 270");
-  if (verb == "sleep" || verb == "wake") {
-    if (n == 0) return std::nullopt;
-    return "phone " + verb + " takes no arguments";
-  }
-  return "unknown phone verb '" + verb +
-         "' (sms, email, im, missed, tasks, operator, signal, battery, bluetooth, bttray, wifi, cradle, "
-         "alarm, profile, memory, rotate, sleep, wake)";
 }
 
 std::optional<std::string> numbers(const std::vector<std::string>& w, size_t count, size_t optional_count,
@@ -255,7 +208,8 @@ std::optional<std::string> parse_line(std::string_view text, int line, std::vect
   if (verb == "phone") {
     e.kind = EventKind::phone;
     e.words.assign(w.begin() + 1, w.end());
-    if (auto problem = check_phone(e.words)) return problem;
+    // Checked by the console's own table, so a line replays when the console took it.
+    if (std::string problem = platform::phone::check_phone_words(e.words); !problem.empty()) return problem;
     out.push_back(e);
     return std::nullopt;
   }
@@ -331,33 +285,7 @@ Recording parse_recording(std::string_view text, std::string_view file_name) {
 }
 
 std::string format_event(const Event& e) {
-  std::string line = "+" + std::to_string(e.delay_ms) + " ";
-  switch (e.kind) {
-    case EventKind::pointer:
-      line += e.action == PointerAction::down ? "down" : e.action == PointerAction::move ? "move" : "up";
-      return line + " " + std::to_string(e.x) + " " + std::to_string(e.y);
-    case EventKind::key: {
-      const std::u16string_view name = platform::name_for_virtual_key(e.virtual_key);
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "0x%02X", e.virtual_key & 0xFF);
-      return line + "key " +
-             (name.empty() ? std::string(hex) : platform::journal_word(platform::to_utf8(name))) +
-             (e.down ? " down" : " up");
-    }
-    case EventKind::type:
-      return line + "type " + platform::journal_word(e.text);
-    case EventKind::phone:
-      line += "phone";
-      for (const auto& w : e.words) line += " " + platform::journal_word(w);
-      return line;
-    case EventKind::mark:
-      return line + "mark " + e.text;
-    case EventKind::screenshot:
-      return line + "screenshot " + e.text;
-    case EventKind::tree:
-      return line + "tree " + e.text;
-  }
-  return line;
+  return "+" + std::to_string(e.delay_ms) + " " + platform::format_input_event(e);
 }
 
 }  // namespace rec

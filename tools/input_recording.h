@@ -25,25 +25,18 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen/device_input.h"
+#include "platform/input_journal.h"
 
 namespace rec {
 
-enum class EventKind { pointer, key, type, phone, mark, screenshot, tree };
+using EventKind = platform::InputKind;
 
-// One event as the device takes it; tap, drag and long are spelled out into
+// One event as the device takes it (platform/input_journal.h, whose
+// formatter writes its line); tap, drag and long are spelled out into
 // pointer events when read.
-struct Event {
+struct Event : platform::InputEvent {
   uint32_t delay_ms = 0;  // after the previous event
-  EventKind kind = EventKind::pointer;
-  platform::PointerAction action = platform::PointerAction::down;
-  int x = 0;
-  int y = 0;
-  uint32_t virtual_key = 0;
-  bool down = true;
-  std::string text;                // type: the text (UTF-8); mark, screenshot, tree: the name
-  std::vector<std::string> words;  // phone: the console's words, verb first
-  int line = 0;                    // the source line, 0 for made events
+  int line = 0;           // the source line, 0 for made events
   bool operator==(const Event&) const = default;
 };
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <limits>
 
+#include "platform/input_journal.h"
+
 namespace rec {
 namespace {
 
@@ -11,9 +13,6 @@ constexpr std::array<const char*, 24> kKeys = {
     "SOFT_LEFT", "SOFT_RIGHT", "CALL_MAKE", "CALL_END", "Backspace", "Enter", "Left",      "Right",
     "Up",        "Down",       "0",         "1",        "2",         "3",     "4",         "5",
     "6",         "7",          "8",         "9",        "*",         "#",     "VOLUME_UP", "VOLUME_DOWN"};
-
-constexpr std::array<const char*, 4> kOperators = {"--none", "Vale", "Lumi", "\"Net 4\""};
-constexpr std::array<const char*, 3> kOnOff = {"on", "off", "on"};
 
 }  // namespace
 
@@ -25,10 +24,6 @@ uint32_t MonkeyRandom::below(uint32_t n) {
     const uint64_t v = engine_();
     if (v < limit) return static_cast<uint32_t>(v % n);
   }
-}
-
-int MonkeyRandom::between(int low, int high) {
-  return low + static_cast<int>(below(static_cast<uint32_t>(high - low + 1)));
 }
 
 bool complete_mix(const int given[5], MonkeyMix& mix, std::string& error) {
@@ -102,30 +97,16 @@ MonkeyAction MonkeyStream::next() {
     const std::string key = kKeys[random_.below(kKeys.size())];
     body = "key " + key + " down\n+" + std::to_string(random_.between(0, 20)) + " key " + key + " up";
   } else {
-    static constexpr std::array<const char*, 17> kVerbs = {
-        "sms",  "email",  "im",    "missed",  "tasks",  "operator", "signal", "battery", "bluetooth",
-        "wifi", "cradle", "alarm", "profile", "memory", "rotate",   "sleep",  "wake"};
-    const std::string verb = kVerbs[random_.below(kVerbs.size())];
-    body = "phone " + verb;
-    if (verb == "sms" || verb == "email" || verb == "im" || verb == "missed" || verb == "tasks") {
-      body += " " + std::to_string(random_.between(0, 120));
-    } else if (verb == "operator") {
-      body += std::string(" ") + kOperators[random_.below(kOperators.size())];
-    } else if (verb == "signal" || verb == "memory") {
-      body += " " + std::to_string(random_.between(0, 100));
-    } else if (verb == "battery") {
-      body += " " + std::to_string(random_.between(0, 100));
-    } else if (verb == "bluetooth") {
-      static constexpr std::array<const char*, 3> kModes = {"off", "on", "discoverable"};
-      body += std::string(" ") + kModes[random_.below(kModes.size())];
-    } else if (verb == "wifi" || verb == "cradle" || verb == "alarm") {
-      body += std::string(" ") + kOnOff[random_.below(kOnOff.size())];
-    } else if (verb == "profile") {
-      static constexpr std::array<const char*, 3> kSounds = {"ring", "vibrate", "silent"};
-      body += std::string(" ") + kSounds[random_.below(kSounds.size())];
-    } else if (verb == "rotate") {
-      body += " " + std::to_string(random_.below(4) * 90);
-    }
+    // The console's verbs the stress run plays, in the table's order.
+    static const std::vector<const platform::phone::PhoneVerb*> kVerbs = [] {
+      std::vector<const platform::phone::PhoneVerb*> verbs;
+      for (const auto& v : platform::phone::phone_verbs())
+        if (v.draw) verbs.push_back(&v);
+      return verbs;
+    }();
+    const platform::phone::PhoneVerb& verb = *kVerbs[random_.below(static_cast<uint32_t>(kVerbs.size()))];
+    body = "phone " + std::string(verb.name);
+    for (const std::string& word : verb.draw(random_)) body += " " + platform::journal_word(word);
   }
   MonkeyAction action;
   action.line = "+" + std::to_string(throttle_ms_) + " " + body;

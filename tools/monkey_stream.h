@@ -9,17 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/phone/phone_verbs.h"
 #include "tools/input_recording.h"
 
 namespace rec {
 
-class MonkeyRandom {
+class MonkeyRandom : public platform::phone::VerbRandom {
  public:
   explicit MonkeyRandom(uint32_t seed) : engine_(seed) {}
   // Uniform in [0, n), n > 0: values of the top partial range are drawn again.
-  uint32_t below(uint32_t n);
-  // Uniform in [low, high].
-  int between(int low, int high);
+  uint32_t below(uint32_t n) override;
 
  private:
   std::mt19937 engine_;

@@ -6,6 +6,7 @@
 #include "platform/device.h"
 #include "platform/phone/bluetooth.h"
 #include "platform/phone/phone_notice.h"
+#include "platform/phone/state_values.h"
 #include "platform/programs/desktop.h"
 #include "platform/registry.h"
 #include "platform/window/window.h"
@@ -15,17 +16,16 @@
 namespace platform::phone {
 namespace {
 
-constexpr std::u16string_view kHardware = u"System\\State\\Hardware";
-constexpr std::u16string_view kPhone = u"System\\State\\Phone";
+namespace sv = state_value;
 
-bool set_value(RegRoot root, std::u16string_view key, std::u16string_view name, const RegValue& value) {
+bool set_value(const sv::Value& at, const RegValue& value) {
   Device* device = Device::current();
-  return device && device->registry().set(root, key, name, value);
+  return device && device->registry().set(at.root, at.key, at.name, value);
 }
 
-bool remove_value(RegRoot root, std::u16string_view key, std::u16string_view name) {
+bool remove_value(const sv::Value& at) {
   Device* device = Device::current();
-  return device && device->registry().delete_value(root, key, name) != RegStatus::failed;
+  return device && device->registry().delete_value(at.root, at.key, at.name) != RegStatus::failed;
 }
 
 // Waits until `done` holds, up to `ms`.
@@ -92,29 +92,27 @@ bool set_counter(Counter counter, uint32_t count) {
   const RegValue v = RegValue::dword(count);
   switch (counter) {
     case Counter::sms:
-      return set_value(RegRoot::local_machine, u"System\\State\\Messages\\SMS\\Unread", u"Count", v);
+      return set_value(sv::kUnreadSms, v);
     case Counter::email:
-      return set_value(RegRoot::current_user, u"System\\State\\Messages\\TotalEmail\\Unread", u"Count", v);
+      return set_value(sv::kUnreadEmail, v);
     case Counter::im:
-      return set_value(RegRoot::local_machine, u"Services\\Windows Live\\Plugins\\Messaging\\IMCall",
-                       u"UnreadCount", v);
+      return set_value(sv::kUnreadIm, v);
     case Counter::missed_calls:
-      return set_value(RegRoot::current_user, kPhone, u"Missed Call Count", v);
+      return set_value(sv::kMissedCalls, v);
     case Counter::tasks:
-      return set_value(RegRoot::current_user, u"System\\State\\Tasks", u"Active", v);
+      return set_value(sv::kActiveTasks, v);
   }
   return false;
 }
 
 bool set_operator(const std::optional<std::u16string>& name) {
-  if (!name) return remove_value(RegRoot::local_machine, kPhone, u"Current Operator Name");
-  return set_value(RegRoot::local_machine, kPhone, u"Current Operator Name", RegValue::string(*name));
+  if (!name) return remove_value(sv::kOperatorName);
+  return set_value(sv::kOperatorName, RegValue::string(*name));
 }
 
 bool set_signal(int percent) {
   if (percent < 0 || percent > 100) return false;
-  return set_value(RegRoot::local_machine, kPhone, u"Signal Strength Raw",
-                   RegValue::dword(static_cast<uint32_t>(percent)));
+  return set_value(sv::kSignalStrength, RegValue::dword(static_cast<uint32_t>(percent)));
 }
 
 int battery_flag_for(int percent) {
@@ -135,20 +133,18 @@ bool set_battery(int percent, std::optional<int> flag) {
 }
 
 bool set_wifi(bool on) {
-  // Bit 0: the adapter is there; bit 4: its radio is on.
-  return set_value(RegRoot::local_machine, kHardware, u"WiFi", RegValue::dword(on ? 0x11 : 0x01));
+  return set_value(sv::kWifi, RegValue::dword(on ? 0x11 : 0x01));
 }
 
 bool set_cradled(bool cradled) {
-  return set_value(RegRoot::local_machine, kHardware, u"Cradled", RegValue::dword(cradled ? 1 : 0));
+  return set_value(sv::kCradled, RegValue::dword(cradled ? 1 : 0));
 }
 
 bool set_alarm(bool on) {
-  bool ok = set_value(RegRoot::local_machine, u"Software\\Microsoft\\Clock\\0", u"AlarmFlags",
-                      RegValue::binary({static_cast<uint8_t>(on ? 1 : 0)}));
+  bool ok = set_value(sv::kAlarmFlags[0], RegValue::binary({static_cast<uint8_t>(on ? 1 : 0)}));
   if (!on) {
-    for (const char16_t* key : {u"Software\\Microsoft\\Clock\\1", u"Software\\Microsoft\\Clock\\2"})
-      ok = set_value(RegRoot::local_machine, key, u"AlarmFlags", RegValue::binary({0})) && ok;
+    for (size_t i = 1; i < std::size(sv::kAlarmFlags); ++i)
+      ok = set_value(sv::kAlarmFlags[i], RegValue::binary({0})) && ok;
   }
   return ok;
 }

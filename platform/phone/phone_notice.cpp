@@ -12,32 +12,15 @@
 
 #include "platform/device.h"
 #include "platform/diag.h"
+#include "platform/host_process.h"
 #include "platform/phone/phone_state.h"
+#include "platform/phone/state_values.h"
 #include "platform/registry.h"
 #include "platform/screen/screen.h"
 #include "platform/window/window_ipc.h"
 #include "platform/window/window_state.h"
 
 namespace platform::phone {
-namespace {
-
-std::filesystem::path tray_program() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (const char* env = std::getenv("LUMIVALE_BTTRAY"); env && *env) return env;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path beside = self.parent_path() / "lumivale-bttray";
-    if (fs::exists(beside, ec)) return beside;
-  }
-#ifdef LUMIVALE_BIN_DIR
-  const fs::path built = fs::path(LUMIVALE_BIN_DIR) / "lumivale-bttray";
-  if (fs::exists(built, ec)) return built;
-#endif
-  return {};
-}
-
-}  // namespace
 
 DeviceProfile turned_profile(const DeviceProfile& profile, int orientation) {
   DeviceProfile turned = profile;
@@ -60,44 +43,29 @@ void announce_change() {
 void publish_bluetooth_value(const DeviceProfile& model, int mode) {
   Device* device = Device::current();
   if (!device) return;
-  constexpr std::u16string_view key = u"System\\State\\Hardware";
+  const state_value::Value& at = state_value::kBluetooth;
   if (!model.bluetooth_state_value) {
-    device->registry().delete_value(RegRoot::local_machine, key, u"Bluetooth");
+    device->registry().delete_value(at.root, at.key, at.name);
     return;
   }
-  // Bit 0: the radio is on; bit 1: it is discoverable.
   const uint32_t value = (mode != 0 ? 1u : 0u) | (mode == 2 ? 2u : 0u);
-  device->registry().set(RegRoot::local_machine, key, u"Bluetooth", RegValue::dword(value));
+  device->registry().set(at.root, at.key, at.name, RegValue::dword(value));
 }
 
 bool start_tray_program() {
   Device* device = Device::current();
-  const std::filesystem::path program = tray_program();
+  const std::filesystem::path program = helper_program("lumivale-bttray", "LUMIVALE_BTTRAY");
   if (!device || program.empty()) {
     diag("phone", "the Bluetooth tray program lumivale-bttray is not there");
     return false;
   }
-  const std::string path = program.string();
-  const std::string root = device->root().string();
-  // Twice forked: the tray belongs to nobody who would have to reap it.
-  const pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    if (::fork() != 0) ::_exit(0);
-    ::setsid();
-    // The starter may block signals for a thread of its own; the tray starts clean.
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int null = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
-    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-    ::execl(path.c_str(), path.c_str(), "--device", root.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return true;
+  // Handed to init: the tray belongs to nobody who would have to reap it.
+  std::string error;
+  HostLaunch launch;
+  launch.argv = {program.string(), "--device", device->root().string()};
+  if (start_host_process(launch, &error)) return true;
+  diag("phone", "the Bluetooth tray program " + error);
+  return false;
 }
 
 }  // namespace platform::phone

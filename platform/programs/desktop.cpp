@@ -14,6 +14,7 @@
 
 #include "platform/device.h"
 #include "platform/diag.h"
+#include "platform/host_process.h"
 #include "platform/mutex.h"
 #include "platform/phone/phone.h"
 #include "platform/phone/phone_notice.h"
@@ -33,44 +34,6 @@ namespace {
 constexpr uint64_t kWatchTimer = 1;
 constexpr uint32_t kWatchIntervalMs = 1000;
 constexpr char16_t kDesktopMutex[] = u"DesktopExplorerWindow.shell";
-
-std::filesystem::path desktop_program() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (const char* env = std::getenv("LUMIVALE_DESKTOP"); env && *env) return env;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path beside = self.parent_path() / "lumivale-desktop";
-    if (fs::exists(beside, ec)) return beside;
-  }
-#ifdef LUMIVALE_BIN_DIR
-  const fs::path built = fs::path(LUMIVALE_BIN_DIR) / "lumivale-desktop";
-  if (fs::exists(built, ec)) return built;
-#endif
-  return {};
-}
-
-// Twice forked: the shell belongs to nobody who would have to reap it.
-bool start_detached(const std::string& program, const std::string& root) {
-  const pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    if (::fork() != 0) ::_exit(0);
-    ::setsid();
-    // The starter may block signals for a thread of its own; the shell starts clean.
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int null = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
-    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-    ::execl(program.c_str(), program.c_str(), "--device", root.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return true;
-}
 
 // The desktop's window and what it shows.
 struct Desktop {
@@ -206,18 +169,26 @@ LResult desktop_procedure(WindowHandle window, uint32_t message, WParam wparam, 
 }  // namespace
 
 bool desktop_running() {
-  return find_window(kDesktopClass) != 0;
+  // Its window is made hidden and shown a moment later: up once it shows.
+  const WindowHandle window = find_window(kDesktopClass);
+  return window && is_window_visible(window);
 }
 
 bool ensure_desktop() {
   Device* device = Device::current();
-  if (!device || desktop_running()) return true;
-  const std::filesystem::path program = desktop_program();
+  if (!device || find_window(kDesktopClass)) return true;
+  const std::filesystem::path program = helper_program("lumivale-desktop", "LUMIVALE_DESKTOP");
   if (program.empty()) {
     diag("shell", "the desktop program lumivale-desktop is not there");
     return false;
   }
-  return start_detached(program.string(), device->root().string());
+  // Handed to init: the shell belongs to nobody who would have to reap it.
+  std::string error;
+  HostLaunch launch;
+  launch.argv = {program.string(), "--device", device->root().string()};
+  if (start_host_process(launch, &error)) return true;
+  diag("shell", "the desktop program " + error);
+  return false;
 }
 
 int run_desktop() {

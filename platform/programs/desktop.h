@@ -30,7 +30,7 @@ inline constexpr uint16_t kDesktopRow = 0x3AF1;
 inline constexpr int kDesktopBarHeight = 26;
 inline constexpr int kDesktopRowHeight = 28;
 
-// Whether the current device's desktop window exists.
+// Whether the current device's desktop is up: its window is there and shown.
 bool desktop_running();
 // Starts the desktop program when its window is not there, without waiting
 // for it. False when it should run and could not be started.

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/device.h"
+#include "platform/host_file.h"
 #include "platform/profile.h"
 #include "platform/unicode.h"
 
@@ -120,28 +121,8 @@ bool set_message_store_names(const std::vector<std::u16string>& names) {
   const auto file = stores_file(*device);
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  // Written beside and renamed over, so a failed write leaves the old list.
-  const auto temp = file.string() + ".new" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  if (FILE* f = std::fopen(temp.c_str(), "rb+")) {
-    ::fsync(fileno(f));
-    std::fclose(f);
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return false;
-  }
-  return true;
+  // Written whole, so a failed write leaves the old list.
+  return write_host_file_whole(file, text);
 }
 
 bool reset_message_store_names() {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,28 +17,16 @@
 
 #include "platform/device.h"
 #include "platform/files.h"
+#include "platform/host_process.h"
 #include "platform/profile.h"
 #include "platform/programs/shortcut_file.h"
 #include "platform/registry.h"
 #include "platform/unicode.h"
 
-extern char** environ;
-
 namespace platform {
 namespace {
 
 constexpr int kMaxShortcutDepth = 4;
-
-// What the starting child tells its parent through the pipe.
-struct StartNote {
-  int kind = 0;  // 1: the process id; 2: exec failed with errno
-  int value = 0;
-};
-
-void write_note(int fd, int kind, int value) {
-  const StartNote note{kind, value};
-  [[maybe_unused]] const ssize_t n = ::write(fd, &note, sizeof note);
-}
 
 std::u16string extension_of(std::u16string_view file) {
   const size_t sep = file.find_last_of(u"\\/");
@@ -132,115 +119,6 @@ OpenOutcome open_at_depth(std::u16string_view file, std::u16string_view paramete
   return start(line->program, join(line->arguments, parameters), why, process_id);
 }
 
-// How a process is started: the one fork and exec of the device. A
-// detached program is handed to init at once (nobody waits for it); an
-// attached child stays the caller's, in a process group of its own.
-struct Launch {
-  std::vector<std::string> argv;  // argv[0]: the host program
-  std::vector<std::string> env;
-  int output = -1;  // the child's standard output; -1: the log
-  std::string log;  // standard error (and output without `output`)
-  bool detached = true;
-};
-
-std::vector<std::string> environment_without(const char* name) {
-  std::vector<std::string> env;
-  const size_t length = name ? std::strlen(name) : 0;
-  for (char** e = environ; e && *e; ++e) {
-    if (name && std::strncmp(*e, name, length) == 0 && (*e)[length] == '=') continue;
-    env.emplace_back(*e);
-  }
-  return env;
-}
-
-// The process id, or nullopt with `error` saying why (" cannot run: ...").
-std::optional<int> run(const Launch& launch, std::string* error) {
-  // Everything the child needs is made before the fork: after it, only
-  // async-signal-safe calls.
-  std::vector<std::string> args = launch.argv;
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_storage = launch.env;
-  std::vector<char*> envp;
-  for (auto& e : env_storage) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const bool detached = launch.detached;
-  const int given_output = launch.output;
-
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    *error = std::string(" cannot run: pipe: ") + std::strerror(errno);
-    return std::nullopt;
-  }
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(pipe_fds[0]);
-    ::close(pipe_fds[1]);
-    *error = std::string(" cannot run: fork: ") + std::strerror(errno);
-    return std::nullopt;
-  }
-  if (child == 0) {
-    // A session of its own; a detached program then leaves the middle
-    // process, so that it belongs to init and nobody has to wait for it.
-    ::setsid();
-    if (detached) {
-      const pid_t grandchild = ::fork();
-      if (grandchild != 0) {
-        write_note(pipe_fds[1], grandchild > 0 ? 1 : 2, grandchild > 0 ? grandchild : errno);
-        ::_exit(0);
-      }
-    } else {
-      // A helper that crashes is reported, not dumped.
-      const rlimit no_core{0, 0};
-      ::setrlimit(RLIMIT_CORE, &no_core);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(SIGPIPE, SIG_DFL);
-    ::signal(SIGCHLD, SIG_DFL);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int log = ::open(launch.log.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
-    if (in >= 0) ::dup2(in, 0);
-    if (given_output >= 0) ::dup2(given_output, 1);
-    if (log >= 0) {
-      if (given_output < 0) ::dup2(log, 1);
-      ::dup2(log, 2);
-    }
-    // Nothing of the starter's open files reaches the program.
-    const unsigned keep = static_cast<unsigned>(pipe_fds[1]);
-    if (keep > 3) ::close_range(3, keep - 1, 0);
-    ::close_range(keep + 1, ~0U, 0);
-    ::execve(argv[0], argv.data(), envp.data());
-    write_note(pipe_fds[1], 2, errno);
-    ::_exit(127);
-  }
-  ::close(pipe_fds[1]);
-  std::optional<int> pid;
-  if (!detached) pid = child;
-  int exec_error = 0;
-  StartNote note;
-  for (;;) {
-    const ssize_t n = ::read(pipe_fds[0], &note, sizeof note);
-    if (n < 0 && errno == EINTR) continue;
-    if (n != static_cast<ssize_t>(sizeof note)) break;
-    if (note.kind == 1) pid = note.value;
-    if (note.kind == 2) exec_error = note.value;
-  }
-  ::close(pipe_fds[0]);
-  if (detached || exec_error) {
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
-  if (exec_error) {
-    *error = std::string(" cannot run: ") + std::strerror(exec_error);
-    return std::nullopt;
-  }
-  if (!pid) *error = " did not start";
-  return pid;
-}
-
 }  // namespace
 
 bool is_runnable_program(std::u16string_view program) {
@@ -260,7 +138,7 @@ std::optional<uint32_t> start_program_process(std::u16string_view program, std::
   Device* device = Device::current();
   if (!device) return fail("no device");
   if (!is_runnable_program(program)) return fail(to_utf8(program) + " is not a program of the device");
-  Launch launch;
+  HostLaunch launch;
   launch.argv = {device->host_path(program)->string(),
                  "--device",
                  device->root().string(),
@@ -272,27 +150,10 @@ std::optional<uint32_t> start_program_process(std::u16string_view program, std::
   launch.env = environment_without(kProgramPathVariable);
   launch.env.push_back(std::string(kProgramPathVariable) + "=" + to_utf8(program));
   launch.log = (device->system_dir() / "programs.log").string();
-  launch.detached = true;
   std::string why;
-  const auto pid = run(launch, &why);
-  if (!pid) return fail(to_utf8(program) + why);
-  return static_cast<uint32_t>(*pid);
-}
-
-std::filesystem::path helper_program(const std::string& file_name, const char* variable) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (const char* env = std::getenv(variable); env && *env) return env;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path beside = self.parent_path() / file_name;
-    if (fs::exists(beside, ec)) return beside;
-  }
-#ifdef LUMIVALE_BIN_DIR
-  const fs::path built = fs::path(LUMIVALE_BIN_DIR) / file_name;
-  if (fs::exists(built, ec)) return built;
-#endif
-  return {};
+  const auto pid = start_host_process(launch, &why);
+  if (!pid) return fail(to_utf8(program) + " " + why);
+  return pid;
 }
 
 std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv, std::string* error) {
@@ -305,20 +166,19 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
   if (argv.empty()) return fail("no program named");
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
-  Launch launch;
+  HostLaunch launch;
   launch.argv = argv;
-  launch.env = environment_without(nullptr);
   launch.output = out[1];
   launch.log = (device->system_dir() / "programs.log").string();
   launch.detached = false;
   std::string why;
-  const auto pid = run(launch, &why);
+  const auto pid = start_host_process(launch, &why);
   ::close(out[1]);
   if (!pid) {
     ::close(out[0]);
-    return fail(argv[0] + why);
+    return fail(argv[0] + " " + why);
   }
-  return ChildProcess(*pid, out[0]);
+  return ChildProcess(static_cast<int>(*pid), out[0]);
 }
 
 ChildProcess::~ChildProcess() {

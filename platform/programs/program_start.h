@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_process.h"
+
 namespace platform {
 
 // The environment variable that tells a started program its device path.
@@ -47,11 +49,6 @@ enum class OpenOutcome {
 // `process_id`, when given, receives the id of the program started.
 OpenOutcome shell_open(std::u16string_view file, std::u16string_view parameters, std::string* why = nullptr,
                        uint32_t* process_id = nullptr);
-
-// A helper program of the device (a host executable built with the project,
-// such as lumivale-cplquery): `LUMIVALE_<VARIABLE>` when set, else the file
-// beside the running program, else the build's bin folder; empty when none.
-std::filesystem::path helper_program(const std::string& file_name, const char* variable);
 
 // A helper asked a short question: started as a child of the caller in a
 // process group of its own, its standard output coming back through a pipe

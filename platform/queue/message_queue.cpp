@@ -11,9 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "platform/name_hash.h"
 #include "platform/queue/queue_store.h"
+#include "platform/run_folder.h"
 #include "platform/unicode.h"
-#include "platform/window/window_ipc.h"
 
 namespace platform {
 
@@ -22,23 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string queue_folder(std::u16string_view name) {
-  const std::string dir = detail::run_dir();
+  const std::string dir = run_folder();
   if (dir.empty()) return {};
-  const std::string lower = to_utf8(to_lower(name));
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : lower) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  std::string prefix;
-  for (char c : lower) {
-    if (prefix.size() >= 40) break;
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    prefix += plain ? c : '_';
-  }
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(h));
-  return (fs::path(dir) / "queue" / (prefix + "-" + hash)).string();
+  return (fs::path(dir) / "queue" / named_object_file(name)).string();
 }
 
 bool lock_retrying(int fd, int operation) {

@@ -33,17 +33,20 @@ const ProcessRecord* find(const std::vector<ProcessRecord>& processes, uint32_t 
 
 // The input reached the device: a running recorder hears of it.
 bool journal_pointer(PointerAction action, int x, int y) {
-  const char* name = action == PointerAction::down ? "down" : action == PointerAction::move ? "move" : "up";
-  journal_input(std::string(name) + " " + std::to_string(x) + " " + std::to_string(y));
+  InputEvent e;
+  e.action = action;
+  e.x = x;
+  e.y = y;
+  journal_input(e);
   return true;
 }
 
 bool journal_key(uint32_t virtual_key, bool down) {
-  const std::u16string_view name = name_for_virtual_key(virtual_key & 0xFF);
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "0x%02X", virtual_key & 0xFF);
-  journal_input("key " + (name.empty() ? std::string(hex) : journal_word(to_utf8(name))) +
-                (down ? " down" : " up"));
+  InputEvent e;
+  e.kind = InputKind::key;
+  e.virtual_key = virtual_key;
+  e.down = down;
+  journal_input(e);
   return true;
 }
 

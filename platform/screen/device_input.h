@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/input_journal.h"  // PointerAction
 
-enum class PointerAction { down, move, up };
+namespace platform {
 
 // x, y in screen pixels. Returns once the target process has taken the event,
 // so events injected one after another are handled in that order. False with

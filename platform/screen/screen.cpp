@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "platform/phone/phone.h"
 #include "platform/profile.h"
+#include "platform/screen/desktop_keys.h"
 #include "platform/window/clip_region.h"
 #include "platform/window/input_panel.h"
 #include "platform/window/window.h"
@@ -98,17 +100,21 @@ const char* display_options_help() {
 }
 
 const char* desktop_key_help() {
-  return "Desktop window: the mouse is the stylus; the keyboard is the phone's keypad:\n"
-         "  F1, F2                left and right soft key\n"
-         "  F3 or Home            talk (call)        F4 or End      end call\n"
-         "  F5                    the phone's home key: back to Lumivale (also after Minimize)\n"
-         "  Escape or Backspace   back               Enter          action (centre key)\n"
-         "  arrow keys            the navigation pad\n"
-         "  0-9, keypad 0-9       digits             A-Z, Space     letters (keyboard phones)\n"
-         "  * or F8 (keypad *)    star               # or F9        pound\n"
-         "  Page Up, Page Down    volume up, down    (F6, F7 too)\n"
-         "  keypad + - . /        the operator keys\n"
-         "Closing the desktop window asks the program's windows to close.\n";
+  static const std::string text = [] {
+    std::string out = "Desktop window: the mouse is the stylus; the keyboard is the phone's keypad:\n";
+    for (const DesktopKeyRow& row : desktop_key_rows()) {
+      std::string host;
+      for (const char c : row.host)
+        if (c != '`') host += c;
+      std::string line = "  " + host;
+      line += line.size() < 36 ? std::string(36 - line.size(), ' ') : "  ";
+      for (const char c : row.phone)
+        if (c != '`') line += c;
+      out += line + "\n";
+    }
+    return out + "Closing the desktop window asks the program's windows to close.\n";
+  }();
+  return text.c_str();
 }
 
 bool configure_display(const DisplayOptions& options, std::string* error) {

@@ -14,6 +14,7 @@
 
 #include "platform/keys.h"
 #include "platform/profile.h"
+#include "platform/screen/desktop_keys.h"
 #include "platform/screen/device_input.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sdl_library.h"
@@ -25,69 +26,7 @@ namespace {
 constexpr uint32_t kNoKey = 0;
 
 uint32_t virtual_key_for(const SDL_Keysym& key) {
-  const bool shift = (key.mod & KMOD_SHIFT) != 0;
-  const SDL_Keycode k = key.sym;
-  if (k >= SDLK_a && k <= SDLK_z) return vk::letter_a + static_cast<uint32_t>(k - SDLK_a);
-  if (k == SDLK_3 && shift) return vk::pound;
-  if (k == SDLK_8 && shift) return vk::star;
-  if (k >= SDLK_0 && k <= SDLK_9) return vk::digit0 + static_cast<uint32_t>(k - SDLK_0);
-  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return vk::numpad0 + 1 + static_cast<uint32_t>(k - SDLK_KP_1);
-  switch (k) {
-    case SDLK_KP_0:
-      return vk::numpad0;
-    case SDLK_F1:
-      return vk::soft_left;
-    case SDLK_F2:
-      return vk::soft_right;
-    case SDLK_F3:
-    case SDLK_HOME:
-      return vk::talk;
-    case SDLK_F4:
-    case SDLK_END:
-      return vk::end_call;
-    case SDLK_F5:
-      return vk::phone_home;
-    case SDLK_ESCAPE:
-      return vk::escape;
-    case SDLK_BACKSPACE:
-      return vk::back;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return vk::enter;
-    case SDLK_LEFT:
-      return vk::left;
-    case SDLK_RIGHT:
-      return vk::right;
-    case SDLK_UP:
-      return vk::up;
-    case SDLK_DOWN:
-      return vk::down;
-    case SDLK_SPACE:
-      return vk::space;
-    case SDLK_ASTERISK:
-    case SDLK_KP_MULTIPLY:
-    case SDLK_F8:
-      return vk::star;
-    case SDLK_HASH:
-    case SDLK_F9:
-      return vk::pound;
-    case SDLK_PAGEUP:
-    case SDLK_F6:
-      return vk::volume_up;
-    case SDLK_PAGEDOWN:
-    case SDLK_F7:
-      return vk::volume_down;
-    case SDLK_KP_PLUS:
-      return vk::add;
-    case SDLK_KP_MINUS:
-      return vk::subtract;
-    case SDLK_KP_PERIOD:
-      return vk::decimal;
-    case SDLK_KP_DIVIDE:
-      return vk::divide;
-    default:
-      return kNoKey;
-  }
+  return desktop_phone_key(key.sym, (key.mod & KMOD_SHIFT) != 0);
 }
 
 class DesktopBackend : public ScreenBackend {

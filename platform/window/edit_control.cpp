@@ -314,7 +314,10 @@ bool type_on_input_panel(std::u16string_view text, std::string* error) {
       *error = "no field has the focus in the program in front (tap a field first); nothing was typed";
     return false;
   }
-  journal_input("type " + journal_word(to_utf8(text)));
+  InputEvent typed;
+  typed.kind = InputKind::type;
+  typed.text = to_utf8(text);
+  journal_input(typed);
   return true;
 }
 

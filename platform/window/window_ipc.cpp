@@ -22,7 +22,9 @@
 
 #include "platform/device.h"
 #include "platform/diag.h"
+#include "platform/name_hash.h"
 #include "platform/phone/phone.h"
+#include "platform/run_folder.h"
 #include "platform/shell.h"
 #include "platform/unicode.h"
 
@@ -140,15 +142,6 @@ bool read_all(int fd, uint8_t* p, size_t n, std::chrono::steady_clock::time_poin
   return true;
 }
 
-uint64_t fnv1a(std::string_view s) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 sockaddr_un abstract_address(const std::string& name, socklen_t& length) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
@@ -236,7 +229,7 @@ class Registration {
       return false;
     }
     socket_name_ =
-        "lumivale/" + std::to_string(fnv1a(dir)) + "/" + std::to_string(this_process()) + "." + nonce;
+        "lumivale/" + std::to_string(name_hash(dir)) + "/" + std::to_string(this_process()) + "." + nonce;
     listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     socklen_t len = 0;
     const sockaddr_un addr = abstract_address(socket_name_, len);
@@ -569,15 +562,7 @@ bool parse_record(std::string_view text, ProcessRecord& r) {
 }
 
 std::string run_dir() {
-  Device* device = Device::current();
-  if (!device) return {};
-  const fs::path dir = device->system_dir() / "run";
-  std::error_code ec;
-  // Only the last level: a device whose root was removed is not brought back
-  // by a program still running on it.
-  fs::create_directory(dir, ec);
-  if (!fs::is_directory(dir, ec)) return {};
-  return dir.string();
+  return run_folder();
 }
 
 uint32_t this_process() {

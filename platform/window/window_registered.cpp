@@ -16,6 +16,7 @@
 
 #include "platform/device.h"
 #include "platform/diag.h"
+#include "platform/host_file.h"
 #include "platform/unicode.h"
 #include "platform/window/window.h"
 
@@ -38,14 +39,7 @@ std::string read_list(const std::filesystem::path& file) {
 bool write_list(const std::filesystem::path& file, const std::vector<std::u16string>& names) {
   std::string text;
   for (const auto& n : names) text += to_utf8(n) + "\n";
-  const std::string beside = file.string() + ".new";
-  const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-  ::close(fd);
-  ok = ok && std::rename(beside.c_str(), file.c_str()) == 0;
-  if (!ok) ::unlink(beside.c_str());
-  return ok;
+  return write_host_file_whole(file, text);
 }
 
 }  // namespace
