@@ -107,6 +107,8 @@ const char* desktop_key_help() {
          "  * or F8 (keypad *)    star               # or F9        pound\n"
          "  Page Up, Page Down    volume up, down    (F6, F7 too)\n"
          "  keypad + - . /        the operator keys\n"
+         "  F12                   the element inspector: outlines what is under the mouse;\n"
+         "                        a click prints it to the terminal instead of tapping\n"
          "Closing the desktop window asks the program's windows to close.\n";
 }
 
@@ -209,6 +211,11 @@ void Screen::present() {
   } else {
     backend_->show(pixels_.data(), width_, height_, stride());
   }
+}
+
+void Screen::show_inspector_overlay(InspectorOverlay overlay) {
+  std::lock_guard lock(screen_mutex);
+  if (backend_) backend_->show_overlay(std::move(overlay));
 }
 
 void Screen::turn(int width, int height) {
