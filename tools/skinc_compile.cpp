@@ -220,6 +220,7 @@ class Compiler {
     if (options_.source_map) {
       // After the records, so that nothing before it moves.
       map_file_ = platform::from_utf8(std::filesystem::path(src_.file).filename().string());
+      pos = (pos + 3) & ~size_t{3};  // sections start on a multiple of four
       map_offset_ = pos;
       pos += sf::kSourceMapHeaderSize + text_bytes(map_file_);
       pos = (pos + 3) & ~size_t{3};
