@@ -72,16 +72,12 @@ int run_tree(const Args& args) {
     } else if (a == "--source") {
       sources = true;
     } else {
-      std::fprintf(stderr, "lumivale-ctl tree: unknown argument '%s' (try --help)\n", a.c_str());
-      return 2;
+      return usage("tree", "unknown argument '" + a + "'");
     }
   }
   std::string tree, error;
   const char16_t* head = sources ? (json ? u"J" : u"T") : (json ? u"j" : u"t");
-  if (!ask_program(head, tree, error)) {
-    std::fprintf(stderr, "lumivale-ctl tree: %s\n", error.c_str());
-    return 1;
-  }
+  if (!ask_program(head, tree, error)) return failed("tree", error);
   std::fwrite(tree.data(), 1, tree.size(), stdout);
   return 0;
 }
