@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/application.h"
+#include "app/inspector.h"
 #include "app/single_instance.h"
 #include "app/tree_request.h"
 #include "base/fatal.h"
@@ -102,11 +103,13 @@ GameBase::GameBase(Application& application, std::u16string name)
   if (main_window_) {
     loop_.start_frame_timer();
     set_stop_window(main_window_);
+    platform::set_inspector_target(main_window_, kInspectorMessage);
   }
 }
 
 GameBase::~GameBase() {
   set_stop_window(0);
+  platform::set_inspector_target(0, 0);
   loop_.stop_frame_timer();
   destroy_edit_windows();
   chrome_.destroy_soft_key_bar();
@@ -175,6 +178,11 @@ platform::LResult GameBase::window_proc(platform::WindowHandle window, uint32_t 
     case kReloadMessage:
       application_.listener().on_reload_request(static_cast<ReloadKind>(wparam));
       break;
+    case kInspectorMessage: {
+      const platform::Point at = platform::inspector_point(lparam);
+      answer_inspector(application_, static_cast<platform::InspectorEvent>(wparam), {at.x, at.y});
+      break;
+    }
     case msg::help:
       application_.listener().on_help();
       break;

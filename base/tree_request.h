@@ -1,6 +1,8 @@
 // The request lumivale-ctl sends to the running program for its element
 // tree: a copy-data message to the main window with this tag and, as UTF-16,
-// 'j' (JSON) or 't' (text) followed by the device path the program writes the
+// 'j' (JSON) or 't' (text), 'J' or 'T' (the same with each element's place in
+// the skin's source), or 'i' (text) or 'I' (JSON) and "X,Y|" for the element
+// at a screen point, followed by the device path the program writes the
 // answer to before the send returns.
 #pragma once
 

@@ -117,6 +117,8 @@ bool Element::load_from_skin(Properties& properties, std::u16string_view node_na
 }
 
 void Element::load(Properties& properties, NodeRecord record) {
+  skin_serial_ = record.file() ? record.file()->serial() : 0;
+  record_offset_ = record.offset();
   id_ = properties.get_string(record, u"id", kEmpty);
   kind_ = properties.get_string(record, u"type", kEmpty);
   anchor_x_ = anchor_from(properties, record, u"anchor_x");

@@ -81,6 +81,9 @@ class Element {
   // when it was loaded as a named node (load_from_skin).
   const std::u16string& kind() const { return kind_; }
   const std::u16string& node_name() const { return node_name_; }
+  // The record the element was loaded from, while its skin is still the
+  // one loaded (null after a reload and for elements made by code).
+  NodeRecord skin_record() const { return SkinFile::live_record(skin_serial_, record_offset_); }
   void set_id(std::u16string id) { id_ = std::move(id); }
   Element* parent() const { return parent_; }
   const std::vector<ElementPtr>& children() const { return children_; }
@@ -188,6 +191,8 @@ class Element {
   std::u16string id_;
   std::u16string kind_;
   std::u16string node_name_;
+  uint64_t skin_serial_ = 0;
+  uint32_t record_offset_ = 0;
   Element* parent_ = nullptr;
   GeometryObserver* observer_ = nullptr;
   AnchorMode anchor_x_ = AnchorMode::BOTH_SIDE;

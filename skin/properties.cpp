@@ -52,6 +52,15 @@ int shift_left(int value, int shift) {
 
 }  // namespace
 
+SourcePosition source_position_of(NodeRecord record) {
+  if (!record) return {};
+  std::string failure;
+  const SourceMap* map = record.file()->source_map(&failure);
+  if (!failure.empty())
+    log() << u"source_position_of skin source map ignored: " << platform::from_utf8(failure) << u"\n";
+  return map ? map->at(record.offset()) : SourcePosition{};
+}
+
 double LapTimer::lap() {
   const uint32_t now = platform::tick_count();
   const double seconds = static_cast<uint32_t>(now - start_) / 1000.0;

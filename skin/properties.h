@@ -136,6 +136,11 @@ class Properties {
   bool dispatching_ = false;
 };
 
+// Where the record was written in its skin's source, when the skin has a
+// source map. The map is read at the first call for a skin; a malformed one is
+// logged once and ignored.
+SourcePosition source_position_of(NodeRecord record);
+
 // Loads the user's skin: the registry string "Skin" under the product key
 // names it; tried in order, stopping at the first that loads:
 //   base + "/skins/bin/" + name + ".skin", base + "/skins/bin/default.skin",

@@ -1,8 +1,14 @@
 #include "skin/skin_file.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include "platform/unicode.h"
 
 namespace lv {
 
@@ -13,6 +19,15 @@ namespace {
 constexpr size_t type_index(AttrType type) {
   return static_cast<size_t>(type);
 }
+
+// The open files by serial, so that a record kept by an element can be asked
+// whether its file is still there.
+std::mutex live_mutex;
+std::unordered_map<uint64_t, const SkinFile*>& live_files() {
+  static std::unordered_map<uint64_t, const SkinFile*> files;
+  return files;
+}
+std::atomic<uint64_t> next_serial{1};
 
 }  // namespace
 
@@ -201,6 +216,105 @@ std::unique_ptr<SkinFile> SkinFile::open(std::vector<uint8_t> bytes, std::string
   return file;
 }
 
+SkinFile::SkinFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)), serial_(next_serial++) {
+  const std::lock_guard lock(live_mutex);
+  live_files().emplace(serial_, this);
+}
+
+SkinFile::~SkinFile() {
+  const std::lock_guard lock(live_mutex);
+  live_files().erase(serial_);
+}
+
+NodeRecord SkinFile::live_record(uint64_t serial, uint32_t offset) {
+  const std::lock_guard lock(live_mutex);
+  const auto it = live_files().find(serial);
+  return it == live_files().end() ? NodeRecord() : NodeRecord(it->second, offset);
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> SkinFile::section(uint32_t tag) const {
+  for (size_t i = 0; i < sf::kMaxSections; ++i) {
+    const size_t at = sf::kSectionTable + i * sf::kSectionEntrySize;
+    const auto found = static_cast<uint32_t>(i32(at));
+    if (found == 0) break;
+    if (found != tag) continue;
+    const auto offset = static_cast<uint32_t>(i32(at + 4));
+    const auto size = static_cast<uint32_t>(i32(at + 8));
+    if (offset < sf::kHeaderSize || static_cast<uint64_t>(offset) + size > bytes_.size()) return std::nullopt;
+    return std::make_pair(offset, size);
+  }
+  return std::nullopt;
+}
+
+const SourceMap* SkinFile::source_map(std::string* failure) const {
+  std::call_once(map_once_, [&] {
+    if (std::all_of(bytes_.begin() + sf::kSectionTable,
+                    bytes_.begin() + sf::kSectionTable + sf::kMaxSections * sf::kSectionEntrySize,
+                    [](uint8_t b) { return b == 0; }))
+      return;  // written without sections
+    const auto where = section(sf::kSourceMapTag);
+    if (!where) {
+      // A table naming the map outside the file; other sections are not ours to judge.
+      for (size_t i = 0; i < sf::kMaxSections; ++i)
+        if (static_cast<uint32_t>(i32(sf::kSectionTable + i * sf::kSectionEntrySize)) == sf::kSourceMapTag)
+          map_failure_ = "the source map lies outside the file";
+    } else {
+      map_ = SourceMap::read(bytes_.data() + where->first, where->second, map_failure_);
+    }
+    if (failure) *failure = map_failure_;
+  });
+  return map_ ? &*map_ : nullptr;
+}
+
+std::string SourcePosition::text() const {
+  return platform::to_utf8(file) + ":" + std::to_string(line);
+}
+
+std::optional<SourceMap> SourceMap::read(const uint8_t* data, size_t size, std::string& reason) {
+  auto fail = [&](std::string why) -> std::optional<SourceMap> {
+    reason = "source map: " + std::move(why);
+    return std::nullopt;
+  };
+  if (size < sf::kSourceMapHeaderSize) return fail("shorter than its header");
+  const uint16_t version = sf::read_u16(data);
+  if (version != sf::kSourceMapVersion) return fail("version " + std::to_string(version) + " is not known");
+  const size_t files = sf::read_u16(data + 2);
+  const auto entries = static_cast<uint32_t>(sf::read_i32(data + 4));
+  SourceMap map;
+  size_t pos = sf::kSourceMapHeaderSize;
+  for (size_t f = 0; f < files; ++f) {
+    std::u16string name;
+    for (;;) {
+      if (pos + 2 > size) return fail("file name " + std::to_string(f) + " runs past the section");
+      const uint16_t unit = sf::read_u16(data + pos);
+      pos += 2;
+      if (unit == 0) break;
+      name.push_back(static_cast<char16_t>(unit));
+    }
+    map.files_.push_back(std::move(name));
+  }
+  pos = (pos + 3) & ~size_t{3};
+  if (pos > size || entries > (size - pos) / sf::kSourceMapEntrySize)
+    return fail(std::to_string(entries) + " entries do not fit the section");
+  map.entries_.reserve(entries);
+  for (uint32_t i = 0; i < entries; ++i, pos += sf::kSourceMapEntrySize) {
+    Entry e{static_cast<uint32_t>(sf::read_i32(data + pos)),
+            static_cast<uint32_t>(sf::read_i32(data + pos + 4)), sf::read_u16(data + pos + 8)};
+    if (e.file >= files) return fail("entry " + std::to_string(i) + " names file " + std::to_string(e.file));
+    if (!map.entries_.empty() && e.record <= map.entries_.back().record)
+      return fail("entry " + std::to_string(i) + " is out of order");
+    map.entries_.push_back(e);
+  }
+  return map;
+}
+
+SourcePosition SourceMap::at(uint32_t record_offset) const {
+  const auto it = std::lower_bound(entries_.begin(), entries_.end(), record_offset,
+                                   [](const Entry& e, uint32_t offset) { return e.record < offset; });
+  if (it == entries_.end() || it->record != record_offset) return {};
+  return {files_[it->file], it->line};
+}
+
 std::u16string SkinFile::text_at(uint32_t offset) const {
   std::u16string text;
   for (size_t p = offset; u16(p) != 0; p += 2) text.push_back(static_cast<char16_t>(u16(p)));
@@ -277,6 +391,54 @@ AttributeRef SkinFile::attribute(NodeRecord record, AttrType type, size_t index)
 
 std::u16string SkinFile::attribute_name(AttributeRef attr) const {
   return text_at(u16(attr.offset));
+}
+
+std::string SkinFile::quoted(const std::u16string& text) {
+  std::string out = "\"";
+  for (char c : platform::to_utf8(text)) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out.push_back(c);
+  }
+  return out + "\"";
+}
+
+std::string SkinFile::attribute_text(AttrType type, AttributeRef a) const {
+  std::string text =
+      std::string(sf::kAttrTypeName[type_index(type)]) + " " + quoted(attribute_name(a)) + " = ";
+  switch (type) {
+    case AttrType::integer:
+      return text + std::to_string(integer_value(a));
+    case AttrType::font: {
+      const auto index = static_cast<size_t>(integer_value(a));
+      return text + "[" + std::to_string(index) + "] " + quoted(font_description(index));
+    }
+    case AttrType::point: {
+      const auto [x, y] = point_value(a);
+      return text + std::to_string(x) + " " + std::to_string(y);
+    }
+    case AttrType::string: {
+      const size_t index = string_index(a);
+      return text + "[" + std::to_string(index) + "] " + quoted(string(index));
+    }
+    case AttrType::picture: {
+      const PictureRecord p = picture_value(a);
+      std::string pts;
+      for (int v : {p.x0, p.y0, p.x1, p.y1, p.x2, p.y2, p.x3, p.y3}) pts += " " + std::to_string(v);
+      return text + "[" + std::to_string(p.picture) + "] " + quoted(picture_name(p.picture)) + " points" +
+             pts + " flag " + std::to_string(p.flag);
+    }
+    case AttrType::color: {
+      const ColorRecord c = color_value(a);
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c.red, c.green, c.blue);
+      return text + hex;
+    }
+  }
+  return text;
 }
 
 int32_t SkinFile::integer_value(AttributeRef attr) const {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,7 @@ class NodeRecord {
   size_t attribute_count(AttrType type) const;
   // The file offset of the record (for the dump and diagnostics).
   uint32_t offset() const { return offset_; }
+  const SkinFile* file() const { return file_; }
 
   friend bool operator==(const NodeRecord&, const NodeRecord&) = default;
 
@@ -63,8 +65,41 @@ struct AttributeRef {
   explicit operator bool() const { return offset != 0; }
 };
 
+// Where a node was written in the skin's source: "default.xml", 412.
+struct SourcePosition {
+  std::u16string file;
+  uint32_t line = 0;
+  explicit operator bool() const { return line != 0; }
+  // "default.xml:412"
+  std::string text() const;
+};
+
+// The optional section that says, per record, the source file and line. Read
+// only when asked for: a skin is loaded and drawn without it.
+class SourceMap {
+ public:
+  // The section's bytes, checked. nullopt with `reason` when it is malformed.
+  static std::optional<SourceMap> read(const uint8_t* data, size_t size, std::string& reason);
+  SourcePosition at(uint32_t record_offset) const;
+  size_t size() const { return entries_.size(); }
+  const std::vector<std::u16string>& files() const { return files_; }
+
+ private:
+  struct Entry {
+    uint32_t record = 0;
+    uint32_t line = 0;
+    uint16_t file = 0;
+  };
+  std::vector<std::u16string> files_;
+  std::vector<Entry> entries_;
+};
+
 class SkinFile {
  public:
+  ~SkinFile();
+  SkinFile(const SkinFile&) = delete;
+  SkinFile& operator=(const SkinFile&) = delete;
+
   // Takes the file's bytes. Returns null and sets `reason` when the file is
   // too small, lacks the magic ("" as reason) or is damaged (a description).
   static std::unique_ptr<SkinFile> open(std::vector<uint8_t> bytes, std::string* reason = nullptr);
@@ -87,12 +122,30 @@ class SkinFile {
   AttributeRef find_attribute(NodeRecord record, AttrType type, std::u16string_view name) const;
   AttributeRef attribute(NodeRecord record, AttrType type, size_t index) const;
   std::u16string attribute_name(AttributeRef attr) const;
+  // The attribute as text, e.g. `string "type" = [3] "button"`, `point "design_size" = 96 28`.
+  std::string attribute_text(AttrType type, AttributeRef attr) const;
+  // `text` in double quotes, with '"', '\\' and line ends escaped.
+  static std::string quoted(const std::u16string& text);
 
   int32_t integer_value(AttributeRef attr) const;  // also the font index
   std::pair<int16_t, int16_t> point_value(AttributeRef attr) const;
   uint16_t string_index(AttributeRef attr) const;
   PictureRecord picture_value(AttributeRef attr) const;
   ColorRecord color_value(AttributeRef attr) const;
+
+  // The offset and size of the section with that tag, when the section table
+  // names one inside the file.
+  std::optional<std::pair<uint32_t, uint32_t>> section(uint32_t tag) const;
+  bool has_source_map() const { return section(skin_format::kSourceMapTag).has_value(); }
+  // The source map, read at the first call. Null without one or when it is
+  // malformed; the first call that finds it malformed sets `failure`.
+  const SourceMap* source_map(std::string* failure = nullptr) const;
+
+  // Every open file has a number of its own, never given again in the
+  // process: a record found through (serial, offset) is valid exactly while
+  // its file is open. `live_record` is null once the file is gone.
+  uint64_t serial() const { return serial_; }
+  static NodeRecord live_record(uint64_t serial, uint32_t offset);
 
   // The largest right and bottom edge any picture attribute uses, per picture;
   // the loader checks them against the loaded pictures' sizes.
@@ -108,7 +161,7 @@ class SkinFile {
  private:
   friend class NodeRecord;
   class Checker;
-  explicit SkinFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  explicit SkinFile(std::vector<uint8_t> bytes);
 
   uint16_t u16(size_t offset) const { return skin_format::read_u16(bytes_.data() + offset); }
   int32_t i32(size_t offset) const { return skin_format::read_i32(bytes_.data() + offset); }
@@ -120,6 +173,10 @@ class SkinFile {
   size_t picture_count_ = 0, font_count_ = 0, string_count_ = 0;
   std::vector<uint32_t> area_;  // offsets of the P + F + S texts of the string area
   std::vector<Extent> extents_;
+  uint64_t serial_ = 0;
+  mutable std::once_flag map_once_;
+  mutable std::optional<SourceMap> map_;
+  mutable std::string map_failure_;
 };
 
 }  // namespace lv

@@ -2,11 +2,17 @@
 // the skin compiler. All integers are little-endian, every offset counts from
 // the first byte of the file and every text is UTF-16LE ending in a zero unit.
 //
-//   header (92 bytes)       magic, root of the named-node tree, counts, string area
+//   header (92 bytes)       magic, section table, root of the named-node tree,
+//                           counts, string area
 //   string area             picture names, then font descriptions, then strings
 //   NodeTreeEntry           left, right, name offset, then the node's record
 //   NodeRecord              seven u16 array bounds relative to the record,
 //                           child count, child record offsets, then the arrays
+//   optional sections       after the records, named by the section table
+//
+// The section table lies in bytes the first readers left reserved (zero), so
+// they read files with sections as before; a reader skips tags it does not
+// know.
 #pragma once
 
 #include <array>
@@ -24,6 +30,25 @@ inline constexpr size_t kPictureCount = 76;
 inline constexpr size_t kFontCount = 80;
 inline constexpr size_t kStringAreaOffset = 84;
 inline constexpr size_t kStringCount = 88;
+
+// Up to five sections: tag, offset, size (u32 each); a zero tag ends the table.
+inline constexpr size_t kSectionTable = 8;
+inline constexpr size_t kSectionEntrySize = 12;
+inline constexpr size_t kMaxSections = 5;
+inline constexpr uint32_t section_tag(char a, char b, char c, char d) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(a)) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
+}
+// Where each node came from in the source: version (u16, 1), file count
+// (u16), entry count (u32), the file names (texts), padding to four bytes,
+// then the entries sorted by record offset: record offset, line (u32 each),
+// file index, zero (u16 each).
+inline constexpr uint32_t kSourceMapTag = section_tag('S', 'M', 'A', 'P');
+inline constexpr uint16_t kSourceMapVersion = 1;
+inline constexpr size_t kSourceMapHeaderSize = 8;
+inline constexpr size_t kSourceMapEntrySize = 12;
 
 inline constexpr size_t kTreeEntrySize = 12;  // left, right, name; the record follows
 inline constexpr size_t kRecordHeaderSize = 16;

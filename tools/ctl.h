@@ -35,11 +35,15 @@ int run_programs_command(const std::string& command, const std::vector<std::stri
 // "type TEXT": the input panel types into the focused field (ctl_text.cpp).
 bool is_text_command(const std::string& command);
 int run_text_command(const std::string& command, const std::vector<std::string>& args);
-// lock-queue, tree: the home screen seen from outside (ctl_home.cpp).
+// lock-queue, tree, inspect: the home screen seen from outside (ctl_home.cpp).
 bool is_home_command(const std::string& command);
 int run_home_command(const std::string& command, const std::vector<std::string>& args);
 // The element tree of the running program's forms (as "tree" prints it).
 bool fetch_tree(bool json, std::string& out, std::string& error);
+// Sends the running program an element request (base/tree_request.h): `head`
+// is everything before the answer's path. False with `error` when it does
+// not answer.
+bool ask_program(const std::u16string& head, std::string& out, std::string& error);
 
 // record, replay, mark: recorded input (ctl_record.cpp); monkey: the seeded
 // stress run (ctl_monkey.cpp).

@@ -221,14 +221,26 @@ const Command kCommands[] = {
 )",
      "", run_home_command},
     {"tree", kHome,
-     R"(  tree [--json]             the element tree of the running program's forms on
+     R"(  tree [--json] [--source]  the element tree of the running program's forms on
                             screen, top form last: NAME KIND X,Y WxH shown|hidden
                             "TEXT" state=N, indented; --json: one JSON array of
                             objects with id, kind, x, y, width, height, visible,
                             text, state, children. Positions are the screen's, as
-                            tap takes them, also when the program runs in a window
+                            tap takes them, also when the program runs in a window.
+                            --source adds where each node is in the skin's source
+                            (@ default.xml:412; "source" in JSON) when the skin
+                            was compiled with its source map
 )",
-     "  lumivale-ctl tree --json\n", run_home_command},
+     "  lumivale-ctl tree --json\n  lumivale-ctl tree --source\n", run_home_command},
+    {"inspect", kHome,
+     R"(  inspect POINT [--json]    the element a tap at POINT lands on (X Y, --id or
+                            --text, as tap takes them): its name, kind and
+                            rectangle, its place in the skin's source (with a
+                            source map: lumivale-skinc compile --source-map, or
+                            watch), its parents, its properties as the skin gives
+                            them, and the lumivale-ctl tap line that reaches it
+)",
+     "  lumivale-ctl inspect 120 160\n  lumivale-ctl inspect --id PlusIcon --json\n", run_home_command},
     {"backup", kBackup,
      R"(  backup FILE               write the pages, the icon list file, the launcher's
                             settings, the contacts (vCard) and the calendar

@@ -1,5 +1,6 @@
-// lumivale-ctl lock-queue and tree: what the home screen tells other
-// programs (the lock message queue) and what it shows (the element tree).
+// lumivale-ctl lock-queue, tree and inspect: what the home screen tells
+// other programs (the lock message queue) and what it shows (the element
+// tree, the element at a point).
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "platform/unicode.h"
 #include "platform/window/window.h"
 #include "tools/ctl.h"
+#include "tools/ctl_elements.h"
 
 namespace ctl {
 namespace {
@@ -63,27 +65,56 @@ int run_lock_queue(const Args& args) {
 }
 
 int run_tree(const Args& args) {
-  bool json = false;
+  bool json = false, sources = false;
   for (const auto& a : args) {
     if (a == "--json") {
       json = true;
+    } else if (a == "--source") {
+      sources = true;
     } else {
-      std::fprintf(stderr, "lumivale-ctl tree: unknown argument '%s' (try --help)\n", a.c_str());
-      return 2;
+      return usage("tree", "unknown argument '" + a + "'");
     }
   }
   std::string tree, error;
-  if (!fetch_tree(json, tree, error)) {
-    std::fprintf(stderr, "lumivale-ctl tree: %s\n", error.c_str());
-    return 1;
-  }
+  const char16_t* head = sources ? (json ? u"J" : u"T") : (json ? u"j" : u"t");
+  if (!ask_program(head, tree, error)) return failed("tree", error);
   std::fwrite(tree.data(), 1, tree.size(), stdout);
+  return 0;
+}
+
+int run_inspect(const Args& args) {
+  bool json = false;
+  Args rest;
+  for (const auto& a : args) {
+    if (a == "--json")
+      json = true;
+    else
+      rest.push_back(a);
+  }
+  size_t at = 0;
+  ScreenPoint point;
+  std::string error;
+  if (const int code = take_point(rest, at, point, error); code != 0)
+    return code == 2 ? usage("inspect", error) : failed("inspect", error);
+  if (at != rest.size()) return usage("inspect", "unknown argument '" + rest[at] + "'");
+  const std::u16string head = (json ? u"I" : u"i") + platform::from_utf8(std::to_string(point.x) + "," +
+                                                                         std::to_string(point.y) + "|");
+  std::string answer;
+  if (!ask_program(head, answer, error)) return failed("inspect", error);
+  if (answer.empty())
+    return failed("inspect", "nothing of the program's forms is at " + std::to_string(point.x) + "," +
+                                 std::to_string(point.y));
+  std::fwrite(answer.data(), 1, answer.size(), stdout);
   return 0;
 }
 
 }  // namespace
 
 bool fetch_tree(bool json, std::string& out, std::string& error) {
+  return ask_program(json ? u"j" : u"t", out, error);
+}
+
+bool ask_program(const std::u16string& head, std::string& out, std::string& error) {
   const platform::WindowHandle window = platform::find_window(u"SkinnerClass_Lumivale");
   if (!window) {
     error = "Lumivale is not running on this device";
@@ -91,7 +122,7 @@ bool fetch_tree(bool json, std::string& out, std::string& error) {
   }
   const std::u16string path =
       u"\\Temp\\lumivale-ctl-tree-" + platform::from_utf8(std::to_string(::getpid())) + u".txt";
-  const std::u16string payload = (json ? u"j" : u"t") + path;
+  const std::u16string payload = head + path;
   platform::delete_file(path);
   platform::CopyData data;
   data.tag = lv::kTreeRequestTag;
@@ -110,12 +141,13 @@ bool fetch_tree(bool json, std::string& out, std::string& error) {
 }
 
 bool is_home_command(const std::string& command) {
-  return command == "lock-queue" || command == "tree";
+  return command == "lock-queue" || command == "tree" || command == "inspect";
 }
 
 int run_home_command(const std::string& command, const std::vector<std::string>& args) {
   if (command == "lock-queue") return run_lock_queue(args);
   if (command == "tree") return run_tree(args);
+  if (command == "inspect") return run_inspect(args);
   return 2;
 }
 

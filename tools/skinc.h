@@ -65,9 +65,16 @@ struct CompiledSkin {
   std::vector<std::filesystem::path> inputs;  // the source and every PNG it read
 };
 
+struct CompileOptions {
+  // Keep each node's source file name and line in the skin's source map
+  // section (docs/skins.md), for inspecting the running program.
+  bool source_map = false;
+};
+
 // Reads and checks a source; on success fills `out`. Every problem found is
 // added to `diag`; the result is true only when there is none.
-bool compile_source(const std::filesystem::path& source, CompiledSkin& out, Diagnostics& diag);
+bool compile_source(const std::filesystem::path& source, CompiledSkin& out, Diagnostics& diag,
+                    const CompileOptions& options = {});
 
 // Writes DIR/NAME.skin and every DIR/<picture>.bmp (each through a temporary
 // file renamed into place).

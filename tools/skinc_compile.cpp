@@ -30,7 +30,8 @@ size_t text_bytes(const std::u16string& s) {
 
 class Compiler {
  public:
-  Compiler(SkinSource& source, Diagnostics& diag, CompiledSkin& out) : src_(source), diag_(diag), out_(out) {}
+  Compiler(SkinSource& source, Diagnostics& diag, CompiledSkin& out, const CompileOptions& options)
+      : src_(source), diag_(diag), out_(out), options_(options) {}
 
   bool run() {
     check_duplicates();
@@ -216,6 +217,15 @@ class Compiler {
       pos += sf::kTreeEntrySize;
       pos = layout_record(src_.nodes[i], pos);
     }
+    if (options_.source_map) {
+      // After the records, so that nothing before it moves.
+      map_file_ = platform::from_utf8(std::filesystem::path(src_.file).filename().string());
+      pos = (pos + 3) & ~size_t{3};  // sections start on a multiple of four
+      map_offset_ = pos;
+      pos += sf::kSourceMapHeaderSize + text_bytes(map_file_);
+      pos = (pos + 3) & ~size_t{3};
+      pos += records_.size() * sf::kSourceMapEntrySize;
+    }
     size_ = pos;
     // The program refuses larger files: a skin it could not load is no skin.
     if (size_ > sf::kMaxFileSize)
@@ -276,7 +286,29 @@ class Compiler {
     put32(sf::kStringAreaOffset, static_cast<int64_t>(string_area_));
     put32(sf::kStringCount, static_cast<int64_t>(string_order_.size()));
     for (const auto& [node, rec] : records_) write_record(*node, rec);
+    if (options_.source_map) write_source_map();
     out_.skin = std::move(bytes_);
+  }
+
+  void write_source_map() {
+    std::vector<std::pair<size_t, int>> lines;  // record offset, source line
+    lines.reserve(records_.size());
+    for (const auto& [node, rec] : records_) lines.emplace_back(rec.offset, node->line);
+    std::sort(lines.begin(), lines.end());
+    put32(sf::kSectionTable, sf::kSourceMapTag);
+    put32(sf::kSectionTable + 4, static_cast<int64_t>(map_offset_));
+    put32(sf::kSectionTable + 8, static_cast<int64_t>(size_ - map_offset_));
+    put16(map_offset_, sf::kSourceMapVersion);
+    put16(map_offset_ + 2, 1);
+    put32(map_offset_ + 4, static_cast<int64_t>(lines.size()));
+    size_t at = put_text(map_offset_ + sf::kSourceMapHeaderSize, map_file_);
+    at = (at + 3) & ~size_t{3};
+    for (const auto& [record, line] : lines) {
+      put32(at, static_cast<int64_t>(record));
+      put32(at + 4, line);
+      put16(at + 8, 0);
+      at += sf::kSourceMapEntrySize;
+    }
   }
 
   // A balanced tree over the sorted nodes [lo, hi); returns the root entry.
@@ -342,6 +374,9 @@ class Compiler {
   SkinSource& src_;
   Diagnostics& diag_;
   CompiledSkin& out_;
+  const CompileOptions& options_;
+  std::u16string map_file_;
+  size_t map_offset_ = 0;
   std::map<std::u16string, NameUse> attr_names_;
   std::vector<std::u16string> attr_name_order_;
   std::map<std::u16string, size_t> fonts_, strings_;
@@ -357,13 +392,14 @@ class Compiler {
 
 }  // namespace
 
-bool compile_source(const std::filesystem::path& source, CompiledSkin& out, Diagnostics& diag) {
+bool compile_source(const std::filesystem::path& source, CompiledSkin& out, Diagnostics& diag,
+                    const CompileOptions& options) {
   out = CompiledSkin{};
   SkinSource src;
   if (!parse_source(source, src, diag)) return false;
   out.name = src.name;
   out.inputs.push_back(source);
-  return Compiler(src, diag, out).run();
+  return Compiler(src, diag, out, options).run();
 }
 
 }  // namespace skinc

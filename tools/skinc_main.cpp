@@ -22,11 +22,12 @@ Compiles Lumivale skin sources (XML with PNG pictures beside it) into the
 binary ".skin" files and 16-bit ".bmp" pictures the program loads.
 
 Commands:
-  compile SOURCE.xml -o DIR [--depfile FILE]
+  compile SOURCE.xml -o DIR [--depfile FILE] [--source-map]
                        write DIR/NAME.skin (NAME is the source's file name
                        without ".xml") and DIR/NAME_<picture>.bmp; --depfile
                        writes a make-style list of the files the skin was
-                       made from
+                       made from; --source-map keeps each node's source line
+                       in the skin (lumivale-ctl inspect shows it)
   check SOURCE.xml     check the source without writing anything
   dump FILE.skin       print a compiled skin as text: header, pictures, fonts,
                        strings and the node tree with typed attributes
@@ -38,7 +39,8 @@ Commands:
                        SOURCE_DIR/*.lng language files are installed and
                        reloaded the same way. A source with errors is reported
                        and the installed skin stays. Ctrl-C ends it; --once
-                       makes one pass. MS: how often to look (200)
+                       makes one pass. MS: how often to look (200). The skins
+                       it installs keep their source lines (--source-map)
 
   lint SOURCE.xml [--profiles all|NAME,...] [--languages all|NAME,...]
                  [--screens all|NAME,...] [--strict]
@@ -76,9 +78,12 @@ int report(const skinc::Diagnostics& diag) {
 
 int compile(const std::vector<std::string>& args, bool write) {
   std::string source, out_dir, depfile;
+  skinc::CompileOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (write && (a == "-o" || a == "--depfile")) {
+    if (write && a == "--source-map") {
+      options.source_map = true;
+    } else if (write && (a == "-o" || a == "--depfile")) {
       if (i + 1 == args.size()) return usage(a + " needs a value");
       (a == "-o" ? out_dir : depfile) = args[++i];
     } else if (!a.empty() && a[0] == '-') {
@@ -93,7 +98,7 @@ int compile(const std::vector<std::string>& args, bool write) {
   if (write && out_dir.empty()) return usage("compile needs -o DIR");
   skinc::CompiledSkin skin;
   skinc::Diagnostics diag;
-  if (!skinc::compile_source(source, skin, diag)) return report(diag);
+  if (!skinc::compile_source(source, skin, diag, options)) return report(diag);
   if (!write) return 0;
   std::string error;
   if (!skinc::write_outputs(skin, out_dir, error) ||

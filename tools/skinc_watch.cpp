@@ -100,7 +100,8 @@ int watch(const WatchOptions& options) {
       watched.seen = time;
       CompiledSkin skin;
       Diagnostics diag;
-      if (!compile_source(source, skin, diag)) {
+      // Installed skins keep their source lines for lumivale-ctl inspect.
+      if (!compile_source(source, skin, diag, CompileOptions{.source_map = true})) {
         // The installed skin stays as it was.
         for (const auto& d : diag.list()) std::fprintf(stderr, "%s\n", d.text().c_str());
         failed = true;

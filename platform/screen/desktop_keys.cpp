@@ -46,6 +46,11 @@ constexpr DesktopKeyRow kRows[] = {
     {"`*` or F8 (keypad `*`), `#` or F9", "star, pound", kStarPoundKeys},
     {"Page Up / Page Down (F6 / F7)", "volume up / down", kVolumeKeys},
     {"keypad + - . /", "the operator keys", kOperatorKeys},
+    // The desktop window's own key: no phone key (the window handles it before the lookup).
+    {"F12",
+     "no phone key: the element inspector outlines what is under the mouse, and a click prints it to "
+     "the terminal instead of tapping (see \"For skin authors\")",
+     {}},
 };
 
 }  // namespace

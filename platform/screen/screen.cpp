@@ -218,6 +218,11 @@ void Screen::present() {
   }
 }
 
+void Screen::show_inspector_overlay(InspectorOverlay overlay) {
+  std::lock_guard lock(screen_mutex);
+  if (backend_) backend_->show_overlay(std::move(overlay));
+}
+
 void Screen::turn(int width, int height) {
   {
     std::lock_guard lock(screen_mutex);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "platform/screen/inspector_overlay.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -27,6 +28,9 @@ class ScreenBackend {
   virtual ~ScreenBackend() = default;
   virtual const char* name() const = 0;  // "desktop" or "headless"
   virtual void show(const uint16_t* pixels, int width, int height, size_t stride) = 0;
+  // What the inspector shows over the frame (inspector_overlay.h); only a
+  // window has one.
+  virtual void show_overlay(InspectorOverlay) {}
 };
 
 std::unique_ptr<ScreenBackend> make_headless_backend();
@@ -84,6 +88,9 @@ class Screen {
   // Shows the picture through the backend. Counts presents.
   void present();
   uint64_t present_count() const { return presents_; }
+
+  // Hands the inspector's overlay to the backend; the picture is untouched.
+  void show_inspector_overlay(InspectorOverlay overlay);
 
   // Shuts the backend down (the desktop window closes); the picture stays.
   void close_backend();

@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "platform/screen/desktop_keys.h"
 #include "platform/screen/device_input.h"
+#include "platform/screen/inspector_overlay.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sdl_library.h"
 #include "platform/window/window.h"
@@ -58,6 +59,16 @@ class DesktopBackend : public ScreenBackend {
   }
 
   const char* name() const override { return "desktop"; }
+
+  void show_overlay(InspectorOverlay overlay) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (!inspecting_) return;  // an answer to a hover from before the inspector was turned off
+      overlay_ = std::move(overlay);
+      dirty_ = true;
+    }
+    wake();
+  }
 
   void show(const uint16_t* pixels, int width, int height, size_t stride) override {
     if (width <= 0 || height <= 0) return;
@@ -173,7 +184,12 @@ class DesktopBackend : public ScreenBackend {
           if (!texture) break;
         }
         if (dirty_) {
-          sdl_->UpdateTexture(texture, nullptr, frame_.data(), width_ * 2);
+          if (inspecting_) {
+            // The overlay goes on a copy: the device's picture stays as the program drew it.
+            shown_ = frame_;
+            draw_inspector_overlay(overlay_, shown_.data(), width_, height_);
+          }
+          sdl_->UpdateTexture(texture, nullptr, inspecting_ ? shown_.data() : frame_.data(), width_ * 2);
           dirty_ = false;
           draw = true;
         }
@@ -191,7 +207,44 @@ class DesktopBackend : public ScreenBackend {
     sdl_->Quit();
   }
 
+  void toggle_inspector() {
+    bool on = false;
+    {
+      std::lock_guard lock(mutex_);
+      inspecting_ = !inspecting_;
+      on = inspecting_;
+      overlay_ = InspectorOverlay{};
+      dirty_ = true;
+    }
+    if (!on) {
+      post_inspector_event(InspectorEvent::off, 0, 0);
+      return;
+    }
+    int x = 0, y = 0;
+    sdl_->GetMouseState(&x, &y);
+    post_inspector_event(InspectorEvent::hover, x / zoom_, y / zoom_);
+  }
+
+  bool inspecting() {
+    std::lock_guard lock(mutex_);
+    return inspecting_;
+  }
+
   void handle(const SDL_Event& e, std::map<SDL_Scancode, uint32_t>& held, bool& pressed) {
+    // While the inspector is on the mouse points at elements: a click picks
+    // one and never reaches the program as a tap.
+    if (inspecting() && !pressed) {
+      if (e.type == SDL_MOUSEMOTION) {
+        post_inspector_event(InspectorEvent::hover, e.motion.x / zoom_, e.motion.y / zoom_);
+        return;
+      }
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        if (e.button.button == SDL_BUTTON_LEFT)
+          post_inspector_event(InspectorEvent::pick, e.button.x / zoom_, e.button.y / zoom_);
+        return;
+      }
+      if (e.type == SDL_MOUSEBUTTONUP) return;
+    }
     switch (e.type) {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
@@ -209,6 +262,10 @@ class DesktopBackend : public ScreenBackend {
         }
         break;
       case SDL_KEYDOWN: {
+        if (e.key.keysym.sym == SDLK_F12) {
+          if (!e.key.repeat) toggle_inspector();
+          break;
+        }
         uint32_t key = kNoKey;
         if (auto it = held.find(e.key.keysym.scancode); it != held.end()) {
           key = it->second;  // auto-repeat keeps the key of the first press
@@ -254,6 +311,9 @@ class DesktopBackend : public ScreenBackend {
   std::string error_;
   std::vector<uint16_t> frame_;
   bool dirty_ = false;
+  bool inspecting_ = false;          // under mutex_
+  InspectorOverlay overlay_;         // under mutex_
+  std::vector<uint16_t> shown_;      // the frame with the overlay, on the SDL thread
   const SdlLibrary* sdl_ = nullptr;  // set before event_type_, which wake() looks at first
   std::atomic<uint32_t> event_type_{0};
   std::atomic<bool> stop_{false};

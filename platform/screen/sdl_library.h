@@ -16,7 +16,7 @@ namespace platform {
   X(Init) X(Quit) X(GetError) X(SetHint) X(GetTicks) X(RegisterEvents) \
   X(PushEvent) X(PollEvent) X(WaitEventTimeout) X(CreateWindow) X(DestroyWindow) X(SetWindowSize) \
   X(SetWindowTitle) X(CreateRenderer) X(DestroyRenderer) X(RenderClear) X(RenderCopy) X(RenderPresent) \
-  X(CreateTexture) X(DestroyTexture) X(UpdateTexture)
+  X(CreateTexture) X(DestroyTexture) X(UpdateTexture) X(GetMouseState)
 // clang-format on
 
 struct SdlLibrary {

@@ -163,6 +163,42 @@ TEST_F(PropertiesTest, LogsTheLoadAndAFailedLoadKeepsTheOldSkin) {
   EXPECT_EQ(skin.get_picture(skin.find_node(u"abc"), u"frame", {}).p3, (Point{48, 24}));
 }
 
+TEST_F(PropertiesTest, SourcePositionsComeFromTheLoadedSkinAndADamagedMapIsLoggedOnce) {
+  const testing_support::SkinSourceDir src;
+  const std::string xml = "<skin>\n<node name=\"a\">\n<node/>\n</node>\n</skin>\n";
+  src.compile("mapped", xml, bin(), skinc::CompileOptions{.source_map = true});
+  std::filesystem::copy_file(bin() / "mapped.skin", bin() / "broken.skin");
+  {
+    // An unknown version of the map: the skin loads and shows without it.
+    std::fstream f(bin() / "broken.skin", std::ios::in | std::ios::out | std::ios::binary);
+    char table[12];
+    f.seekg(skin_format::kSectionTable);
+    f.read(table, sizeof table);
+    f.seekp(skin_format::read_i32(reinterpret_cast<const uint8_t*>(table) + 4));
+    f.put('\x07');
+  }
+  switch_log_on();
+  Properties skin;
+  ASSERT_TRUE(skin.load_skin(skin_path(u"mapped"), 0));
+  const NodeRecord a = skin.find_node(u"a");
+  EXPECT_EQ(source_position_of(a).text(), "mapped.xml:2");
+  EXPECT_EQ(source_position_of(a.child(0)).text(), "mapped.xml:3");
+  // A record kept across a reload is known to be gone.
+  const uint64_t serial = skin.file()->serial();
+  EXPECT_EQ(SkinFile::live_record(serial, a.offset()), a);
+
+  ASSERT_TRUE(skin.load_skin(skin_path(u"broken"), 0));
+  EXPECT_FALSE(SkinFile::live_record(serial, a.offset()));
+  const NodeRecord b = skin.find_node(u"a");
+  ASSERT_TRUE(b);
+  EXPECT_FALSE(source_position_of(b));
+  EXPECT_FALSE(source_position_of(b.child(0)));
+  const std::string text = log();
+  const std::string line = "skin source map ignored: source map: version 7 is not known\n";
+  EXPECT_NE(text.find(line), std::string::npos) << text;
+  EXPECT_EQ(text.find(line), text.rfind(line));
+}
+
 TEST_F(PropertiesTest, DamagedFilesAndPicturesSmallerThanTheirRegionsFailTheLoad) {
   compile("good", kRoundTrip);
   switch_log_on();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "tests/testing/skin_fixture.h"
@@ -112,3 +113,119 @@ TEST_F(SkinFileTest, DamagedFilesAreRefusedWithoutReadingOutside) {
 }
 
 }  // namespace
+
+namespace source_map {
+
+using namespace lv;
+namespace sf = lv::skin_format;
+
+// Each node on a line of its own, so the lines the map gives can be checked.
+const char* kSource =
+    "<skin>\n"                                                     // 1
+    "<node name=\"Second\">\n"                                     // 2
+    "  <string name=\"type\" value=\"button\"/>\n"                 // 3
+    "  <node>\n"                                                   // 4
+    "    <string name=\"id\" value=\"#text\"/>\n"                  // 5
+    "    <node/>\n"                                                // 6
+    "  </node>\n"                                                  // 7
+    "  <node><int name=\"i\" value=\"2\"/></node>\n"               // 8
+    "</node>\n"                                                    // 9
+    "<node name=\"First\"><int name=\"i\" value=\"1\"/></node>\n"  // 10
+    "</skin>\n";
+
+class SourceMapTest : public ::testing::Test {
+ protected:
+  std::vector<uint8_t> compile(bool map) {
+    return src_.compile("mapped", kSource, {}, skinc::CompileOptions{.source_map = map}).skin;
+  }
+  testing_support::SkinSourceDir src_;
+};
+
+TEST_F(SourceMapTest, EachNodeHasItsSourceLine) {
+  const auto file = SkinFile::open(compile(true));
+  ASSERT_TRUE(file);
+  std::string failure;
+  const SourceMap* map = file->source_map(&failure);
+  ASSERT_TRUE(map) << failure;
+  EXPECT_EQ(map->size(), 5u);
+  const NodeRecord second = file->find_node(u"Second");
+  const NodeRecord first = file->find_node(u"First");
+  ASSERT_TRUE(second && first);
+  ASSERT_EQ(second.child_count(), 2u);
+  for (const auto& [record, line] : {std::pair{second, 2u},
+                                     {second.child(0), 4u},
+                                     {second.child(0).child(0), 6u},
+                                     {second.child(1), 8u},
+                                     {first, 10u}}) {
+    const SourcePosition at = map->at(record.offset());
+    EXPECT_EQ(at.text(), "mapped.xml:" + std::to_string(line));
+  }
+  // Only records have positions.
+  EXPECT_FALSE(map->at(second.offset() + 2));
+}
+
+TEST_F(SourceMapTest, TheMapChangesNothingElseAndTheSameSourceGivesTheSameBytes) {
+  const auto plain = compile(false);
+  const auto mapped = compile(true);
+  EXPECT_EQ(mapped, compile(true));
+  // The map follows everything a reader without it uses, which stays byte
+  // for byte as it was, apart from the section table in the reserved bytes.
+  ASSERT_GT(mapped.size(), plain.size());
+  auto prefix = std::vector<uint8_t>(mapped.begin(), mapped.begin() + static_cast<ptrdiff_t>(plain.size()));
+  EXPECT_NE(prefix, plain);
+  std::fill(prefix.begin() + sf::kSectionTable,
+            prefix.begin() + sf::kSectionTable + sf::kMaxSections * sf::kSectionEntrySize, 0);
+  EXPECT_EQ(prefix, plain);
+  const auto without = SkinFile::open(plain);
+  const auto with = SkinFile::open(mapped);
+  ASSERT_TRUE(without && with);
+  EXPECT_FALSE(without->source_map());
+  auto body = [](const SkinFile& f) {
+    std::string dump = skinc::dump_skin(f);
+    for (const char* head : {"skin: ", "source map: "})
+      if (const size_t at = dump.find(head); at != std::string::npos)
+        dump.erase(at, dump.find('\n', at) - at + 1);
+    return dump;
+  };
+  EXPECT_EQ(body(*with), body(*without));
+  EXPECT_NE(skinc::dump_skin(*with).find("source map: 5 records from \"mapped.xml\""), std::string::npos);
+}
+
+TEST_F(SourceMapTest, AMalformedMapIsIgnoredAndTheSkinStillLoads) {
+  const auto good = compile(true);
+  const auto offset = static_cast<size_t>(sf::read_i32(&good[sf::kSectionTable + 4]));
+  auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  const size_t entries = (offset + sf::kSourceMapHeaderSize + 2 * 11 + 3) & ~size_t{3};  // after "mapped.xml"
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+  };
+  const Case cases[] = {
+      {"unknown version", [&](auto& b) { b[offset] = 9; }},
+      {"section past the end", [&](auto& b) { put32(b, sf::kSectionTable + 8, 0x7FFFFFF0u); }},
+      {"section before the records", [&](auto& b) { put32(b, sf::kSectionTable + 4, 4); }},
+      {"too many entries", [&](auto& b) { put32(b, offset + 4, 0xFFFFFFFFu); }},
+      {"file names past the section", [&](auto& b) { b[offset + 2] = 200; }},
+      {"an entry's file", [&](auto& b) { b[entries + 8] = 3; }},
+      {"entries out of order", [&](auto& b) { put32(b, entries + sf::kSourceMapEntrySize, 0); }},
+      {"cut short", [&](auto& b) { b.resize(b.size() - 5); }},
+  };
+  for (const Case& c : cases) {
+    auto bad = good;
+    c.damage(bad);
+    const auto file = SkinFile::open(bad);
+    ASSERT_TRUE(file) << c.what;
+    EXPECT_TRUE(file->find_node(u"First")) << c.what;
+    std::string failure;
+    EXPECT_FALSE(file->source_map(&failure)) << c.what;
+    EXPECT_NE(failure, "") << c.what;
+    // Said once, then quietly absent.
+    failure.clear();
+    EXPECT_FALSE(file->source_map(&failure));
+    EXPECT_EQ(failure, "") << c.what;
+  }
+}
+
+}  // namespace source_map

@@ -29,10 +29,11 @@ std::filesystem::path SkinSourceDir::write(const std::string& name, const std::s
 }
 
 skinc::CompiledSkin SkinSourceDir::compile(const std::string& name, const std::string& text,
-                                           const std::filesystem::path& out) const {
+                                           const std::filesystem::path& out,
+                                           const skinc::CompileOptions& options) const {
   skinc::CompiledSkin skin;
   skinc::Diagnostics diag;
-  const bool ok = skinc::compile_source(write(name, text), skin, diag);
+  const bool ok = skinc::compile_source(write(name, text), skin, diag, options);
   for (const auto& d : diag.list()) ADD_FAILURE() << d.text();
   EXPECT_TRUE(ok);
   std::string error;

@@ -40,7 +40,8 @@ class SkinSourceDir {
   // Compiles NAME.xml and writes the outputs into `out`, unless it is empty;
   // fails the test on any diagnostic.
   skinc::CompiledSkin compile(const std::string& name, const std::string& text,
-                              const std::filesystem::path& out = {}) const;
+                              const std::filesystem::path& out = {},
+                              const skinc::CompileOptions& options = {}) const;
 
  private:
   std::filesystem::path dir_;

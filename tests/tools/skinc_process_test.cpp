@@ -48,6 +48,16 @@ TEST(SkincCommand, CompileWritesSkinPicturesAndDepfileAndDumpReadsIt) {
   EXPECT_EQ(dump.exit_code, 0) << dump.err;
   EXPECT_NE(dump.out.find("node \"Splash\"\n"), std::string::npos);
   EXPECT_NE(dump.out.find("string \"id\" = [4] \"iphoneWait\""), std::string::npos) << dump.out;
+  EXPECT_EQ(dump.out.find("source map"), std::string::npos) << dump.out;
+  // With its source map the same skin says where its twelve records are written.
+  const auto mapped = dir / "mapped";
+  ASSERT_EQ(
+      run_process({bin_path("lumivale-skinc"), "compile", kSplash, "-o", mapped.string(), "--source-map"})
+          .exit_code,
+      0);
+  EXPECT_NE(run_process({bin_path("lumivale-skinc"), "dump", (mapped / "splash.skin").string()})
+                .out.find("source map: 12 records from \"splash.xml\"\n"),
+            std::string::npos);
 
   std::ofstream(dir / "junk.skin", std::ios::binary) << std::string(200, 'x');
   const auto junk = run_process({bin_path("lumivale-skinc"), "dump", (dir / "junk.skin").string()});
