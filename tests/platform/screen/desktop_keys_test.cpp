@@ -63,7 +63,8 @@ TEST(DesktopKeys, TheReadmeTableAndTheHelpAreTheTable) {
     for (const char c : row.phone)
       if (c != '`') phone += c;
     EXPECT_NE(help.find(phone + "\n"), std::string::npos) << phone;
-    EXPECT_FALSE(row.keys.empty()) << row.host;
+    // Only the window's own keys (the inspector) map to no phone key, and say so.
+    EXPECT_NE(row.keys.empty(), !row.phone.starts_with("no phone key")) << row.host;
   }
   EXPECT_EQ(readme, rows);
 }
