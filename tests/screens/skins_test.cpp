@@ -10,8 +10,10 @@
 #include "screens/form_contacts_list.h"
 #include "screens/form_favorites.h"
 #include "screens/form_finder.h"
+#include "screens/form_first.h"
 #include "tests/screens/screens_fixture.h"
 #include "ui/button_element.h"
+#include "ui/list_element.h"
 
 namespace {
 
@@ -55,6 +57,26 @@ TEST_P(BundledSkinScreens, EveryScreenBuildsAndShowsItsRows) {
   finder.show_folder(u"\\My Documents");
   frame();
   EXPECT_NE(finder.list().item_at_index(3), nullptr);
+}
+
+// The gesture guide's rows are as tall as their texts wrap: on a 240 x 320
+// screen all four show above the OK button in either language, none cut by
+// the list's end.
+TEST_P(BundledSkinScreens, TheGuidesRowsAllShowOnAPocketPcScreen) {
+  start();
+  for (const char16_t* language : {u"%app_path%/english.lng", u"%app_path%/russian.lng"}) {
+    SCOPED_TRACE(platform::to_utf8(language));
+    ASSERT_TRUE(properties_.language().load(language));
+    lv::FormFirst guide(properties_, stack_, [] {});
+    guide.show_guide(true);
+    frame(30);
+    auto& list = lv::require_as<lv::ListElement>(guide.root(), u"listGesture");
+    ASSERT_NE(list.item_at_index(lv::FormFirst::kRows - 1), nullptr);
+    EXPECT_LE(list.content_height(), list.height());
+    for (int i = 0; i < lv::FormFirst::kRows; ++i) EXPECT_GE(list.item_at_index(i)->height(), 48) << i;
+    guide.show_guide(false);
+    frame(30);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, BundledSkinScreens, ::testing::Values("default", "light"));
