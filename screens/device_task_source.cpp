@@ -49,8 +49,8 @@ std::unique_ptr<ShellIcon> DeviceTaskIcons::module_icon(std::u16string_view modu
   return picture ? shell_icon_of(*picture) : nullptr;
 }
 
-FileIcon DeviceTaskIcons::file_icon(std::u16string_view path) {
-  FileIcon out;
+ShellFileIcon DeviceTaskIcons::file_icon(std::u16string_view path) {
+  ShellFileIcon out;
   if (const auto picture = platform::shell_file_icon(path)) out.icon = shell_icon_of(*picture);
   out.index = platform::shell_icon_index(path).value_or(-1);
   return out;

@@ -19,7 +19,7 @@ class DeviceTaskSource final : public TaskSource {
 class DeviceTaskIcons final : public TaskIconSource {
  public:
   std::unique_ptr<ShellIcon> module_icon(std::u16string_view module, uint32_t resource_id) override;
-  FileIcon file_icon(std::u16string_view path) override;
+  ShellFileIcon file_icon(std::u16string_view path) override;
 };
 
 }  // namespace lv

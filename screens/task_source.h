@@ -49,8 +49,9 @@ class TaskSource {
   virtual bool window_exists(TaskWindowHandle window) = 0;
 };
 
-// The shell's answer for a file: its icon and its index in the system image list.
-struct FileIcon {
+// The shell's answer for a file: its icon and its index in the system image list
+// (not the home screen's FileIcon: one name, one type, across the program).
+struct ShellFileIcon {
   std::unique_ptr<ShellIcon> icon;  // null when the shell has none
   int index = -1;
 };
@@ -62,7 +63,7 @@ class TaskIconSource {
   // An icon resource of a device module at the system icon size; null when missing.
   virtual std::unique_ptr<ShellIcon> module_icon(std::u16string_view module, uint32_t resource_id) = 0;
   // The shell's icon for a file; the empty path is asked too.
-  virtual FileIcon file_icon(std::u16string_view path) = 0;
+  virtual ShellFileIcon file_icon(std::u16string_view path) = 0;
 };
 
 }  // namespace lv

@@ -87,7 +87,7 @@ void TaskTable::list() {
     TaskRecord& r = tasks_[i];
     log() << u"icon = " << i << u"\n";
     if (!known_path[i]) r.program_path = source_.program_path(r.process);
-    FileIcon file = icons_.file_icon(r.program_path);
+    ShellFileIcon file = icons_.file_icon(r.program_path);
     log() << u"path=" << r.program_path << u" " << r.class_name << u" " << r.title << u"   icon = '"
           << reinterpret_cast<uintptr_t>(file.icon.get()) << u"'  icon_index='" << file.index << u"'\n";
     // The first window of a class with a picture gives the class its picture.

@@ -104,7 +104,7 @@ class FakeTaskIcons final : public lv::TaskIconSource {
     resources_asked.push_back(id);
     return make(std::u16string(module) + u"#" + std::u16string(1, static_cast<char16_t>(u'0' + id % 10)));
   }
-  lv::FileIcon file_icon(std::u16string_view path) override {
+  lv::ShellFileIcon file_icon(std::u16string_view path) override {
     files_asked.emplace_back(path);
     if (path.empty()) return {nullptr, -1};
     return {make(u"file " + std::u16string(path)), static_cast<int>(files_asked.size())};
