@@ -179,7 +179,18 @@ TEST_F(RecordReplay, ReplayRefusesABadRecordingWithItsLinesAndChecksItsOptions) 
   EXPECT_NE(none.err.find(good.string() + ":2: error: "), std::string::npos) << none.err;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMIVALE_TEST_HAS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMIVALE_TEST_HAS_ASAN 1
+#endif
+#endif
+
 TEST_F(RecordReplay, TheMonkeyFindsAPlantedCrashAndItsSeedFindsItAgain) {
+#ifndef LUMIVALE_TEST_HAS_ASAN
+  GTEST_SKIP() << "the planted fault is found by AddressSanitizer, which this build (coverage) leaves out";
+#endif
   // The program's test-only fault: a press of "8" writes past a heap block.
   // Seed 7 presses it early, before any key that could bring another
   // program to the front (where the press would land instead, at a moment
