@@ -23,14 +23,6 @@ class HostProcess : public ::testing::Test {
   const std::filesystem::path dir_ = testing_support::make_temp_dir("lumivale-host-process-");
 };
 
-bool ended(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
 // A detached process belongs to init at once: the caller has nothing to wait
 // for and nothing of it turns into a zombie.
 TEST_F(HostProcess, ADetachedProcessRunsWithoutItsStarter) {
@@ -49,7 +41,7 @@ TEST_F(HostProcess, ADetachedProcessRunsWithoutItsStarter) {
     uint32_t written = 0;
     return (in >> written) && written == *pid;
   }));
-  EXPECT_FALSE(ended(static_cast<int>(*pid)));
+  EXPECT_FALSE(testing_support::process_ended(static_cast<int>(*pid)));
   std::ifstream stat("/proc/" + std::to_string(*pid) + "/stat");
   std::string line;
   std::getline(stat, line);

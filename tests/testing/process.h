@@ -41,4 +41,8 @@ class BackgroundProcess {
   int pid_ = -1;
 };
 
+// Whether a process is gone, or only waits as a zombie to be collected by
+// whoever adopted it.
+bool process_ended(int pid);
+
 }  // namespace testing_support

@@ -21,15 +21,6 @@ using namespace std::chrono_literals;
 
 class ChildProcessTest : public testing_support::DeviceTest {};
 
-// Whether a process is gone or only waits to be collected by whoever adopted it.
-bool ended(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
 TEST_F(ChildProcessTest, ItsOutputAndItsEndComeBack) {
   auto child = ChildProcess::start({"/bin/sh", "-c", "echo answer; exit 3"});
   ASSERT_TRUE(child);
@@ -58,7 +49,7 @@ TEST_F(ChildProcessTest, OneThatOverstaysIsKilledWithWhatItStarted) {
   const int status = child->kill();
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGKILL);
-  EXPECT_TRUE(testing_support::wait_until([&] { return ended(grandchild); }, 5s));
+  EXPECT_TRUE(testing_support::wait_until([&] { return testing_support::process_ended(grandchild); }, 5s));
   EXPECT_LT(ChildProcess::Clock::now() - started, 5s);
 }
 
